@@ -10,3 +10,20 @@ if(TAVRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# tavro_add_platform_library(<name> SOURCES ... [DEPS ...]): one stand-in library,
+# lib<name>.so, with its public headers in include/ beside its CMakeLists.txt.
+# Every stand-in is installed and exported with the product.
+function(tavro_add_platform_library name)
+  cmake_parse_arguments(P "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} SHARED ${P_SOURCES})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/clangbridge_lattix/platform>)
+  if(P_DEPS)
+    target_link_libraries(${name} PUBLIC ${P_DEPS})
+  endif()
+  tavro_target_defaults(${name})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_PLATFORM_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_PLATFORM_INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+endfunction()
