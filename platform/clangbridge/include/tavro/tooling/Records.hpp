@@ -1,0 +1,276 @@
+#pragma once
+
+// Request and result records of the clang tooling service. Plain copyable values;
+// texts are UTF-16 unless noted; sets and maps enumerate in no promised order.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <boost/optional.hpp>
+
+namespace tavro::tooling {
+
+/// Language standards, by ordinal (0 = C90 ... 24 = CUDA).
+enum class LanguageStandard : int {
+    C90, C99, C11, C17,
+    GNU_C90, GNU_C99, GNU_C11, GNU_C17,
+    CXX03, CXX11, CXX14, CXX17,
+    GNU_CXX03, GNU_CXX11, GNU_CXX14, GNU_CXX17,
+    CUDA_CXX03, CUDA_CXX11, CUDA_CXX14, CUDA_CXX17,
+    CUDA_GNU_CXX03, CUDA_GNU_CXX11, CUDA_GNU_CXX14, CUDA_GNU_CXX17,
+    CUDA_CUDA,
+};
+
+/// A preprocessor definition: a key with an optional value.
+class Define {
+public:
+    explicit Define(std::u16string key) : m_key(std::move(key)) {}
+    Define(std::u16string key, std::u16string value)
+        : m_key(std::move(key)), m_value(std::move(value)) {}
+    std::u16string const& getKey() const { return m_key; }
+    boost::optional<std::u16string> const& getValue() const { return m_value; }
+    bool operator==(Define const& o) const { return m_key == o.m_key && m_value == o.m_value; }
+
+private:
+    std::u16string m_key;
+    boost::optional<std::u16string> m_value;
+};
+
+/// How one source file is compiled.
+class CompileCommand {
+public:
+    CompileCommand(std::u16string srcFile, std::u16string workingDir, LanguageStandard language,
+                   std::vector<std::u16string> includeDirs, std::vector<Define> defines)
+        : m_srcFile(std::move(srcFile)), m_workingDir(std::move(workingDir)),
+          m_language(language), m_includeDirs(std::move(includeDirs)),
+          m_defines(std::move(defines)) {}
+    std::u16string const& getSrcFile() const { return m_srcFile; }
+    std::u16string const& getWorkingDir() const { return m_workingDir; }
+    LanguageStandard getLanguageStandard() const { return m_language; }
+    std::vector<std::u16string> const& getIncludeDirs() const { return m_includeDirs; }
+    std::vector<Define> const& getDefines() const { return m_defines; }
+
+private:
+    std::u16string m_srcFile;
+    std::u16string m_workingDir;
+    LanguageStandard m_language;
+    std::vector<std::u16string> m_includeDirs;
+    std::vector<Define> m_defines;
+};
+
+/// A file name; compared exactly.
+class Path {
+public:
+    Path() = default;
+    explicit Path(std::u16string path) : m_path(std::move(path)) {}
+    std::u16string const& getPath() const { return m_path; }
+    bool operator==(Path const& o) const { return m_path == o.m_path; }
+    struct Hasher {
+        std::size_t operator()(Path const& p) const { return std::hash<std::u16string>()(p.m_path); }
+    };
+
+private:
+    std::u16string m_path;
+};
+
+/// A position in a file: the file and a byte offset.
+class SourceLocation {
+public:
+    SourceLocation() = default;
+    SourceLocation(std::u16string path, std::uint64_t offset)
+        : m_path(std::move(path)), m_offset(offset) {}
+    std::u16string const& getPath() const { return m_path; }
+    std::uint64_t getOffset() const { return m_offset; }
+    bool operator==(SourceLocation const& o) const {
+        return m_path == o.m_path && m_offset == o.m_offset;
+    }
+
+private:
+    std::u16string m_path;
+    std::uint64_t m_offset = 0;
+};
+
+/// A range of source text; both ends inclusive.
+class SourceRange {
+public:
+    SourceRange() = default;
+    SourceRange(SourceLocation start, SourceLocation end, std::u16string text)
+        : m_start(std::move(start)), m_end(std::move(end)), m_text(std::move(text)) {}
+    SourceLocation const& getStart() const { return m_start; }
+    SourceLocation const& getEnd() const { return m_end; }
+    std::u16string const& getText() const { return m_text; }
+    bool operator==(SourceRange const& o) const {
+        return m_start == o.m_start && m_end == o.m_end && m_text == o.m_text;
+    }
+    struct Hasher {
+        std::size_t operator()(SourceRange const& r) const {
+            std::hash<std::u16string> h;
+            std::size_t seed = h(r.m_start.getPath()) ^ (r.m_start.getOffset() * 0x9e3779b97f4a7c15ULL);
+            seed ^= h(r.m_end.getPath()) + r.m_end.getOffset() + (seed << 6) + (seed >> 2);
+            return seed ^ h(r.m_text);
+        }
+    };
+
+private:
+    SourceLocation m_start;
+    SourceLocation m_end;
+    std::u16string m_text;
+};
+
+using SourceRangeSet = std::unordered_set<SourceRange, SourceRange::Hasher>;
+
+/// Navigation links: anchors (sinks) and the ranges that refer to each.
+class NavLinks {
+public:
+    void add(SourceRange const& source, SourceRange const& sink) { m_links[sink].insert(source); }
+    void addSink(SourceRange const& sink) { m_links[sink]; }
+    SourceRangeSet getAllSinks() const {
+        SourceRangeSet sinks;
+        for (auto const& entry : m_links)
+            sinks.insert(entry.first);
+        return sinks;
+    }
+    SourceRangeSet getSources(SourceRange const& sink) const {
+        auto it = m_links.find(sink);
+        return it == m_links.end() ? SourceRangeSet{} : it->second;
+    }
+
+private:
+    std::unordered_map<SourceRange, SourceRangeSet, SourceRange::Hasher> m_links;
+};
+
+/// The navigation links of a links analysis.
+class Links {
+public:
+    Links() = default;
+    explicit Links(NavLinks nav) : m_nav(std::move(nav)) {}
+    NavLinks const& getNavLinks() const { return m_nav; }
+    NavLinks& getNavLinks() { return m_nav; }
+
+private:
+    NavLinks m_nav;
+};
+
+/// A link from a source range to a line of a script.
+class TraceLink {
+public:
+    TraceLink(SourceRange source, std::u16string scriptName, std::uint64_t scriptInstance,
+              std::uint64_t scriptLine)
+        : m_source(std::move(source)), m_scriptName(std::move(scriptName)),
+          m_scriptInstance(scriptInstance), m_scriptLine(scriptLine) {}
+    SourceRange const& getSource() const { return m_source; }
+    std::u16string const& getScriptName() const { return m_scriptName; }
+    std::uint64_t getScriptInstance() const { return m_scriptInstance; }
+    std::uint64_t getScriptLine() const { return m_scriptLine; }
+    bool operator==(TraceLink const& o) const {
+        return m_source == o.m_source && m_scriptName == o.m_scriptName &&
+               m_scriptInstance == o.m_scriptInstance && m_scriptLine == o.m_scriptLine;
+    }
+    struct Hasher {
+        std::size_t operator()(TraceLink const& l) const {
+            return SourceRange::Hasher()(l.m_source) ^ std::hash<std::u16string>()(l.m_scriptName) ^
+                   (l.m_scriptInstance * 31 + l.m_scriptLine);
+        }
+    };
+
+private:
+    SourceRange m_source;
+    std::u16string m_scriptName;
+    std::uint64_t m_scriptInstance;
+    std::uint64_t m_scriptLine;
+};
+
+class TraceLinkSet {
+public:
+    using Set = std::unordered_set<TraceLink, TraceLink::Hasher>;
+    void add(TraceLink link) { m_links.insert(std::move(link)); }
+    Set const& getLinks() const { return m_links; }
+
+private:
+    Set m_links;
+};
+
+/// One diagnostic; what its phase means is the service's.
+class Diagnostic {
+public:
+    Diagnostic(int phase, std::u16string text) : m_phase(phase), m_text(std::move(text)) {}
+    int getPhase() const { return m_phase; }
+    std::u16string const& getText() const { return m_text; }
+
+private:
+    int m_phase;
+    std::u16string m_text;
+};
+
+class DiagnosticResults {
+public:
+    void add(Diagnostic d) { m_diagnostics.push_back(std::move(d)); }
+    std::vector<Diagnostic> const& getDiagnostics() const { return m_diagnostics; }
+    /// Every diagnostic's text, one line each.
+    std::u16string getDiagnosticsAsString() const {
+        std::u16string text;
+        for (auto const& d : m_diagnostics) {
+            text += d.getText();
+            text += u'\n';
+        }
+        return text;
+    }
+
+private:
+    std::vector<Diagnostic> m_diagnostics;
+};
+
+/// A (line, column) position as the tool reports it.
+struct UnalignedCodeLocation {
+    std::uint64_t Line = 0;
+    std::uint64_t Column = 0;
+    bool operator==(UnalignedCodeLocation const& o) const {
+        return Line == o.Line && Column == o.Column;
+    }
+    struct Hasher {
+        std::size_t operator()(UnalignedCodeLocation const& l) const {
+            return std::hash<std::uint64_t>()(l.Line * 0x9e3779b97f4a7c15ULL ^ l.Column);
+        }
+    };
+};
+
+/// An aligned code range: offsets and (line, column) of both ends.
+struct CodeLocation {
+    std::uint64_t StartOffset = 0;
+    std::uint64_t EndOffset = 0;
+    std::uint64_t StartLine = 0;
+    std::uint64_t StartColumn = 0;
+    std::uint64_t EndLine = 0;
+    std::uint64_t EndColumn = 0;
+};
+
+struct LinksAnalysis {
+    struct Input {};
+    struct Output {
+        Links links;
+        TraceLinkSet traceLinks;
+        DiagnosticResults diagnostics;
+    };
+};
+
+struct TraceAnalysis {
+    struct Input {};
+    struct Output {
+        using LocationMap =
+            std::unordered_map<UnalignedCodeLocation, CodeLocation, UnalignedCodeLocation::Hasher>;
+        std::unordered_map<std::u16string, LocationMap> locations;
+        DiagnosticResults diagnostics;
+    };
+};
+
+using VariantAnalysisInput = std::variant<LinksAnalysis::Input, TraceAnalysis::Input>;
+using VariantAnalysisOutput = std::variant<LinksAnalysis::Output, TraceAnalysis::Output>;
+
+} // namespace tavro::tooling
