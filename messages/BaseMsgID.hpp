@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,25 @@ public:
     /// `count` arguments, each the integer 0, to be filled by the message class.
     BaseMsgID(std::string_view component, std::string_view key, std::uint32_t count)
         : arguments_(count, Argument(std::int64_t{0})), component_(component), key_(key) {}
+
+    // Arguments are copied by value, never with the variant's own copy
+    // constructor: that one, when copying a string fails for lack of memory,
+    // destroys a variant that holds no alternative (undefined behaviour in the
+    // standard library we build with). Building a variant from a value is safe.
+    BaseMsgID(BaseMsgID const& other) : component_(other.component_), key_(other.key_) {
+        arguments_.reserve(other.arguments_.size());
+        for (Argument const& argument : other.arguments_) {
+            arguments_.push_back(std::visit([](auto const& value) { return Argument(value); }, argument));
+        }
+    }
+    BaseMsgID(BaseMsgID&&) noexcept = default;
+    BaseMsgID& operator=(BaseMsgID const& other) {
+        BaseMsgID copy(other);
+        *this = std::move(copy);
+        return *this;
+    }
+    BaseMsgID& operator=(BaseMsgID&&) noexcept = default;
+    ~BaseMsgID() = default;
 
     std::vector<Argument> const& getArguments() const noexcept { return arguments_; }
     std::string const& getComponent() const noexcept { return component_; }
