@@ -65,6 +65,8 @@ public:
   /// The element made for builder in this orchestration, else empty.
   ModelElement getCreatedElement(Builder const& builder) const;
   void recordCreated(Builder const& builder, ModelElement const& element);
+  /// Drops the record of a deleted element.
+  void forget(ModelElement::Impl const* element);
 
   void commit();
 

@@ -107,6 +107,9 @@ public:
   void releaseElement(ModelElement::Impl* element);
   /// Throws Frozen while frozen.
   void checkWritable(char const* what) const;
+  /// Marks every element dead, drops the model's references and the model's
+  /// index; the model is then dead. Runs at the last release.
+  void kill();
 
   struct Index;
 
@@ -116,7 +119,6 @@ private:
   friend class lattix::meta::MetaRegistry;
   Impl(std::u16string name, bool frozen);
   ~Impl();
-  void kill();
 
   std::int32_t m_refCount = 0;
   std::u16string m_name;

@@ -118,9 +118,11 @@ public:
   /// Keep-or-drop word; the model's serial number unless a test sets one.
   std::uint64_t getKeepDropWord() const;
 
+  /// Test-hook access, defined inside the framework only.
+  struct Hooks;
+
 private:
   friend class lattix::Model::Impl;
-  struct Hooks;
   friend struct Hooks;
 
   Model::Impl* m_model = nullptr;
@@ -131,6 +133,8 @@ private:
   bool m_registered = false;
   boost::optional<ProxyId> m_proxyId;
   boost::optional<std::uint64_t> m_keepDropWord;
+  /// Elements whose container link points here.
+  std::vector<ModelElement::Impl*> m_contained;
 };
 
 /// A change record of one element.

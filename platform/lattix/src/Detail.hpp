@@ -1,0 +1,91 @@
+#pragma once
+
+// Internals shared by the stand-in's sources.
+
+#include "lattix/lattix.hpp"
+#include "lattix/test/Hooks.hpp"
+#include "lattix/test/Journal.hpp"
+
+#include <string>
+
+namespace lattix {
+namespace detail {
+
+/// Records one journal event when it goes out of scope.
+class Note {
+public:
+  explicit Note(test::Kind kind) { m_event.kind = kind; }
+  Note(Note const&) = delete;
+  Note& operator=(Note const&) = delete;
+  ~Note();
+
+  Note& model(Model::Impl const* m) { m_event.model = m; return *this; }
+  Note& element(ElementImpl const* e) { m_event.element = e; return *this; }
+  Note& other(ElementImpl const* e) { m_event.other = e; return *this; }
+  Note& collection(AbstractOwnedCollection const* c) { m_event.collection = c; return *this; }
+  Note& property(meta::Property const& p) { m_event.property = p.getImpl(); return *this; }
+  Note& property(meta::Property::Impl const* p) { m_event.property = p; return *this; }
+  Note& index(std::uint64_t i) { m_event.index = i; return *this; }
+  Note& depth(int d) { m_event.depth = d; return *this; }
+  Note& flag(bool f) { m_event.flag = f; return *this; }
+  Note& text(std::string t) { m_event.text = std::move(t); return *this; }
+
+private:
+  test::Event m_event;
+};
+
+/// While one exists, nothing is journaled and no failure is injected (the
+/// framework's own set-up work).
+class Quiet {
+public:
+  Quiet();
+  Quiet(Quiet const&) = delete;
+  Quiet& operator=(Quiet const&) = delete;
+  ~Quiet();
+  static bool active();
+};
+
+/// Fails an armed injection of kind, then records the event; in that order.
+void checkAndNote(test::Kind kind);
+
+/// The registry's model implementation once the registry exists; else null.
+Model::Impl* registryModel();
+/// Adds a type created in the registry model to the registry's list.
+void noteRegistryType(meta::Type::Impl* type);
+
+/// The meta classes of the framework's own element kinds.
+struct MetaClasses {
+  meta::Class modelElement, model, type, structuredType, typedElement, package, cls, dataType, primitiveType, enumType,
+      enumLiteral, property, operation, argument;
+};
+MetaClasses const& metaClasses();
+
+/// The scripted resolver of a model.
+ModelElement resolve(Model::Impl* model, ModelElement const& proxy, bool peek);
+void forgetModel(Model::Impl const* model);
+
+bool strict();
+
+/// Drops every orchestrator's record of a deleted element.
+void forgetElement(ModelElement::Impl const* element);
+
+std::u16string utf16(std::string const& text);
+std::string utf8(std::u16string const& text);
+std::string uuidText(boost::uuids::uuid const& id);
+
+[[noreturn]] void fail(FrameworkError::Code code, std::string const& what);
+
+} // namespace detail
+
+/// Reaches the element implementation's private state for the hooks.
+struct ModelElement::Impl::Hooks {
+  static Model::Impl* model(ModelElement::Impl const* e) { return e->m_model; }
+  static void setProxy(ModelElement::Impl* e, boost::optional<ProxyId> const& id) {
+    e->m_isProxy = bool(id);
+    e->m_proxyId = id;
+  }
+  static void kill(ModelElement::Impl* e) { e->setAlive(false); }
+  static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) { e->m_keepDropWord = w; }
+};
+
+} // namespace lattix

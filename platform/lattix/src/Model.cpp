@@ -1,0 +1,219 @@
+#include "Detail.hpp"
+
+#include <boost/functional/hash.hpp>
+
+#include <atomic>
+#include <unordered_map>
+
+namespace lattix {
+
+using test::Kind;
+
+struct Model::Impl::Index {
+  /// Per identity, oldest first.
+  std::unordered_map<boost::uuids::uuid, std::vector<ModelElement::Impl*>, boost::hash<boost::uuids::uuid>> byId;
+};
+
+namespace {
+std::atomic<std::uint64_t> g_serial{0};
+}
+
+// Model handle
+
+Model::Model(Impl* impl) : m_impl(impl) {
+  if (m_impl)
+    m_impl->addRef();
+}
+
+Model::Model(Model const& other) : m_impl(other.m_impl) {
+  if (m_impl)
+    m_impl->addRef();
+}
+
+Model::Model(Model&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
+
+Model& Model::operator=(Model const& other) {
+  Model copy(other);
+  std::swap(m_impl, copy.m_impl);
+  return *this;
+}
+
+Model& Model::operator=(Model&& other) noexcept {
+  if (this != &other) {
+    Model old(std::move(*this));
+    m_impl = other.m_impl;
+    other.m_impl = nullptr;
+  }
+  return *this;
+}
+
+Model::~Model() {
+  if (m_impl)
+    m_impl->removeRef();
+}
+
+Model::operator bool() const { return m_impl && m_impl->isAlive(); }
+
+Model Model::create(std::u16string const& name) { return Model(new Impl(name, false)); }
+
+// Model::Impl
+
+Model::Impl::Impl(std::u16string name, bool frozen)
+    : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index) {}
+
+Model::Impl::~Impl() {
+  kill();
+  detail::forgetModel(this);
+}
+
+void Model::Impl::addRef() { ++m_refCount; }
+
+void Model::Impl::removeRef() {
+  if (--m_refCount == 0)
+    delete this;
+}
+
+void Model::Impl::kill() {
+  if (!m_index)
+    return;
+  m_alive = false;
+  std::vector<ModelElement::Impl*> all;
+  for (auto& entry : m_index->byId)
+    all.insert(all.end(), entry.second.begin(), entry.second.end());
+  delete m_index;
+  m_index = nullptr;
+  // A temporary reference on each keeps it alive while the model's own are dropped,
+  // so that a deletion cascading through collections never reaches one not yet handled.
+  for (auto* e : all) {
+    e->addRef();
+    e->m_model = nullptr;
+    e->setAlive(false);
+  }
+  for (auto* e : all)
+    releaseElement(e);
+  for (auto* e : all)
+    e->removeRef();
+}
+
+Transaction Model::Impl::beginTransaction(bool flag) {
+  test::checkFailure(Kind::TxBegin);
+  ++m_txDepth;
+  detail::Note(Kind::TxBegin).model(this).depth(m_txDepth).flag(flag);
+  return Transaction(Model(this));
+}
+
+ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviour) const {
+  test::checkFailure(Kind::FindElement);
+  detail::Note(Kind::FindElement).model(this).index(static_cast<std::uint64_t>(behaviour)).text(detail::uuidText(id));
+  if (!m_index)
+    return ModelElement();
+  auto it = m_index->byId.find(id);
+  if (it == m_index->byId.end() || it->second.empty())
+    return ModelElement();
+  return ModelElement(it->second.back());
+}
+
+ModelElement Model::Impl::resolveProxy(ModelElement::Impl* owner, ModelElement const& proxy) {
+  detail::Note(Kind::ModelResolve).model(this).element(owner).other(proxy.getImpl());
+  return detail::resolve(this, proxy, false);
+}
+
+void Model::Impl::registerElement(ModelElement::Impl* element) {
+  if (!m_index)
+    detail::fail(FrameworkError::Code::NoModel, "the model is gone");
+  auto& slot = m_index->byId[element->getUuid()];
+  for (auto* other : slot)
+    if (other->isAlive())
+      detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
+  slot.push_back(element);
+  element->m_registered = true;
+  element->addRef();
+}
+
+void Model::Impl::unregisterElement(ModelElement::Impl* element) {
+  if (!m_index)
+    return;
+  auto it = m_index->byId.find(element->getUuid());
+  if (it == m_index->byId.end())
+    return;
+  auto& slot = it->second;
+  slot.erase(std::remove(slot.begin(), slot.end(), element), slot.end());
+  if (slot.empty())
+    m_index->byId.erase(it);
+}
+
+void Model::Impl::releaseElement(ModelElement::Impl* element) {
+  if (!element->m_registered)
+    return;
+  element->m_registered = false;
+  element->removeRef();
+}
+
+void Model::Impl::checkWritable(char const* what) const {
+  if (m_freezer.isFrozen())
+    detail::fail(FrameworkError::Code::Frozen, what);
+}
+
+// Transaction
+
+Transaction::Transaction(Model const& model) : m_model(model), m_active(true) {}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : m_model(std::move(other.m_model)), m_active(other.m_active), m_committed(other.m_committed) {
+  other.m_active = false;
+}
+
+Transaction::~Transaction() {
+  if (!m_active)
+    return;
+  Model::Impl* model = m_model.getImpl();
+  if (!m_committed)
+    detail::Note(Kind::TxAbort).model(model).depth(model->m_txDepth);
+  --model->m_txDepth;
+}
+
+void Transaction::commit(boost::optional<Value> const& value) {
+  if (!m_active || m_committed)
+    return;
+  test::checkFailure(Kind::TxCommit);
+  Model::Impl* model = m_model.getImpl();
+  detail::Note(Kind::TxCommit).model(model).depth(model->m_txDepth).flag(bool(value));
+  m_committed = true;
+}
+
+// Freezer and Thawer
+
+Model::Thawer Model::Freezer::thaw() {
+  test::checkFailure(Kind::Thaw);
+  ++m_thawDepth;
+  detail::Note(Kind::Thaw).model(m_model).depth(m_thawDepth);
+  return Thawer(this);
+}
+
+bool Model::Freezer::isFrozen() const { return m_frozen && m_thawDepth == 0; }
+
+Model::Thawer::Thawer(Model::Freezer* freezer) : m_freezer(freezer) {}
+
+Model::Thawer::Thawer(Thawer&& other) noexcept : m_freezer(other.m_freezer) { other.m_freezer = nullptr; }
+
+Model::Thawer::~Thawer() {
+  if (!m_freezer)
+    return;
+  --m_freezer->m_thawDepth;
+  if (m_freezer->m_thawDepth == 0 && m_freezer->m_frozen)
+    detail::Note(Kind::Freeze).model(m_freezer->m_model);
+}
+
+// ResolutionSuspender
+
+ResolutionSuspender::ResolutionSuspender(Model const& model) : m_model(model) {
+  if (m_model.getImpl())
+    m_model->suspendProxyResolution();
+}
+
+ResolutionSuspender::~ResolutionSuspender() {
+  if (m_model.getImpl())
+    m_model->resumeProxyResolution();
+}
+
+} // namespace lattix

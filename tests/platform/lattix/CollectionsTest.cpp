@@ -1,0 +1,199 @@
+#include "lattix/lattix.hpp"
+#include "lattix/test/Hooks.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace lattix;
+using test::Journal;
+using test::Kind;
+
+namespace {
+
+/// A collection with nothing in it, to observe the operation scope.
+class EmptyCollection : public AbstractOwnedCollection {
+public:
+  using AbstractOwnedCollection::AbstractOwnedCollection;
+  meta::Type getCollectionType() const override { return meta::Type(); }
+  bool empty() const override { return true; }
+  void copyContents(AbstractOwnedCollection const&) override {}
+};
+
+/// An owner whose inverseRemove gives up a contained child, as generated code does.
+class Owner : public ModelElement::Impl {
+public:
+  Owner(Model const& model, meta::Class const& cls) : ModelElement::Impl(model, boost::uuids::uuid()), m_class(cls) {}
+  meta::Class const& getMetaClass() const override { return m_class; }
+  void inverseRemove(ModelElement const& element, meta::Property const&) override {
+    ++removals;
+    element->basicSetContainer(nullptr, meta::Property(), NO_INDEX);
+  }
+  int removals = 0;
+
+private:
+  meta::Class m_class;
+};
+
+test::PropertyOptions composite() {
+  test::PropertyOptions options;
+  options.composite = true;
+  return options;
+}
+
+class CollectionsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Journal::clear();
+    test::clearResolutions();
+    test::resetCounts();
+  }
+  meta::Class cls = test::makeClass("test.Base");
+  meta::Property children = test::makeProperty(cls, u"Children", cls, composite());
+  meta::Property others = test::makeProperty(cls, u"Others", cls, composite());
+  Model model = Model::create(u"m");
+};
+
+TEST_F(CollectionsTest, OperationsNestPerCollectionWithoutTransactionOrOwner) {
+  std::int32_t before = test::refCount(children);
+  EmptyCollection detached(nullptr, children.getImpl());
+  EXPECT_EQ(test::refCount(children), before + 1); // the collection counts its property
+  {
+    AbstractOwnedCollection::Operation outer(detached);
+    {
+      AbstractOwnedCollection::Operation inner(detached);
+      detached.modifying();
+      inner.commit();
+    }
+    EXPECT_EQ(detached.operationDepth(), 1);
+  } // outer ends uncommitted
+  detached.modifying(); // outside any operation
+  std::vector<Kind> expected{Kind::OpOpen,   Kind::OpOpen, Kind::Modifying, Kind::OpCommit,
+                             Kind::OpEnd,    Kind::OpEnd,  Kind::Modifying};
+  EXPECT_EQ(Journal::kinds(&detached), expected);
+  auto events = Journal::forCollection(&detached);
+  EXPECT_EQ(events[2].depth, 2);
+  EXPECT_TRUE(events[4].flag);
+  EXPECT_FALSE(events[5].flag);
+  EXPECT_EQ(Journal::count(Kind::NotifyModifying), 0u);
+}
+
+TEST_F(CollectionsTest, ContainmentMovesOutOfAnotherContainerOnly) {
+  ModelElement first(new Owner(model, cls));
+  ModelElement second(new Owner(model, cls));
+  ModelElement child = test::makeElement(model, cls);
+  auto* firstOwner = static_cast<Owner*>(first.getImpl());
+
+  first->_setContainedByThis(child, children);
+  first->_setContainedByThis(child, children); // same owner and property: stays
+  EXPECT_EQ(firstOwner->removals, 0);
+  EXPECT_EQ(test::containerOf(child), first);
+
+  first->_setContainedByThis(child, others); // other property of the same owner: moved out
+  EXPECT_EQ(firstOwner->removals, 1);
+  EXPECT_EQ(test::featureOf(child), others);
+
+  second->_setContainedByThis(child, children);
+  EXPECT_EQ(firstOwner->removals, 2);
+  EXPECT_EQ(test::containerOf(child), second);
+  EXPECT_EQ(Journal::count(Kind::MovedOut), 2u);
+
+  first->_basicSetUncontained(child); // not its container: nothing
+  EXPECT_EQ(test::containerOf(child), second);
+  second->_basicSetUncontained(child);
+  EXPECT_FALSE(test::containerOf(child).getImpl());
+}
+
+TEST_F(CollectionsTest, DestroyDetachesFromContainerAndDeletedContainerClearsLinks) {
+  ModelElement owner(new Owner(model, cls));
+  ModelElement child = test::makeElement(model, cls);
+  owner->_setContainedByThis(child, children);
+  child->destroy();
+  EXPECT_FALSE(child);
+  EXPECT_EQ(static_cast<Owner*>(owner.getImpl())->removals, 1);
+
+  ModelElement orphan = test::makeElement(model, cls);
+  owner->_setContainedByThis(orphan, children);
+  owner->destroy();
+  owner = ModelElement(); // last reference: the owner is deleted
+  EXPECT_FALSE(test::containerOf(orphan).getImpl());
+  EXPECT_TRUE(orphan); // detaching never destroys
+}
+
+TEST_F(CollectionsTest, ResolverFollowsItsScript) {
+  ModelElement target = test::makeElement(model, cls);
+  ModelElement other = test::makeElement(model, cls);
+  ModelElement proxy = test::makeElement(model, cls);
+  ProxyId id = target->getPersistentProxyId(true);
+  EXPECT_EQ(id.id.first, u"m");
+  EXPECT_FALSE(id.otherModel);
+  test::makeProxy(proxy, id);
+  ASSERT_TRUE(proxy->isProxy());
+  EXPECT_EQ(proxy->getPersistentProxyId(true), id);
+
+  Owner* ownerImpl = new Owner(model, cls);
+  ModelElement owner(ownerImpl);
+  struct Refs : ReferenceCollection {
+    using ReferenceCollection::ReferenceCollection;
+    meta::Type getCollectionType() const override { return meta::Type(); }
+    bool empty() const override { return true; }
+    std::vector<ModelElement> getAllValues() const override { return {}; }
+    void replaceProxy(ModelElement const&, unsigned long) override {}
+    void resolveAll() override {}
+    void resolveLocal() override {}
+    void basicAdd(ModelElement const&) override {}
+    void basicRemove(ModelElement const&) override {}
+    void basicClear() override {}
+    void basicCopyValues(ReferenceCollection const&) override {}
+    bool basicContainsProxyTo(ModelElement const&) override { return false; }
+  } refs(ownerImpl, children.getImpl(), nullptr);
+  Refs ownerless(nullptr, children.getImpl(), nullptr);
+
+  // Unscripted: resolve gives empty, peek the proxy itself.
+  EXPECT_FALSE(refs.resolveProxy(proxy).getImpl());
+  EXPECT_EQ(refs.peekResolveProxy(proxy), proxy);
+
+  struct Case {
+    char const* name;
+    test::Outcome outcome;
+    ModelElement resolved;
+    ModelElement peeked;
+  } cases[] = {
+      {"element", test::Outcome::element(target), target, target},
+      {"other class", test::Outcome::element(other), other, other},
+      {"empty", test::Outcome::empty(), ModelElement(), proxy},
+      {"still proxy", test::Outcome::stillProxy(), proxy, proxy},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::setResolution(model, id, c.outcome);
+    EXPECT_EQ(refs.resolveProxy(proxy), c.resolved);
+    EXPECT_EQ(ownerless.resolveProxy(proxy), c.resolved);
+    EXPECT_EQ(refs.peekResolveProxy(proxy), c.peeked);
+    EXPECT_EQ(model->resolveProxy(nullptr, proxy), c.resolved);
+  }
+  test::setResolution(model, id, test::Outcome::throwing());
+  EXPECT_THROW(refs.resolveProxy(proxy), test::InjectedFailure);
+  EXPECT_EQ(test::peekCount(), 5u);
+  EXPECT_EQ(test::resolveCount(), 1u + 4u * 3u + 1u);
+  EXPECT_TRUE(refs.isComposite());
+}
+
+TEST_F(CollectionsTest, CrossModelChecksAcceptOwnModelAndProxies) {
+  Model elsewhere = Model::create(u"x");
+  ModelElement owner(new Owner(model, cls));
+  ModelElement local = test::makeElement(model, cls);
+  ModelElement foreign = test::makeElement(elsewhere, cls);
+  ModelElement proxy = test::makeElement(model, cls);
+  test::makeProxy(proxy, ProxyId{{u"x", u"id"}, std::u16string(u"x")});
+
+  EXPECT_NO_THROW(owner->checkCompatibleModel(local, children));
+  EXPECT_NO_THROW(owner->checkCompatibleModel(ModelElement(), children));
+  EXPECT_NO_THROW(owner->checkCompatibleModel(proxy, children));
+  try {
+    owner->checkCompatibleModel(foreign, children);
+    FAIL();
+  } catch (FrameworkError const& e) {
+    EXPECT_EQ(e.code(), FrameworkError::Code::CrossModel);
+  }
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "lattix/lattix.hpp"
+#include "lattix/test/Hooks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+using namespace lattix;
+using test::Journal;
+using test::Kind;
+
+namespace {
+
+class CoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Journal::clear();
+    test::clearFailures();
+  }
+  void TearDown() override { test::clearFailures(); }
+
+  meta::Class cls = test::makeClass("test.Base");
+};
+
+TEST_F(CoreTest, HandlesCountAndTestTruthByAliveness) {
+  Model model = Model::create(u"m");
+  ModelElement e = test::makeElement(model, cls);
+  EXPECT_EQ(test::refCount(e), 2); // the model's and ours
+  {
+    ModelElement copy = e;
+    EXPECT_EQ(test::refCount(e), 3);
+    ModelElement moved = std::move(copy);
+    EXPECT_EQ(test::refCount(e), 3);
+    EXPECT_FALSE(copy.getImpl());
+  }
+  EXPECT_EQ(test::refCount(e), 2);
+  EXPECT_TRUE(e);
+  e->destroy();
+  EXPECT_FALSE(e);
+  EXPECT_EQ(test::refCount(e), 1); // the model let go
+  EXPECT_FALSE(ModelElement());
+}
+
+TEST_F(CoreTest, IdentityReuseAndFindElement) {
+  Model model = Model::create();
+  boost::uuids::uuid id = ElementImpl::generateNewUuid();
+  ModelElement first = test::makeElement(model, cls, id);
+  EXPECT_EQ(model->findElement(id), first);
+  try {
+    test::makeElement(model, cls, id);
+    FAIL() << "a live duplicate was accepted";
+  } catch (FrameworkError const& e) {
+    EXPECT_EQ(e.code(), FrameworkError::Code::DuplicateIdentity);
+  }
+  first->destroy();
+  EXPECT_EQ(model->findElement(id), first); // dead, still findable while referenced
+  ModelElement second = test::makeElement(model, cls, id);
+  EXPECT_EQ(model->findElement(id), second);
+  EXPECT_FALSE(test::makeElement(model, cls)->getUuid().is_nil());
+}
+
+TEST_F(CoreTest, TransactionsNestAndJournalInOrder) {
+  Model model = Model::create();
+  {
+    Transaction outer = model->beginTransaction(true);
+    {
+      Transaction inner = model->beginTransaction(false);
+      EXPECT_EQ(model->transactionDepth(), 2);
+    } // aborted without throwing
+    outer.commit();
+  }
+  EXPECT_EQ(model->transactionDepth(), 0);
+  std::vector<Kind> expected{Kind::TxBegin, Kind::TxBegin, Kind::TxAbort, Kind::TxCommit};
+  EXPECT_EQ(Journal::kinds(), expected);
+  auto events = Journal::events();
+  EXPECT_EQ(events[0].depth, 1);
+  EXPECT_EQ(events[1].depth, 2);
+}
+
+TEST_F(CoreTest, FrozenModelRefusesChangesUntilLastThawerGoes) {
+  auto& registry = meta::MetaRegistry::getInstance();
+  Model::Freezer& freezer = registry.getFreezer();
+  ASSERT_TRUE(freezer.isFrozen());
+  EXPECT_THROW(test::makeElement(registry.getModel(), cls), FrameworkError);
+  {
+    Model::Thawer a = freezer.thaw();
+    {
+      Model::Thawer b = freezer.thaw();
+      EXPECT_EQ(freezer.thawDepth(), 2);
+    }
+    EXPECT_FALSE(freezer.isFrozen());
+    meta::AbstractMetaPackage().createPackage(u"p", u"urn:p");
+  }
+  EXPECT_TRUE(freezer.isFrozen());
+  std::vector<Kind> expected{Kind::Thaw, Kind::Thaw, Kind::CreateMeta, Kind::Freeze};
+  EXPECT_EQ(Journal::kinds(), expected);
+}
+
+TEST_F(CoreTest, InjectedFailuresThrowBeforeTheCallTakesEffect) {
+  Model model = Model::create();
+  test::failAt(Kind::TxBegin, 1);
+  Transaction first = model->beginTransaction(true); // skipped
+  EXPECT_THROW(model->beginTransaction(true), test::InjectedFailure);
+  EXPECT_EQ(model->transactionDepth(), 1);
+  model->beginTransaction(true).commit(); // not sticky: gone after firing
+
+  test::failAt(Kind::Lock);
+  auto& mutex = meta::MetaRegistry::getInstance().getMutex();
+  EXPECT_THROW(std::unique_lock<meta::MetaRegistry::Mutex> lock(mutex), std::system_error);
+  EXPECT_EQ(mutex.depth(), 0);
+
+  test::failAt(Kind::TxCommit, 0, [] { throw std::logic_error("custom"); }, true);
+  EXPECT_THROW(first.commit(), std::logic_error);
+  EXPECT_THROW(first.commit(), std::logic_error);
+  EXPECT_FALSE(first.isCommitted());
+}
+
+TEST_F(CoreTest, RegistryMutexIsRecursiveAndRecordsDepth) {
+  auto& mutex = meta::MetaRegistry::getInstance().getMutex();
+  mutex.resetMaxDepth();
+  {
+    std::unique_lock<meta::MetaRegistry::Mutex> outer(mutex);
+    std::unique_lock<meta::MetaRegistry::Mutex> inner(mutex);
+    EXPECT_EQ(mutex.depth(), 2);
+  }
+  EXPECT_EQ(mutex.depth(), 0);
+  EXPECT_EQ(mutex.maxDepth(), 2);
+  std::vector<Kind> expected{Kind::Lock, Kind::Lock, Kind::Unlock, Kind::Unlock};
+  EXPECT_EQ(Journal::kinds(), expected);
+}
+
+TEST_F(CoreTest, LastModelReleaseKillsItsElements) {
+  ModelElement survivor;
+  {
+    Model model = Model::create();
+    survivor = test::makeElement(model, cls);
+    test::makeElement(model, cls); // held by the model only
+  }
+  EXPECT_FALSE(survivor);
+  EXPECT_EQ(test::refCount(survivor), 1);
+  EXPECT_FALSE(survivor->getModel().getImpl());
+}
+
+TEST_F(CoreTest, ValueCopiesThroughClonerAndMoveSteals) {
+  auto cloner = [](void const* p) -> void* { return new int(*static_cast<int const*>(p)); };
+  auto deleter = [](void* p) { delete static_cast<int*>(p); };
+  Value v;
+  v.kind = ValueMeta::KIND_SINGLE;
+  v.payload = new int(7);
+  v.cloner = cloner;
+  v.deleter = deleter;
+
+  Value copy = v;
+  ASSERT_NE(copy.payload, v.payload);
+  EXPECT_EQ(*static_cast<int*>(copy.payload), 7);
+
+  Value moved = std::move(copy);
+  EXPECT_EQ(copy.payload, nullptr);
+  EXPECT_EQ(copy.deleter, nullptr);
+  EXPECT_EQ(*static_cast<int*>(moved.payload), 7);
+
+  int collection = 0;
+  Value reference;
+  reference.payload = &collection; // no functions: the pointer is shared, never freed
+  Value referenceCopy = reference;
+  EXPECT_EQ(referenceCopy.payload, &collection);
+
+  moved = v;
+  EXPECT_NE(moved.payload, v.payload);
+  moved = std::move(reference);
+  EXPECT_EQ(moved.payload, &collection);
+}
+
+TEST_F(CoreTest, ReflectionBaseSlotsGoToTheBase) {
+  Model model = Model::create();
+  ModelElement e = test::makeElement(model, cls);
+  meta::Property p;
+  auto const& tag = ModelElement::Impl::PUBLIC_ACCESS;
+  for (auto call : std::vector<std::function<void()>>{
+           [&] { e->getPropertyValue(p, tag); }, [&] { e->hasPropertyValue(p, tag); },
+           [&] { e->inverseAdd(e, p); }, [&] { e->inverseRemove(e, p); }}) {
+    Journal::clear();
+    try {
+      call();
+      ADD_FAILURE() << "base slot did not throw";
+    } catch (FrameworkError const& err) {
+      EXPECT_EQ(err.code(), FrameworkError::Code::NoSuchProperty);
+    }
+    EXPECT_EQ(Journal::count(Kind::BaseCall), 1u);
+  }
+  EXPECT_THROW(e->setPropertyValue(p, Value(), tag), FrameworkError);
+  EXPECT_THROW(e->invoke(meta::Operation(), {}, tag), FrameworkError);
+}
+
+} // namespace
