@@ -299,14 +299,14 @@ template <class T> lattix::Value makeSingle(lattix::meta::Type const& type, T co
 }
 
 /// A single Value of an enumeration type: the value in a sign-extended cell with the payload
-/// functions of unsigned long; it passes the check on E.
-template <class E> lattix::Value makeEnumSingle(lattix::meta::Type const& type, E e) {
+/// functions of unsigned long; it passes the check on Check (E, or an optional of E).
+template <class E, class Check = E> lattix::Value makeEnumSingle(lattix::meta::Type const& type, E e) {
     lattix::Value v;
     v.type = type;
     v.kind = lattix::ValueMeta::KIND_SINGLE;
     setPayloadFunctions<unsigned long>(v);
     v.payload = new unsigned long(toCell(e));
-    v.template checkCompatible<E>();
+    v.template checkCompatible<Check>();
     return v;
 }
 
