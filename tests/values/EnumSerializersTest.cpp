@@ -44,6 +44,16 @@ lattix::meta::Type traceType() { return meta().tavro_internal_clang_TraceLinkSup
 std::string digits(std::int32_t v) { return std::to_string(v); }
 std::u16string wide(std::string const& s) { return std::u16string(s.begin(), s.end()); }
 
+template <class E> void expectRoundTrip(Forms<E>& f, std::u16string const& name, std::int32_t value) {
+    auto const e = static_cast<E>(value);
+    EXPECT_EQ(f.name.serializeEnumValue(e), name);
+    EXPECT_EQ(f.value.serializeEnumValue(e), wide(digits(value)));
+    EXPECT_EQ(f.publicId.serializeEnumValue(e), name); // no literal has a public identifier
+    EXPECT_EQ(f.name.parseEnumValue(name), e);
+    EXPECT_EQ(f.value.parseEnumValue(wide(digits(value))), e);
+    EXPECT_EQ(f.publicId.parseEnumValue(name), e);
+}
+
 // Every literal of both enumerations reads back under all three forms.
 TEST(EnumSerializers, EveryLiteralRoundTripsUnderAllThreeForms) {
     auto const& m = meta();
@@ -58,22 +68,9 @@ TEST(EnumSerializers, EveryLiteralRoundTripsUnderAllThreeForms) {
         SCOPED_TRACE(narrow(name));
         ++literals;
         if (position < 86) {
-            auto& f = languageForms();
-            auto e = static_cast<LanguageStandard>(value);
-            EXPECT_EQ(f.name.serializeEnumValue(e), name);
-            EXPECT_EQ(f.value.serializeEnumValue(e), wide(digits(value)));
-            EXPECT_EQ(f.publicId.serializeEnumValue(e), name);
-            EXPECT_EQ(f.name.parseEnumValue(name), e);
-            EXPECT_EQ(f.value.parseEnumValue(wide(digits(value))), e);
-            EXPECT_EQ(f.publicId.parseEnumValue(name), e);
+            expectRoundTrip(languageForms(), name, value);
         } else {
-            auto e = static_cast<TraceLinkSupport>(value);
-            EXPECT_EQ(trace.name.serializeEnumValue(e), name);
-            EXPECT_EQ(trace.value.serializeEnumValue(e), wide(digits(value)));
-            EXPECT_EQ(trace.publicId.serializeEnumValue(e), name);
-            EXPECT_EQ(trace.name.parseEnumValue(name), e);
-            EXPECT_EQ(trace.value.parseEnumValue(wide(digits(value))), e);
-            EXPECT_EQ(trace.publicId.parseEnumValue(name), e);
+            expectRoundTrip(trace, name, value);
         }
     }
     EXPECT_EQ(literals, 27);
