@@ -1,0 +1,176 @@
+#pragma once
+
+// Element collections that keep their unresolved proxies apart from their container, in a
+// table from proxy identity to proxy handle. The table is made on the first proxy; most
+// collections never hold one and carry a null pointer. The container class supplies how
+// a resolved element joins (resolveAdd).
+
+#include "collections/ProxyIdHash.hpp"
+#include "collections/ReferenceUpkeep.hpp"
+#include "collections/TypedReferenceCollection.hpp"
+
+#include <lattix/ProxyId.hpp>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace lattix {
+
+template <class T, class C>
+class TAVRO_CLANG_API TypedReferenceCollectionWithProxies : public TypedReferenceCollection<T, C> {
+    using Base = TypedReferenceCollection<T, C>;
+
+public:
+    using ProxyTable = std::unordered_map<ProxyId, T>;
+
+    /// The proxies are released before the container.
+    ~TypedReferenceCollectionWithProxies() override { m_proxies.reset(); }
+
+    /// The proxy table, null until the first proxy is stored.
+    ProxyTable const* getProxyTable() const { return m_proxies.get(); }
+
+    /// Stores a proxy under its identity; an identity already stored keeps its entry.
+    void addProxy(T const& proxy) {
+        boost::optional<ProxyId> const id = proxyIdOf(proxy);
+        if (!id) {
+            return;
+        }
+        if (this->getCollectionProperty().getImpl()->isCrossModelRestricted() && id->otherModel) {
+            detail::raiseCrossModelAssociation();
+        }
+        if (!m_proxies) {
+            m_proxies = std::make_unique<ProxyTable>();
+        }
+        typename Base::Operation op(*this);
+        this->modifying();
+        m_proxies->emplace(*id, proxy);
+        op.commit();
+    }
+
+    /// Removes the entry of the proxy's identity; announced also when there is none.
+    void removeProxy(T const& proxy) {
+        if (!m_proxies) {
+            return;
+        }
+        boost::optional<ProxyId> const id = proxyIdOf(proxy);
+        if (!id) {
+            return;
+        }
+        typename Base::Operation op(*this);
+        this->modifying();
+        m_proxies->erase(*id);
+        op.commit();
+    }
+
+    std::vector<ModelElement> getAllValuesAndProxies() const override {
+        std::vector<ModelElement> result = this->getAllValues();
+        if (m_proxies) {
+            result.reserve(result.size() + m_proxies->size());
+            for (auto const& entry : *m_proxies) {
+                result.push_back(entry.second);
+            }
+        }
+        return result;
+    }
+
+    /// Takes the resolved `e` in place of the proxy stored under its persistent identity,
+    /// and attaches it. The index is not used; no scope, no announcement.
+    void replaceProxy(ModelElement const& e, unsigned long) override {
+        if (!m_proxies || !e.getImpl()) {
+            return;
+        }
+        auto const entry = m_proxies->find(e.getImpl()->getPersistentProxyId(true));
+        if (entry == m_proxies->end() || !resolveAdd(e)) {
+            return;
+        }
+        m_proxies->erase(entry);
+        detail::attachJoined(*this, e);
+    }
+
+    /// Moves every proxy that resolves (and, with an opposite property, refers back to the
+    /// owner) into the container. An owner-less copy leaves its proxies alone.
+    void resolveAll() override {
+        if (!this->getOwner() || !m_proxies) {
+            return;
+        }
+        resolveEntries(/*localOnly=*/false);
+    }
+
+    /// The same for the proxies that do not name another model, without the back test.
+    void resolveLocal() override {
+        if (!m_proxies) {
+            return;
+        }
+        resolveEntries(/*localOnly=*/true);
+    }
+
+    void basicAddWithProxy(ModelElement const& e) override {
+        if (detail::isProxy(e)) {
+            addProxy(detail::asHandle<T>(e));
+        } else {
+            this->basicAdd(e);
+        }
+    }
+
+    /// The container's copy, then the proxy table's: a copy of the other's, or none.
+    void basicCopyValues(ReferenceCollection const& other) override {
+        Base::basicCopyValues(other);
+        if (&other == this) {
+            return;
+        }
+        auto const& source = static_cast<TypedReferenceCollectionWithProxies const&>(other);
+        m_proxies = source.m_proxies ? std::make_unique<ProxyTable>(*source.m_proxies) : nullptr;
+    }
+
+    /// Whether a stored proxy stands for `e`; that entry's element then joins the container.
+    bool basicContainsProxyTo(ModelElement const& e) override {
+        if (!m_proxies || m_proxies->empty() || !e.getImpl()) {
+            return false;
+        }
+        for (auto entry = m_proxies->begin(); entry != m_proxies->end(); ++entry) {
+            ModelElement const result = detail::peekUsable(*this, entry->second, T::metaClass());
+            if (result && detail::sameElement(result, e) && resolveAdd(result)) {
+                m_proxies->erase(entry);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Puts `e` into the container without scope, announcement, upkeep or test; false when
+    /// the container refuses it.
+    virtual bool resolveAdd(ModelElement const& e) = 0;
+
+protected:
+    using Base::Base;
+
+    std::unique_ptr<ProxyTable> m_proxies;
+
+private:
+    static boost::optional<ProxyId> proxyIdOf(T const& proxy) {
+        if (!proxy.getImpl()) {
+            return boost::none;
+        }
+        return proxy.getImpl()->getProxyId();
+    }
+
+    void resolveEntries(bool localOnly) {
+        for (auto entry = m_proxies->begin(); entry != m_proxies->end();) {
+            auto const next = std::next(entry);
+            T const& proxy = entry->second;
+            boost::optional<ProxyId> const id = proxy.getImpl()->getProxyId();
+            bool const foreign = id ? bool(id->otherModel) : bool(entry->first.otherModel);
+            if (!(localOnly && foreign)) {
+                ModelElement const result = detail::resolveUsable(*this, proxy, T::metaClass());
+                if (result && (localOnly || !this->getOpposite() || detail::refersBack(*this, result)) &&
+                    resolveAdd(result)) {
+                    m_proxies->erase(entry);
+                }
+            }
+            entry = next;
+        }
+    }
+};
+
+} // namespace lattix
