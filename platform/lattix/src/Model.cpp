@@ -122,9 +122,12 @@ void Model::Impl::registerElement(ModelElement::Impl* element) {
   if (!m_index)
     detail::fail(FrameworkError::Code::NoModel, "the model is gone");
   auto& slot = m_index->byId[element->getUuid()];
-  for (auto* other : slot)
-    if (other->isAlive())
-      detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
+  // The registry model takes a live duplicate: a failed metamodel build leaves
+  // its elements alive and the retry creates them again (the newest wins).
+  if (this != detail::registryModel())
+    for (auto* other : slot)
+      if (other->isAlive())
+        detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
   slot.push_back(element);
   element->m_registered = true;
   element->addRef();

@@ -249,7 +249,12 @@ void ModelElement::Impl::_setContainedByThis(E element, P property) {
 }
 
 void ModelElement::Impl::basicSetContainer(ModelElement::Impl* container, P property, unsigned long index) {
+  test::checkFailure(Kind::BasicSetContainer);
   detail::Note(Kind::BasicSetContainer).model(m_model).element(this).other(container).property(property).index(index);
+  setContainerLink(container, property, index);
+}
+
+void ModelElement::Impl::setContainerLink(ModelElement::Impl* container, P property, unsigned long index) {
   if (m_container != container) {
     if (m_container) {
       auto& siblings = m_container->m_contained;

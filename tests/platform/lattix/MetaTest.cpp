@@ -59,6 +59,19 @@ TEST_F(MetaTest, QualifiedNamesFollowPackagesUnlessGiven) {
   EXPECT_EQ(registry.getType(u"qa.qb.C"), derived);
 }
 
+TEST_F(MetaTest, RegistryTakesLiveDuplicatesSoAFailedBuildCanBeRetried) {
+  Model::Thawer thaw = registry.getFreezer().thaw();
+  std::string id = "6a1c2f9e-0000-4000-8000-0000000000aa";
+  meta::Class first = package.createClass(u"R", "retry.R", false, id);
+  meta::Class second = package.createClass(u"R", "retry.R", false, id);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(registry.getModel()->findElement(first->getUuid()), second);
+  EXPECT_EQ(registry.getType(u"retry.R"), second);
+  auto created = Journal::events(Kind::CreateMeta);
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[1].element, second.getImpl());
+}
+
 TEST_F(MetaTest, PropertyBoundsFollowFlags) {
   Model::Thawer thaw = registry.getFreezer().thaw();
   struct Case {

@@ -125,6 +125,9 @@ private:
   friend class lattix::Model::Impl;
   friend struct Hooks;
 
+  /// Sets or clears the container link without journaling.
+  void setContainerLink(ModelElement::Impl* container, P property, unsigned long index);
+
   Model::Impl* m_model = nullptr;
   ModelElement::Impl* m_container = nullptr;
   meta::Property m_feature;

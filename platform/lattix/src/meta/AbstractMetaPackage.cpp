@@ -11,9 +11,13 @@ namespace {
 
 Model registryModel() { return MetaRegistry::getInstance().getModel(); }
 
-void noteCreate(char const* kind, std::u16string const& name) {
-  test::checkFailure(Kind::CreateMeta);
-  detail::Note(Kind::CreateMeta).model(detail::registryModel()).text(std::string(kind) + " " + detail::utf8(name));
+/// Records a creation once it is done; the failure check comes first.
+template <class H> H created(char const* kind, H handle) {
+  detail::Note(Kind::CreateMeta)
+      .model(detail::registryModel())
+      .element(handle.getImpl())
+      .text(std::string(kind) + " " + detail::utf8(handle->getName()));
+  return handle;
 }
 
 boost::uuids::uuid parse(std::string const& text) { return boost::uuids::string_generator()(text); }
@@ -23,38 +27,40 @@ template <class H> H named(H handle, std::u16string const& name) {
   return handle;
 }
 
+void checkCreate() { test::checkFailure(Kind::CreateMeta); }
+
 } // namespace
 
 Package AbstractMetaPackage::createPackage(std::u16string const& name, std::u16string const& uri) const {
-  noteCreate("Package", name);
+  checkCreate();
   Package p(new Package::Impl(registryModel(), boost::uuids::uuid()));
   p->setName(name);
   p->setUri(uri);
-  return p;
+  return created("Package", p);
 }
 
 Class AbstractMetaPackage::createClass(std::u16string const& name, std::string const& qualifiedName, bool isAbstract,
                                        std::string const& uuidText) const {
-  noteCreate("Class", name);
+  checkCreate();
   Class c = named(Class(new Class::Impl(registryModel(), parse(uuidText), isAbstract)), name);
   if (!qualifiedName.empty())
     c->setGivenQualifiedName(detail::utf16(qualifiedName));
-  return c;
+  return created("Class", c);
 }
 
 DataType AbstractMetaPackage::createDataType(std::u16string const& name, std::string const& qualifiedName,
                                              std::string const& uuidText) const {
-  noteCreate("DataType", name);
+  checkCreate();
   DataType d = named(DataType(new DataType::Impl(registryModel(), parse(uuidText))), name);
   if (!qualifiedName.empty())
     d->setGivenQualifiedName(detail::utf16(qualifiedName));
-  return d;
+  return created("DataType", d);
 }
 
 Property AbstractMetaPackage::createProperty(std::u16string const& name, ValueFlags flags, bool contained,
                                              std::string const& uuidText) const {
-  noteCreate("Property", name);
-  return named(Property(new Property::Impl(registryModel(), parse(uuidText), flags, contained)), name);
+  checkCreate();
+  return created("Property", named(Property(new Property::Impl(registryModel(), parse(uuidText), flags, contained)), name));
 }
 
 void AbstractMetaPackage::setPropertyIndex(Property const& property, std::int32_t index) const {
@@ -62,24 +68,24 @@ void AbstractMetaPackage::setPropertyIndex(Property const& property, std::int32_
 }
 
 Operation AbstractMetaPackage::createOperation(std::u16string const& name, boost::uuids::uuid const& id) const {
-  noteCreate("Operation", name);
-  return named(Operation(new Operation::Impl(registryModel(), id)), name);
+  checkCreate();
+  return created("Operation", named(Operation(new Operation::Impl(registryModel(), id)), name));
 }
 
 Argument AbstractMetaPackage::createArgument(std::u16string const& name, boost::uuids::uuid const& id) const {
-  noteCreate("Argument", name);
-  return named(Argument(new Argument::Impl(registryModel(), id)), name);
+  checkCreate();
+  return created("Argument", named(Argument(new Argument::Impl(registryModel(), id)), name));
 }
 
 Enum AbstractMetaPackage::createEnum(std::u16string const& name, std::string const& uuidText) const {
-  noteCreate("Enum", name);
-  return named(Enum(new Enum::Impl(registryModel(), parse(uuidText))), name);
+  checkCreate();
+  return created("Enum", named(Enum(new Enum::Impl(registryModel(), parse(uuidText))), name));
 }
 
 EnumLiteral AbstractMetaPackage::createEnumLiteral(std::u16string const& name, std::int32_t value,
                                                    std::string const& uuidText) const {
-  noteCreate("EnumLiteral", name);
-  return named(EnumLiteral(new EnumLiteral::Impl(registryModel(), parse(uuidText), value)), name);
+  checkCreate();
+  return created("EnumLiteral", named(EnumLiteral(new EnumLiteral::Impl(registryModel(), parse(uuidText), value)), name));
 }
 
 void AbstractMetaPackage::setInvoker(Operation const& operation, AbstractMethodInvoker* invoker) const {

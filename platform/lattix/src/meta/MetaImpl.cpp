@@ -56,14 +56,16 @@ template <class H> void destroyAll(std::vector<H> const& list, bool a, bool b) {
 
 Package Package::create(Model const& model, boost::uuids::uuid const& id) {
   test::checkFailure(test::Kind::CreateMeta);
-  detail::Note(test::Kind::CreateMeta).model(model.getImpl()).text("Package");
-  return Package(new Impl(model, id));
+  Package p(new Impl(model, id));
+  detail::Note(test::Kind::CreateMeta).model(model.getImpl()).element(p.getImpl()).text("Package");
+  return p;
 }
 
 PrimitiveType PrimitiveType::create(Model const& model, boost::uuids::uuid const& id) {
   test::checkFailure(test::Kind::CreateMeta);
-  detail::Note(test::Kind::CreateMeta).model(model.getImpl()).text("PrimitiveType");
-  return PrimitiveType(new Impl(model, id));
+  PrimitiveType p(new Impl(model, id));
+  detail::Note(test::Kind::CreateMeta).model(model.getImpl()).element(p.getImpl()).text("PrimitiveType");
+  return p;
 }
 
 // MetaElementImpl

@@ -35,6 +35,29 @@ enum class Kind {
 LATTIX_API char const* kindName(Kind kind);
 
 /// One recorded call. Pointers are identities only, never dereferenced.
+///
+/// Fields by kind (unset fields stay null or zero):
+/// - Tx*: model, depth (open transactions, the new one included); TxBegin flag = argument.
+/// - Thaw: model, depth (thaw depth after it); Freeze: model. Lock/Unlock: depth.
+/// - NotifyModifying: element, index (property index), depth (transaction depth).
+///   NotifyCreated, NotifyDestroying, Destroyed: element. DestroyRecursively: element, flag = detach.
+/// - BaseCall: element or property where known, text = the slot ("getPropertyValue").
+/// - OpOpen/Modifying/OpCommit/OpEnd: collection, element = its owner, depth (the
+///   collection's operation depth); Modifying also property; OpEnd flag = committed.
+/// - Containment and raw calls: element = the element called on (the owner),
+///   other = the element passed, property as passed; MovedOut: element = old
+///   container, other = the element moved; BasicSetContainer: element = the child,
+///   other = the new container, index; BasicCopyValues flag = a source was given.
+///   _setContainedByThis and _basicSetUncontained journal the BasicSetContainer
+///   they make after their own event.
+/// - Resolve/Peek: element = the collection's owner, other = the proxy, collection.
+///   ModelResolve: model, element = owner, other = the proxy.
+/// - Orch*, AddBuilder: model; BuilderCreated: element.
+/// - CreateMeta: element = the new element, text = kind and name.
+///   Register*: element = the type; RegisterTypeNames text = qualified name;
+///   RegisterPropertySerializer text = format; SetInvoker element = operation;
+///   RegisterRoot element, text = key; UnregisterRoot text = key, flag = found.
+/// - FindElement: model, index = behaviour, text = identity.
 struct Event {
   std::uint64_t seq = 0;
   Kind kind = Kind::BaseCall;
