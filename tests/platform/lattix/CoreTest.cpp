@@ -193,3 +193,113 @@ TEST_F(CoreTest, ReflectionBaseSlotsGoToTheBase) {
 }
 
 } // namespace
+
+namespace {
+
+class BuiltElement : public ModelElement::Impl {
+public:
+  BuiltElement(ModelElement::Builder& builder, boost::uuids::uuid const& id) : ModelElement::Impl(builder, id) {}
+};
+
+class TestBuilder : public ModelElement::Builder {
+public:
+  using ModelElement::Builder::Builder;
+  meta::Class const& getMetaClass() const override { return ModelElement::metaClass(); }
+  ModelElement doCreate(bool, boost::uuids::uuid const& id) override {
+    ++creations;
+    if (activeOrchestrator())
+      if (ModelElement made = activeOrchestrator()->getCreatedElement(*this))
+        return made;
+    return ModelElement(new BuiltElement(*this, id));
+  }
+  int creations = 0;
+};
+
+TEST(OrchestratorTest, RecordsElementsGivesChildrenTheModelAndRestoresOnExit) {
+  Journal::clear();
+  Model model = Model::create();
+  TestBuilder root(model, 2);
+  TestBuilder child(1);
+  ModelElement made;
+  {
+    ModelElement::Builder::Orchestrator orchestrator(root);
+    EXPECT_EQ(root.activeOrchestrator(), &orchestrator);
+    orchestrator.addBuilder(child);
+    EXPECT_EQ(child.getModel(), model);
+    made = root.create(boost::uuids::uuid());
+    EXPECT_EQ(root.create(boost::uuids::uuid()), made); // a second create finds it
+    EXPECT_EQ(orchestrator.getCreatedElement(root), made);
+    EXPECT_FALSE(orchestrator.getCreatedElement(child).getImpl());
+    EXPECT_EQ(model->transactionDepth(), 1);
+  } // not committed
+  EXPECT_EQ(root.activeOrchestrator(), nullptr);
+  EXPECT_EQ(child.activeOrchestrator(), nullptr);
+  EXPECT_EQ(model->transactionDepth(), 0);
+  EXPECT_TRUE(made); // nothing is rolled back
+  EXPECT_EQ(Journal::count(Kind::OrchAbort), 1u);
+  EXPECT_EQ(Journal::count(Kind::TxAbort), 1u);
+
+  TestBuilder orphan(1);
+  try {
+    ModelElement::Builder::Orchestrator none(orphan);
+    FAIL();
+  } catch (FrameworkError const& e) {
+    EXPECT_EQ(e.code(), FrameworkError::Code::NoModel);
+  }
+  try {
+    orphan.setOrAdd(meta::Property(), Value());
+    FAIL();
+  } catch (FrameworkError const& e) {
+    EXPECT_EQ(e.code(), FrameworkError::Code::NoSuchProperty);
+  }
+}
+
+class ThrowingElement : public ModelElement::Impl {
+public:
+  ThrowingElement(ModelElement::Builder& builder) : ModelElement::Impl(builder, boost::uuids::uuid()) {
+    throw std::runtime_error("derived constructor");
+  }
+};
+
+TEST(OrchestratorTest, AThrowingConstructorLeavesNoRecordNoEntryAndNoReference) {
+  Model model = Model::create();
+  TestBuilder root(model, 1);
+  ModelElement::Builder::Orchestrator orchestrator(root);
+  EXPECT_THROW(new ThrowingElement(root), std::runtime_error);
+  EXPECT_FALSE(orchestrator.getCreatedElement(root).getImpl());
+  orchestrator.commit();
+}
+
+TEST(AnnouncementTest, FrozenAndStrictModelsRefuseAnnouncements) {
+  Model model = Model::create();
+  meta::Class cls = test::makeClass("test.Base");
+  ModelElement e = test::makeElement(model, cls);
+  Journal::clear();
+  {
+    Transaction t = model->beginTransaction(true);
+    e->notifyModifying(3);
+    t.commit();
+  }
+  auto events = Journal::events(Kind::NotifyModifying);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].index, 3u);
+  EXPECT_EQ(events[0].depth, 1);
+
+  test::strictTransactions(true);
+  EXPECT_THROW(e->notifyModifying(1), FrameworkError);
+  test::strictTransactions(false);
+  e->notifyModifying(1);
+
+  auto& registry = meta::MetaRegistry::getInstance();
+  meta::PrimitiveType frozen = registry.getPrimitiveType(u"String");
+  try {
+    frozen->notifyModifying(1);
+    FAIL();
+  } catch (FrameworkError const& err) {
+    EXPECT_EQ(err.code(), FrameworkError::Code::Frozen);
+  }
+  EXPECT_THROW(frozen->setName(u"x"), FrameworkError);
+  EXPECT_THROW(frozen->destroy(), FrameworkError);
+}
+
+} // namespace
