@@ -65,7 +65,7 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
     std::vector<JournalCase> const cases = {
         {"push_back into a containment", {},
          [](SequenceTest& t) { t.children().push_back(t.a); },
-         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "SetContainedByThis o,a", "BasicSetContainer a,o", "OpCommit", "OpEnd"}},
+         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "SetContainedByThis o,a", "OpCommit", "OpEnd"}},
         {"push_back with an opposite property", {},
          [](SequenceTest& t) { t.refs().push_back(t.a); },
          {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "InverseAddThis o,a", "OpCommit", "OpEnd"}},
@@ -81,7 +81,7 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
          [](SequenceTest& t) { t.children().push_back(t.a); }, {}},
         {"insert into a containment", [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { t.children().insert(t.children().begin(), t.b); },
-         {"OpOpen", "Modifying", "SetContainedByThis o,b", "BasicSetContainer b,o", "OpCommit", "OpEnd"}},
+         {"OpOpen", "Modifying", "SetContainedByThis o,b", "OpCommit", "OpEnd"}},
         {"insert of an element a unique sequence holds", [](SequenceTest& t) { t.unique->push_back(t.a); },
          [](SequenceTest& t) { t.unique->insert(t.unique->begin(), t.a); }, {}},
         {"erase one element of a containment",
@@ -129,7 +129,7 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
         {"assignment of a slot of a containment attaches before it detaches",
          [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { t.children()[0] = t.b; },
-         {"OpOpen", "Modifying", "SetContainedByThis o,b", "BasicSetContainer b,o", "BasicSetContainer a", "OpCommit", "OpEnd"}},
+         {"OpOpen", "Modifying", "SetContainedByThis o,b", "BasicSetContainer a", "OpCommit", "OpEnd"}},
         {"assignment of the element the slot holds", [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { t.children()[0] = t.a; }, {}},
         {"assignment of the element the slot's proxy resolves to",
@@ -145,7 +145,7 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
          [](SequenceTest& t) { t.refs().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
          [](SequenceTest& t) { t.refs().resolveAll(); }, {"Resolve o,p", "InverseContainsThis o,a"}},
         {"replaceProxy attaches without a scope", [](SequenceTest& t) { t.children().basicAdd(t.p); },
-         [](SequenceTest& t) { t.children().replaceProxy(t.a, 0); }, {"SetContainedByThis o,a", "BasicSetContainer a,o"}},
+         [](SequenceTest& t) { t.children().replaceProxy(t.a, 0); }, {"SetContainedByThis o,a"}},
         {"basicContainsProxyTo peeks",
          [](SequenceTest& t) { t.children().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
          [](SequenceTest& t) { t.children().basicContainsProxyTo(t.a); }, {"Peek o,p"}},
@@ -367,6 +367,22 @@ TEST_F(SequenceTest, ContainsNeverReportsProxies) {
     EXPECT_FALSE(plain().contains(p));
     EXPECT_FALSE(plain().contains(a)) << "stored only as its unresolved proxy";
     EXPECT_EQ(lattix::test::resolveCount(), 0u);
+}
+
+TEST_F(SequenceTest, AssignmentWithAnOppositeSkipsProxies) {
+    // The element side of the association: the new element records the owner before the
+    // old one drops it; a proxy on either side is left alone.
+    refs().push_back(a);
+    refs()[0] = b;
+    EXPECT_EQ(b.impl()->back, o);
+    EXPECT_EQ(a.impl()->back, Node());
+    p.impl()->back = o;
+    refs()[0] = p;
+    EXPECT_EQ(b.impl()->back, Node());
+    refs()[0] = c;
+    EXPECT_EQ(p.impl()->back, o) << "the proxy was not asked to drop the owner";
+    EXPECT_EQ(c.impl()->back, o);
+    EXPECT_EQ(names(refs().getValues()), Lines({"c"}));
 }
 
 TEST_F(SequenceTest, ContainsThroughASingleValuedOpposite) {

@@ -221,7 +221,7 @@ TEST_F(ProxyTable, ReplaceProxyTakesTheElementForItsPersistentIdentity) {
     EXPECT_EQ(tableNames(bag), Lines({"p"}));
     EXPECT_EQ(names(bag.getAllValues()), Lines({"a"}));
     EXPECT_EQ(containers({"a"}), Lines({"a:o"}));
-    EXPECT_EQ(journal(), Lines({"SetContainedByThis o,a", "BasicSetContainer a,o"}));
+    EXPECT_EQ(journal(), Lines({"SetContainedByThis o,a"}));
 }
 
 TEST_F(ProxyTable, RemoveProxyAnnouncesOnceATableExists) {

@@ -114,6 +114,9 @@ public:
         Lines r;
         for (lattix::test::Event const& e : lattix::test::Journal::events()) {
             if (std::find(shown.begin(), shown.end(), e.kind) == shown.end()) continue;
+            // The collections only ever clear a container link; setting one is the
+            // framework's own step inside SetContainedByThis.
+            if (e.kind == Kind::BasicSetContainer && e.other) continue;
             std::string line = lattix::test::kindName(e.kind);
             if (scopeKinds(e.kind)) {
                 r.push_back(line);
