@@ -6,15 +6,23 @@
 
 int main() {
     using Raised = bedrock::core::except::Exception<Tavro::FE::LLVMException, std::exception, void>;
+    bool ok = false;
     try {
         throw Raised(Tavro::FE::LLVMException("no compiler found"));
     } catch (bedrock::core::except::IMsgIDException const& e) {
         auto const& arguments = e.GetBaseMsgIDObj().getArguments();
-        bool const ok = e.GetID() == "Tavro:FE:LLVMException" && arguments.size() == 1 &&
-                        std::get<std::string>(arguments[0]) == "no compiler found" &&
-                        dynamic_cast<Raised const*>(&e) != nullptr;
+        ok = e.GetID() == "Tavro:FE:LLVMException" && arguments.size() == 1 &&
+             std::get<std::string>(arguments[0]) == "no compiler found" &&
+             dynamic_cast<Raised const*>(&e) != nullptr;
         std::printf("%s\n", e.what());
-        return ok ? 0 : 1;
     }
-    return 1;
+    // Thrown from inside the installed library, caught here.
+    try {
+        lattix::reportException(lattix::messages::InvalidValue());
+        ok = false;
+    } catch (std::exception const& e) {
+        ok = ok && dynamic_cast<bedrock::core::except::IMsgIDException const&>(e).GetID() ==
+                       "lattix:messages:InvalidValue";
+    }
+    return ok ? 0 : 1;
 }
