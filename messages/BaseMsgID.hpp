@@ -31,7 +31,8 @@ public:
     BaseMsgID(BaseMsgID const& other) : component_(other.component_), key_(other.key_) {
         arguments_.reserve(other.arguments_.size());
         for (Argument const& argument : other.arguments_) {
-            arguments_.push_back(std::visit([](auto const& value) { return Argument(value); }, argument));
+            arguments_.push_back(
+                std::visit([](auto const& value) { return Argument(value); }, argument));
         }
     }
     BaseMsgID(BaseMsgID&&) noexcept = default;
@@ -51,8 +52,7 @@ protected:
     void setArgument(std::size_t slot, std::string const& text) { arguments_[slot] = text; }
     void setArgument(std::size_t slot, std::u16string const& text) { arguments_[slot] = text; }
     /// A UTF-16 literal: the characters before the first NUL.
-    template <std::size_t N>
-    void setArgument(std::size_t slot, char16_t const (&text)[N]) {
+    template <std::size_t N> void setArgument(std::size_t slot, char16_t const (&text)[N]) {
         std::u16string_view chars(text, N);
         arguments_[slot] = std::u16string(chars.substr(0, chars.find(u'\0')));
     }

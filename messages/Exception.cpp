@@ -1,9 +1,9 @@
 #include "messages/Exception.hpp"
 
-#define TAVRO_MESSAGE_EXCEPTION(Msg) \
+#define TAVRO_MESSAGE_EXCEPTION(Msg)                                                               \
     template class bedrock::core::except::Exception<Msg, std::exception, void>
-#define TAVRO_REPORTED_MESSAGE(Msg)  \
-    TAVRO_MESSAGE_EXCEPTION(Msg);    \
+#define TAVRO_REPORTED_MESSAGE(Msg)                                                                \
+    TAVRO_MESSAGE_EXCEPTION(Msg);                                                                  \
     template void lattix::reportException<Msg>(Msg const&)
 #include "messages/MessageList.inc"
 template void hxErrMsgId<component_Hostlang::catalog_class::key_InvalidHandle>(

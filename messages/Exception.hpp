@@ -12,8 +12,7 @@
 namespace lattix {
 
 /// Throws `msg` as `Exception<Msg, std::exception, void>`; never returns.
-template <class Msg>
-[[noreturn]] TAVRO_CLANG_API void reportException(Msg const& msg) {
+template <class Msg> [[noreturn]] TAVRO_CLANG_API void reportException(Msg const& msg) {
     throw bedrock::core::except::Exception<Msg, std::exception, void>(msg);
 }
 
@@ -21,18 +20,17 @@ template <class Msg>
 
 /// Hands `msg` to the host's error path and, when that returns, throws it as
 /// `Exception<Msg, std::exception, void>`; never returns.
-template <class Msg>
-[[noreturn]] TAVRO_CLANG_API void hxErrMsgId(Msg const& msg) {
+template <class Msg> [[noreturn]] TAVRO_CLANG_API void hxErrMsgId(Msg const& msg) {
     bedrock::core::except::Exception<Msg, std::exception, void> const error(msg);
     matrix::detail::do_legacy_hx_error(error);
     throw error;
 }
 
 // The instances of the library's messages live in the library.
-#define TAVRO_MESSAGE_EXCEPTION(Msg) \
+#define TAVRO_MESSAGE_EXCEPTION(Msg)                                                               \
     extern template class bedrock::core::except::Exception<Msg, std::exception, void>
-#define TAVRO_REPORTED_MESSAGE(Msg)  \
-    TAVRO_MESSAGE_EXCEPTION(Msg);    \
+#define TAVRO_REPORTED_MESSAGE(Msg)                                                                \
+    TAVRO_MESSAGE_EXCEPTION(Msg);                                                                  \
     extern template void lattix::reportException<Msg>(Msg const&)
 #include "messages/MessageList.inc"
 extern template void hxErrMsgId<component_Hostlang::catalog_class::key_InvalidHandle>(

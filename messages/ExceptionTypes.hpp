@@ -24,7 +24,9 @@ public:
     Exception(Exception const&) = default;
     ~Exception() noexcept override = default;
 
-    boost::exception_detail::clone_base const* clone() const override { return new Exception(*this); }
+    boost::exception_detail::clone_base const* clone() const override {
+        return new Exception(*this);
+    }
     [[noreturn]] void rethrow() const override { throw *this; }
     char const* what() const noexcept override { return IException::what(); }
     std::string GetID() const override { return id_; }
@@ -38,7 +40,8 @@ private:
 /// An internal error seen as the standard exception `Std`; its text is `Std`'s.
 /// Abstract: `clone` and `rethrow` belong to the concrete class.
 template <class Std>
-class TAVRO_CLANG_API Exception<IInternalException, Std, void> : public IInternalException, public Std {
+class TAVRO_CLANG_API Exception<IInternalException, Std, void> : public IInternalException,
+                                                                 public Std {
 public:
     char const* what() const noexcept override { return IException::what(); }
     std::u16string ToUstringImpl() const override { return convert_str(std::string(Std::what())); }

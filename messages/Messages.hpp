@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <string>
 
-#define TAVRO_MESSAGE_NO_ARGS(Class, Component, Key)                                   \
-    class TAVRO_CLANG_API Class : public resource_core::BaseMsgID {                    \
-    public:                                                                            \
-        Class() : BaseMsgID(Component, Key, 0) {}                                      \
+#define TAVRO_MESSAGE_NO_ARGS(Class, Component, Key)                                               \
+    class TAVRO_CLANG_API Class : public resource_core::BaseMsgID {                                \
+    public:                                                                                        \
+        Class() : BaseMsgID(Component, Key, 0) {}                                                  \
     }
 
 namespace Tavro::FE {
@@ -34,7 +34,8 @@ namespace lattix::messages {
 class TAVRO_CLANG_API NoSuchType : public resource_core::BaseMsgID {
 public:
     template <std::size_t N>
-    explicit NoSuchType(char16_t const (&typeName)[N]) : BaseMsgID("lattix:messages", "NoSuchType", 1) {
+    explicit NoSuchType(char16_t const (&typeName)[N])
+        : BaseMsgID("lattix:messages", "NoSuchType", 1) {
         setArgument(0, typeName);
     }
 };

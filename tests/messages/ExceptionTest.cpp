@@ -23,8 +23,7 @@ using LLVMExceptionException = except::Exception<Tavro::FE::LLVMException, std::
 
 /// Runs `raise` and returns what it threw, caught as `E`; fails the test when
 /// nothing or something else was thrown.
-template <class E>
-std::unique_ptr<E const> caughtAs(std::function<void()> const& raise) {
+template <class E> std::unique_ptr<E const> caughtAs(std::function<void()> const& raise) {
     try {
         raise();
     } catch (E const& e) {
@@ -37,8 +36,7 @@ std::unique_ptr<E const> caughtAs(std::function<void()> const& raise) {
     return nullptr;
 }
 
-template <class E>
-bool isCaughtAs(std::function<void()> const& raise) {
+template <class E> bool isCaughtAs(std::function<void()> const& raise) {
     try {
         raise();
     } catch (E const&) {
@@ -49,7 +47,9 @@ bool isCaughtAs(std::function<void()> const& raise) {
     return false;
 }
 
-void raiseNoSuchType() { lattix::reportException(NoSuchType(u"UInteger64")); }
+void raiseNoSuchType() {
+    lattix::reportException(NoSuchType(u"UInteger64"));
+}
 
 struct RaisedCase {
     char const* id;
@@ -64,29 +64,35 @@ TEST(ExceptionTest, EveryMessageIsRaisedWithItsIdentity) {
     namespace hl = component_Hostlang::catalog_class;
     using except::Exception;
     std::vector<RaisedCase> const cases = {
-        {"Tavro:FE:ClangUnavailable", [] { throw Exception<fe::ClangUnavailable>(fe::ClangUnavailable()); },
+        {"Tavro:FE:ClangUnavailable",
+         [] { throw Exception<fe::ClangUnavailable>(fe::ClangUnavailable()); },
          typeid(Exception<fe::ClangUnavailable>), 0},
-        {"Tavro:FE:LLVMException", [] { throw Exception<fe::LLVMException>(fe::LLVMException("boom")); },
+        {"Tavro:FE:LLVMException",
+         [] { throw Exception<fe::LLVMException>(fe::LLVMException("boom")); },
          typeid(Exception<fe::LLVMException>), 1},
         {"lattix:messages:NoSuchType", raiseNoSuchType, typeid(Exception<lm::NoSuchType>), 1},
-        {"lattix:messages:NoSuchProperty", [] { lattix::reportException(lm::NoSuchProperty(u"", u"T")); },
+        {"lattix:messages:NoSuchProperty",
+         [] { lattix::reportException(lm::NoSuchProperty(u"", u"T")); },
          typeid(Exception<lm::NoSuchProperty>), 2},
         {"lattix:messages:CannotCastIncompatibleTypes",
          [] { lattix::reportException(lm::CannotCastIncompatibleTypes("h.C"s)); },
          typeid(Exception<lm::CannotCastIncompatibleTypes>), 1},
         {"lattix:messages:InvalidValue", [] { lattix::reportException(lm::InvalidValue()); },
          typeid(Exception<lm::InvalidValue>), 0},
-        {"lattix:messages:CannotModifyProxy", [] { lattix::reportException(lm::CannotModifyProxy()); },
+        {"lattix:messages:CannotModifyProxy",
+         [] { lattix::reportException(lm::CannotModifyProxy()); },
          typeid(Exception<lm::CannotModifyProxy>), 0},
         {"lattix:messages:CannotAddIncompatibleTypes",
          [] { lattix::reportException(lm::CannotAddIncompatibleTypes(u"A", u"B")); },
          typeid(Exception<lm::CannotAddIncompatibleTypes>), 2},
-        {"lattix:messages:CannotAddSecondObject", [] { lattix::reportException(lm::CannotAddSecondObject()); },
+        {"lattix:messages:CannotAddSecondObject",
+         [] { lattix::reportException(lm::CannotAddSecondObject()); },
          typeid(Exception<lm::CannotAddSecondObject>), 0},
         {"lattix:messages:CannotAddNonExistentObject",
          [] { lattix::reportException(lm::CannotAddNonExistentObject()); },
          typeid(Exception<lm::CannotAddNonExistentObject>), 0},
-        {"lattix:messages:UniquenessConstraint", [] { lattix::reportException(lm::UniquenessConstraint()); },
+        {"lattix:messages:UniquenessConstraint",
+         [] { lattix::reportException(lm::UniquenessConstraint()); },
          typeid(Exception<lm::UniquenessConstraint>), 0},
         {"lattix:messages:CannotCreateCrossModelAssociation",
          [] { lattix::reportException(lm::CannotCreateCrossModelAssociation()); },
@@ -128,7 +134,7 @@ TEST(ExceptionTest, FreshExceptionHasAnEmptyBoostPart) {
     } catch (boost::exception const& e) {
         EXPECT_EQ(boost::get_error_info<boost::throw_function>(e), nullptr);
         EXPECT_EQ(boost::get_error_info<boost::throw_file>(e), nullptr);
-        EXPECT_EQ(boost::get_error_info<boost::throw_line>(e), nullptr);  // line -1
+        EXPECT_EQ(boost::get_error_info<boost::throw_line>(e), nullptr); // line -1
     }
 }
 
@@ -141,7 +147,8 @@ TEST(ExceptionTest, WhatNamesTheIdentityAndArgumentsThroughEveryView) {
     // The text lives with the exception: repeated calls hand out the same text.
     EXPECT_EQ(asStd.what(), asBase.what());
 
-    except::Exception<lattix::messages::NoSuchProperty> const two(lattix::messages::NoSuchProperty(u"", u"a.B"));
+    except::Exception<lattix::messages::NoSuchProperty> const two(
+        lattix::messages::NoSuchProperty(u"", u"a.B"));
     EXPECT_STREQ(two.what(), "lattix:messages:NoSuchProperty(\"\", \"a.B\")");
     except::Exception<lattix::messages::InvalidValue> const none{lattix::messages::InvalidValue()};
     EXPECT_STREQ(none.what(), "lattix:messages:InvalidValue");
@@ -166,7 +173,8 @@ TEST(ExceptionTest, CloneOutlivesItsOriginalAndKeepsItsType) {
     auto const* e = dynamic_cast<LLVMExceptionException const*>(clone.get());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetID(), "Tavro:FE:LLVMException");
-    EXPECT_EQ(e->GetBaseMsgIDObj().getArguments().at(0), resource_core::BaseMsgID::Argument("boom"s));
+    EXPECT_EQ(e->GetBaseMsgIDObj().getArguments().at(0),
+              resource_core::BaseMsgID::Argument("boom"s));
     // Deleted through clone_base by the unique_ptr.
 }
 
@@ -251,7 +259,8 @@ TEST(ExceptionTest, OutOfMemoryIsABadAllocButNoIException) {
         auto const* impl = dynamic_cast<except::detail::bad_alloc_impl const*>(&e);
         ASSERT_NE(impl, nullptr);
         EXPECT_STREQ(impl->what(), impl->internal.what());
-        EXPECT_EQ(impl->internal.ToUstringImpl(), br::i18n::utf8_to_ustring(std::bad_alloc().what()));
+        EXPECT_EQ(impl->internal.ToUstringImpl(),
+                  br::i18n::utf8_to_ustring(std::bad_alloc().what()));
         except::detail::bad_alloc_impl const copy(*impl);
         EXPECT_STREQ(copy.what(), impl->what());
     }

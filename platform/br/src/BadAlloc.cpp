@@ -11,9 +11,13 @@ boost::exception_detail::clone_base const* bad_alloc_impl::internal::clone() con
     return new internal(*this);
 }
 
-void bad_alloc_impl::internal::rethrow() const { throw *this; }
+void bad_alloc_impl::internal::rethrow() const {
+    throw *this;
+}
 
-char const* bad_alloc_impl::internal::what() const noexcept { return "out of memory"; }
+char const* bad_alloc_impl::internal::what() const noexcept {
+    return "out of memory";
+}
 
 } // namespace detail
 

@@ -20,7 +20,9 @@ char const* IException::what() const noexcept {
     return whatText_.c_str();
 }
 
-std::u16string IException::convert_str(std::u16string const& text) const { return text; }
+std::u16string IException::convert_str(std::u16string const& text) const {
+    return text;
+}
 
 std::u16string IException::convert_str(std::string const& text) const {
     return br::i18n::utf8_to_ustring(text);

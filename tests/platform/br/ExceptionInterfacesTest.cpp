@@ -15,12 +15,16 @@ namespace except = bedrock::core::except;
 /// A message with an unfilled (integer) slot and a UTF-16 argument.
 class Counted : public resource_core::BaseMsgID {
 public:
-    explicit Counted(std::u16string const& name) : BaseMsgID("test:catalog", "Counted", 2) { setArgument(1, name); }
+    explicit Counted(std::u16string const& name) : BaseMsgID("test:catalog", "Counted", 2) {
+        setArgument(1, name);
+    }
 };
 
 class PlainUserError : public except::IUserException {
 public:
-    boost::exception_detail::clone_base const* clone() const override { return new PlainUserError(*this); }
+    boost::exception_detail::clone_base const* clone() const override {
+        return new PlainUserError(*this);
+    }
     void rethrow() const override { throw *this; }
 };
 

@@ -12,7 +12,9 @@ namespace except = bedrock::core::except;
 /// A user error without a message identity.
 class PlainUserError : public except::IUserException {
 public:
-    boost::exception_detail::clone_base const* clone() const override { return new PlainUserError(*this); }
+    boost::exception_detail::clone_base const* clone() const override {
+        return new PlainUserError(*this);
+    }
     void rethrow() const override { throw *this; }
 };
 

@@ -43,7 +43,11 @@ TEST(ConvertTest, WellFormedTextConvertsExactlyBothWays) {
 TEST(ConvertTest, UnpairedSurrogatesBecomeReplacementCharacters) {
     std::vector<Pair> const cases = {
         {"high at end", "a\xef\xbf\xbd", u"a\xd83d"s},
-        {"high before non-low", "\xef\xbf\xbd" "b", u"\xd83d" "b"s},
+        {"high before non-low",
+         "\xef\xbf\xbd"
+         "b",
+         u"\xd83d"
+         "b"s},
         {"lone low", "\xef\xbf\xbd", u"\xde00"s},
         {"reversed pair", "\xef\xbf\xbd\xef\xbf\xbd", u"\xde00\xd83d"s},
         {"high high low", "\xef\xbf\xbd\xf0\x9f\x98\x80", u"\xd83d\xd83d\xde00"s},
@@ -56,7 +60,11 @@ TEST(ConvertTest, UnpairedSurrogatesBecomeReplacementCharacters) {
 
 TEST(ConvertTest, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
     std::vector<Pair> const cases = {
-        {"stray continuation", "a\x80" "b", u"a\ufffd" "b"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         u"a\ufffd"
+         "b"},
         {"overlong two-byte", "\xc0\x80", u"\ufffd\ufffd"},
         {"C1 lead", "\xc1\xbf", u"\ufffd\ufffd"},
         {"overlong three-byte", "\xe0\x80\x80", u"\ufffd\ufffd\ufffd"},
@@ -65,7 +73,11 @@ TEST(ConvertTest, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
         {"lead F5", "\xf5\x80", u"\ufffd\ufffd"},
         {"lead FF", "\xff", u"\ufffd"},
         {"truncated at end", "x\xe2\x82", u"x\ufffd"},
-        {"truncated before ASCII", "\xf0\x9f\x98" "A", u"\ufffd" "A"},
+        {"truncated before ASCII",
+         "\xf0\x9f\x98"
+         "A",
+         u"\ufffd"
+         "A"},
         {"broken by a lead byte", "\xe2\x28\xa1", u"\ufffd(\ufffd"},
     };
     for (auto const& c : cases) {
