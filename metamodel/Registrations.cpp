@@ -5,7 +5,9 @@ namespace tavro::internal::clang::registrations {
 // Until the collections and element classes exist, every type is registered with null
 // factories. Fill in each type's entry here (collection factory for every class, datatype
 // and enumeration; builder factory for every concrete class).
-PackageFactories packageFactories() { return PackageFactories{}; }
+PackageFactories packageFactories() {
+    return PackageFactories{};
+}
 
 // The datatype serializers: each registration hands a new serializer object to the
 // registry, which owns it from then on.

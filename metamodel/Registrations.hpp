@@ -17,28 +17,28 @@ namespace tavro::internal::clang::registrations {
 
 /// The factories registered with one type; null where the type has none.
 struct TypeFactories {
-  lattix::meta::MetaRegistry::CollectionFactory collection = nullptr;
-  lattix::meta::MetaRegistry::BuilderFactory builder = nullptr;
+    lattix::meta::MetaRegistry::CollectionFactory collection = nullptr;
+    lattix::meta::MetaRegistry::BuilderFactory builder = nullptr;
 };
 
 /// Factories of every type of the package, by type.
 struct PackageFactories {
-  TypeFactories Analysis;
-  TypeFactories CodeFormat;
-  TypeFactories CodeLocation;
-  TypeFactories CodeLocationPair;
-  TypeFactories CompileCommand;
-  TypeFactories Define;
-  TypeFactories LinksAnalysis;
-  TypeFactories LinksInput;
-  TypeFactories LinksOutput;
-  TypeFactories LocationMap;
-  TypeFactories TraceAnalysis;
-  TypeFactories TraceOutput;
-  TypeFactories UnalignedCodeLocation;
-  TypeFactories Utils;
-  TypeFactories LanguageStandard;
-  TypeFactories TraceLinkSupport;
+    TypeFactories Analysis;
+    TypeFactories CodeFormat;
+    TypeFactories CodeLocation;
+    TypeFactories CodeLocationPair;
+    TypeFactories CompileCommand;
+    TypeFactories Define;
+    TypeFactories LinksAnalysis;
+    TypeFactories LinksInput;
+    TypeFactories LinksOutput;
+    TypeFactories LocationMap;
+    TypeFactories TraceAnalysis;
+    TypeFactories TraceOutput;
+    TypeFactories UnalignedCodeLocation;
+    TypeFactories Utils;
+    TypeFactories LanguageStandard;
+    TypeFactories TraceLinkSupport;
 };
 
 /// The factories of each type, as registered by the weave.
@@ -49,8 +49,8 @@ void registerCodeLocationSerializer(lattix::meta::PropertySerializerRegistry& se
                                     lattix::meta::DataType const& type);
 void registerCodeLocationPairSerializer(lattix::meta::PropertySerializerRegistry& serializers,
                                         lattix::meta::DataType const& type);
-void registerUnalignedCodeLocationSerializer(
-    lattix::meta::PropertySerializerRegistry& serializers, lattix::meta::DataType const& type);
+void registerUnalignedCodeLocationSerializer(lattix::meta::PropertySerializerRegistry& serializers,
+                                             lattix::meta::DataType const& type);
 
 /// Registers the three text forms of one enumeration: the name under the empty format
 /// name, the value under "ID", the public identifier under "PublicID".

@@ -17,46 +17,46 @@
 
 namespace {
 
-using tavro::internal::clang::MetaPackageClangbridge_lattix;
 using lattix::test::Event;
 using lattix::test::Journal;
 using lattix::test::Kind;
+using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 class FirstBuild : public ::testing::Test {
 protected:
-  // The first call in this process, recorded once.
-  static void SetUpTestSuite() {
-    if (instance != nullptr)
-      return;
-    Journal::clear();
-    lattix::test::resetMaxDepth();
-    instance = MetaPackageClangbridge_lattix::getInstance();
-    events = new std::vector<Event>(Journal::events());
-    maxLockDepth = lattix::test::maxDepth();
-  }
+    // The first call in this process, recorded once.
+    static void SetUpTestSuite() {
+        if (instance != nullptr)
+            return;
+        Journal::clear();
+        lattix::test::resetMaxDepth();
+        instance = MetaPackageClangbridge_lattix::getInstance();
+        events = new std::vector<Event>(Journal::events());
+        maxLockDepth = lattix::test::maxDepth();
+    }
 
-  static std::size_t firstIndex(Kind kind) {
-    auto it = std::find_if(events->begin(), events->end(),
-                           [kind](Event const& e) { return e.kind == kind; });
-    return static_cast<std::size_t>(it - events->begin());
-  }
-  static std::size_t lastIndex(Kind kind) {
-    for (std::size_t i = events->size(); i > 0; --i)
-      if ((*events)[i - 1].kind == kind)
-        return i - 1;
-    return events->size();
-  }
-  static std::vector<Event> ofKind(Kind kind) {
-    std::vector<Event> result;
-    for (Event const& e : *events)
-      if (e.kind == kind)
-        result.push_back(e);
-    return result;
-  }
+    static std::size_t firstIndex(Kind kind) {
+        auto it = std::find_if(events->begin(), events->end(),
+                               [kind](Event const& e) { return e.kind == kind; });
+        return static_cast<std::size_t>(it - events->begin());
+    }
+    static std::size_t lastIndex(Kind kind) {
+        for (std::size_t i = events->size(); i > 0; --i)
+            if ((*events)[i - 1].kind == kind)
+                return i - 1;
+        return events->size();
+    }
+    static std::vector<Event> ofKind(Kind kind) {
+        std::vector<Event> result;
+        for (Event const& e : *events)
+            if (e.kind == kind)
+                result.push_back(e);
+        return result;
+    }
 
-  static MetaPackageClangbridge_lattix* instance;
-  static std::vector<Event>* events;
-  static int maxLockDepth;
+    static MetaPackageClangbridge_lattix* instance;
+    static std::vector<Event>* events;
+    static int maxLockDepth;
 };
 
 MetaPackageClangbridge_lattix* FirstBuild::instance = nullptr;
@@ -64,107 +64,107 @@ std::vector<Event>* FirstBuild::events = nullptr;
 int FirstBuild::maxLockDepth = 0;
 
 TEST_F(FirstBuild, RunsInOneTransactionInsideTheLockAndThaw) {
-  ASSERT_NE(instance, nullptr);
-  ASSERT_FALSE(events->empty());
-  EXPECT_EQ(events->front().kind, Kind::Lock);
-  EXPECT_EQ(events->back().kind, Kind::Unlock);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_FALSE(events->empty());
+    EXPECT_EQ(events->front().kind, Kind::Lock);
+    EXPECT_EQ(events->back().kind, Kind::Unlock);
 
-  // Lock, thaw, look for an earlier root, then the build transaction.
-  std::size_t const thaw = firstIndex(Kind::Thaw);
-  std::size_t const find = firstIndex(Kind::FindElement);
-  std::size_t const begin = firstIndex(Kind::TxBegin);
-  std::size_t const commit = firstIndex(Kind::TxCommit);
-  std::size_t const registerRoot = firstIndex(Kind::RegisterRoot);
-  EXPECT_LT(firstIndex(Kind::Lock), thaw);
-  EXPECT_LT(thaw, find);
-  EXPECT_LT(find, begin);
-  EXPECT_LT(begin, firstIndex(Kind::CreateMeta));
-  EXPECT_LT(lastIndex(Kind::CreateMeta), commit);
-  EXPECT_LT(lastIndex(Kind::RegisterTypeNames), commit);
-  // The root is registered after the commit; the freezer closes after that.
-  EXPECT_LT(commit, registerRoot);
-  EXPECT_LT(registerRoot, lastIndex(Kind::Freeze));
-  EXPECT_LT(lastIndex(Kind::Freeze), events->size() - 1);
+    // Lock, thaw, look for an earlier root, then the build transaction.
+    std::size_t const thaw = firstIndex(Kind::Thaw);
+    std::size_t const find = firstIndex(Kind::FindElement);
+    std::size_t const begin = firstIndex(Kind::TxBegin);
+    std::size_t const commit = firstIndex(Kind::TxCommit);
+    std::size_t const registerRoot = firstIndex(Kind::RegisterRoot);
+    EXPECT_LT(firstIndex(Kind::Lock), thaw);
+    EXPECT_LT(thaw, find);
+    EXPECT_LT(find, begin);
+    EXPECT_LT(begin, firstIndex(Kind::CreateMeta));
+    EXPECT_LT(lastIndex(Kind::CreateMeta), commit);
+    EXPECT_LT(lastIndex(Kind::RegisterTypeNames), commit);
+    // The root is registered after the commit; the freezer closes after that.
+    EXPECT_LT(commit, registerRoot);
+    EXPECT_LT(registerRoot, lastIndex(Kind::Freeze));
+    EXPECT_LT(lastIndex(Kind::Freeze), events->size() - 1);
 
-  // Nothing to remove in a fresh process: one transaction, no unregistration, no abort.
-  EXPECT_EQ(ofKind(Kind::TxBegin).size(), 1u);
-  EXPECT_EQ(ofKind(Kind::TxCommit).size(), 1u);
-  EXPECT_TRUE(ofKind(Kind::TxAbort).empty());
-  EXPECT_TRUE(ofKind(Kind::UnregisterRoot).empty());
-  EXPECT_EQ(ofKind(Kind::RegisterRoot).size(), 1u);
-  EXPECT_EQ(ofKind(Kind::RegisterRoot).front().element, instance->rootPackage.getImpl());
+    // Nothing to remove in a fresh process: one transaction, no unregistration, no abort.
+    EXPECT_EQ(ofKind(Kind::TxBegin).size(), 1u);
+    EXPECT_EQ(ofKind(Kind::TxCommit).size(), 1u);
+    EXPECT_TRUE(ofKind(Kind::TxAbort).empty());
+    EXPECT_TRUE(ofKind(Kind::UnregisterRoot).empty());
+    EXPECT_EQ(ofKind(Kind::RegisterRoot).size(), 1u);
+    EXPECT_EQ(ofKind(Kind::RegisterRoot).front().element, instance->rootPackage.getImpl());
 
-  // initialize() and each of the three instantiate steps lock and thaw.
-  EXPECT_EQ(ofKind(Kind::Lock).size(), 4u);
-  EXPECT_EQ(ofKind(Kind::Unlock).size(), 4u);
-  std::vector<int> thawDepths;
-  for (Event const& e : ofKind(Kind::Thaw))
-    thawDepths.push_back(e.depth);
-  EXPECT_EQ(thawDepths, (std::vector<int>{1, 2, 2, 2}));
-  EXPECT_EQ(maxLockDepth, 2);
+    // initialize() and each of the three instantiate steps lock and thaw.
+    EXPECT_EQ(ofKind(Kind::Lock).size(), 4u);
+    EXPECT_EQ(ofKind(Kind::Unlock).size(), 4u);
+    std::vector<int> thawDepths;
+    for (Event const& e : ofKind(Kind::Thaw))
+        thawDepths.push_back(e.depth);
+    EXPECT_EQ(thawDepths, (std::vector<int>{1, 2, 2, 2}));
+    EXPECT_EQ(maxLockDepth, 2);
 }
 
 TEST_F(FirstBuild, LeavesTheRegistryFrozenAndUnlocked) {
-  lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
-  EXPECT_TRUE(registry.getFreezer().isFrozen());
-  EXPECT_EQ(registry.getFreezer().thawDepth(), 0);
-  EXPECT_EQ(registry.getMutex().depth(), 0);
-  EXPECT_EQ(registry.getModel()->transactionDepth(), 0);
+    lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
+    EXPECT_TRUE(registry.getFreezer().isFrozen());
+    EXPECT_EQ(registry.getFreezer().thawDepth(), 0);
+    EXPECT_EQ(registry.getMutex().depth(), 0);
+    EXPECT_EQ(registry.getModel()->transactionDepth(), 0);
 }
 
 /// How the framework records the creation of the member at position: its kind and name,
 /// or the kind alone for the elements created unnamed and named afterwards.
 std::string createdAs(MetaPackageClangbridge_lattix const& package, std::size_t position) {
-  namespace meta = lattix::meta;
-  lattix::ModelElement::Impl* impl = package.element(position).getImpl();
-  if (dynamic_cast<meta::PrimitiveType::Impl*>(impl) != nullptr)
-    return "PrimitiveType";
-  if (position == 0)
-    return "Package";
-  char const* kind = dynamic_cast<meta::Package::Impl*>(impl)       ? "Package"
-                     : dynamic_cast<meta::Class::Impl*>(impl)       ? "Class"
-                     : dynamic_cast<meta::DataType::Impl*>(impl)    ? "DataType"
-                     : dynamic_cast<meta::Property::Impl*>(impl)    ? "Property"
-                     : dynamic_cast<meta::Operation::Impl*>(impl)   ? "Operation"
-                     : dynamic_cast<meta::Argument::Impl*>(impl)    ? "Argument"
-                     : dynamic_cast<meta::Enum::Impl*>(impl)        ? "Enum"
-                     : dynamic_cast<meta::EnumLiteral::Impl*>(impl) ? "EnumLiteral"
-                                                                    : "?";
-  std::u16string const name = dynamic_cast<meta::MetaElementImpl*>(impl)->getName();
-  return std::string(kind) + " " + std::string(name.begin(), name.end());
+    namespace meta = lattix::meta;
+    lattix::ModelElement::Impl* impl = package.element(position).getImpl();
+    if (dynamic_cast<meta::PrimitiveType::Impl*>(impl) != nullptr)
+        return "PrimitiveType";
+    if (position == 0)
+        return "Package";
+    char const* kind = dynamic_cast<meta::Package::Impl*>(impl)       ? "Package"
+                       : dynamic_cast<meta::Class::Impl*>(impl)       ? "Class"
+                       : dynamic_cast<meta::DataType::Impl*>(impl)    ? "DataType"
+                       : dynamic_cast<meta::Property::Impl*>(impl)    ? "Property"
+                       : dynamic_cast<meta::Operation::Impl*>(impl)   ? "Operation"
+                       : dynamic_cast<meta::Argument::Impl*>(impl)    ? "Argument"
+                       : dynamic_cast<meta::Enum::Impl*>(impl)        ? "Enum"
+                       : dynamic_cast<meta::EnumLiteral::Impl*>(impl) ? "EnumLiteral"
+                                                                      : "?";
+    std::u16string const name = dynamic_cast<meta::MetaElementImpl*>(impl)->getName();
+    return std::string(kind) + " " + std::string(name.begin(), name.end());
 }
 
 TEST_F(FirstBuild, CreatesEveryMemberButTheStandardTypeInMemberOrder) {
-  std::vector<std::string> created;
-  for (Event const& e : ofKind(Kind::CreateMeta))
-    created.push_back(e.text);
-  std::vector<std::string> expected;
-  for (std::size_t position = 0; position < MetaPackageClangbridge_lattix::MEMBER_COUNT;
-       ++position)
-    if (position != 57)
-      expected.push_back(createdAs(*instance, position));
-  EXPECT_EQ(created, expected);
+    std::vector<std::string> created;
+    for (Event const& e : ofKind(Kind::CreateMeta))
+        created.push_back(e.text);
+    std::vector<std::string> expected;
+    for (std::size_t position = 0; position < MetaPackageClangbridge_lattix::MEMBER_COUNT;
+         ++position)
+        if (position != 57)
+            expected.push_back(createdAs(*instance, position));
+    EXPECT_EQ(created, expected);
 }
 
 TEST_F(FirstBuild, RegistersTheTypesInMemberOrder) {
-  std::vector<lattix::ElementImpl const*> expected;
-  for (std::size_t position : {4, 11, 14, 21, 24, 30, 33, 36, 39, 44, 47, 49, 52, 55, 58, 59,
-                               60, 86})
-    expected.push_back(instance->element(position).getImpl());
-  for (Kind kind : {Kind::RegisterType, Kind::RegisterTypeNames}) {
-    SCOPED_TRACE(lattix::test::kindName(kind));
-    std::vector<lattix::ElementImpl const*> registered;
-    for (Event const& e : ofKind(kind))
-      registered.push_back(e.element);
-    EXPECT_EQ(registered, expected);
-  }
+    std::vector<lattix::ElementImpl const*> expected;
+    for (std::size_t position :
+         {4, 11, 14, 21, 24, 30, 33, 36, 39, 44, 47, 49, 52, 55, 58, 59, 60, 86})
+        expected.push_back(instance->element(position).getImpl());
+    for (Kind kind : {Kind::RegisterType, Kind::RegisterTypeNames}) {
+        SCOPED_TRACE(lattix::test::kindName(kind));
+        std::vector<lattix::ElementImpl const*> registered;
+        for (Event const& e : ofKind(kind))
+            registered.push_back(e.element);
+        EXPECT_EQ(registered, expected);
+    }
 }
 
 TEST_F(FirstBuild, ASecondCallReturnsTheSameObjectWithoutFrameworkCalls) {
-  Journal::clear();
-  EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
-  EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
-  EXPECT_TRUE(Journal::events().empty()) << Journal::dump();
+    Journal::clear();
+    EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
+    EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
+    EXPECT_TRUE(Journal::events().empty()) << Journal::dump();
 }
 
 } // namespace

@@ -14,32 +14,32 @@
 
 namespace {
 
-using tavro::internal::clang::MetaPackageClangbridge_lattix;
 using lattix::test::Journal;
 using lattix::test::Kind;
+using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 TEST(MetaPackageOverDeadRoot, LeavesItAlone) {
-  lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
-  boost::uuids::uuid const rootIdentity =
-      boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);
-  lattix::meta::Package dead;
-  {
-    lattix::Model::Thawer thawer = registry.getFreezer().thaw();
-    dead = lattix::meta::Package::create(registry.getModel(), rootIdentity);
-  }
-  lattix::test::kill(dead);
-  ASSERT_TRUE(registry.getModel()->findElement(rootIdentity) == dead);
-  Journal::clear();
+    lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
+    boost::uuids::uuid const rootIdentity =
+        boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);
+    lattix::meta::Package dead;
+    {
+        lattix::Model::Thawer thawer = registry.getFreezer().thaw();
+        dead = lattix::meta::Package::create(registry.getModel(), rootIdentity);
+    }
+    lattix::test::kill(dead);
+    ASSERT_TRUE(registry.getModel()->findElement(rootIdentity) == dead);
+    Journal::clear();
 
-  MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
+    MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
 
-  EXPECT_EQ(Journal::count(Kind::UnregisterRoot), 0u);
-  EXPECT_TRUE(Journal::forElement(dead).empty()) << Journal::dump();
-  // Only the build transaction ran.
-  EXPECT_EQ(Journal::count(Kind::TxBegin), 1u);
-  EXPECT_NE(instance->rootPackage.getImpl(), dead.getImpl());
-  EXPECT_EQ(instance->rootPackage->getUuid(), rootIdentity);
-  EXPECT_TRUE(registry.getModel()->findElement(rootIdentity) == instance->rootPackage);
+    EXPECT_EQ(Journal::count(Kind::UnregisterRoot), 0u);
+    EXPECT_TRUE(Journal::forElement(dead).empty()) << Journal::dump();
+    // Only the build transaction ran.
+    EXPECT_EQ(Journal::count(Kind::TxBegin), 1u);
+    EXPECT_NE(instance->rootPackage.getImpl(), dead.getImpl());
+    EXPECT_EQ(instance->rootPackage->getUuid(), rootIdentity);
+    EXPECT_TRUE(registry.getModel()->findElement(rootIdentity) == instance->rootPackage);
 }
 
 } // namespace

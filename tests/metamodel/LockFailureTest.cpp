@@ -13,32 +13,32 @@
 
 namespace {
 
-using tavro::internal::clang::MetaPackageClangbridge_lattix;
 using lattix::test::Journal;
 using lattix::test::Kind;
+using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 TEST(MetaPackageLockFailure, PassesTheSystemErrorAndBuildsOnTheNextCall) {
-  lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
-  std::error_code const busy = std::make_error_code(std::errc::resource_deadlock_would_occur);
-  lattix::test::failAt(Kind::Lock, 0, [busy] { throw std::system_error(busy, "registry lock"); });
-  Journal::clear();
+    lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
+    std::error_code const busy = std::make_error_code(std::errc::resource_deadlock_would_occur);
+    lattix::test::failAt(Kind::Lock, 0, [busy] { throw std::system_error(busy, "registry lock"); });
+    Journal::clear();
 
-  try {
-    MetaPackageClangbridge_lattix::getInstance();
-    ADD_FAILURE() << "the build ran without the lock";
-  } catch (std::system_error const& error) {
-    EXPECT_EQ(error.code(), busy);
-  }
-  for (Kind kind : {Kind::Thaw, Kind::FindElement, Kind::TxBegin, Kind::CreateMeta})
-    EXPECT_EQ(Journal::count(kind), 0u) << lattix::test::kindName(kind);
-  EXPECT_EQ(registry.getMutex().depth(), 0);
+    try {
+        MetaPackageClangbridge_lattix::getInstance();
+        ADD_FAILURE() << "the build ran without the lock";
+    } catch (std::system_error const& error) {
+        EXPECT_EQ(error.code(), busy);
+    }
+    for (Kind kind : {Kind::Thaw, Kind::FindElement, Kind::TxBegin, Kind::CreateMeta})
+        EXPECT_EQ(Journal::count(kind), 0u) << lattix::test::kindName(kind);
+    EXPECT_EQ(registry.getMutex().depth(), 0);
 
-  lattix::test::clearFailures();
-  MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
-  ASSERT_NE(instance, nullptr);
-  EXPECT_TRUE(instance->tavro_internal_clang_TraceLinkSupport_EXCLUDE_TRACE_LINKS);
-  EXPECT_EQ(Journal::count(Kind::RegisterRoot), 1u);
-  EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
+    lattix::test::clearFailures();
+    MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->tavro_internal_clang_TraceLinkSupport_EXCLUDE_TRACE_LINKS);
+    EXPECT_EQ(Journal::count(Kind::RegisterRoot), 1u);
+    EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
 }
 
 } // namespace

@@ -16,54 +16,55 @@
 
 namespace {
 
-using tavro::internal::clang::MetaPackageClangbridge_lattix;
 using lattix::test::Journal;
 using lattix::test::Kind;
+using tavro::internal::clang::MetaPackageClangbridge_lattix;
 using NoSuchTypeError =
     bedrock::core::except::Exception<lattix::messages::NoSuchType, std::exception, void>;
 
 void expectNoSuchUInteger64() {
-  try {
-    MetaPackageClangbridge_lattix::getInstance();
-    ADD_FAILURE() << "the build succeeded without UInteger64";
-  } catch (NoSuchTypeError const& error) {
-    resource_core::BaseMsgID const& msg = error.GetBaseMsgIDObj();
-    EXPECT_EQ(msg.getComponent(), "lattix:messages");
-    EXPECT_EQ(msg.getKey(), "NoSuchType");
-    ASSERT_EQ(msg.getArguments().size(), 1u);
-    EXPECT_EQ(msg.getArguments()[0], resource_core::BaseMsgID::Argument(std::u16string(u"UInteger64")));
-  }
+    try {
+        MetaPackageClangbridge_lattix::getInstance();
+        ADD_FAILURE() << "the build succeeded without UInteger64";
+    } catch (NoSuchTypeError const& error) {
+        resource_core::BaseMsgID const& msg = error.GetBaseMsgIDObj();
+        EXPECT_EQ(msg.getComponent(), "lattix:messages");
+        EXPECT_EQ(msg.getKey(), "NoSuchType");
+        ASSERT_EQ(msg.getArguments().size(), 1u);
+        EXPECT_EQ(msg.getArguments()[0],
+                  resource_core::BaseMsgID::Argument(std::u16string(u"UInteger64")));
+    }
 }
 
 TEST(MetaPackageWithoutUInteger64, FailsWithNoSuchTypeAndUnwinds) {
-  lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
-  lattix::test::removeStandardType(u"UInteger64");
-  Journal::clear();
+    lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
+    lattix::test::removeStandardType(u"UInteger64");
+    Journal::clear();
 
-  expectNoSuchUInteger64();
+    expectNoSuchUInteger64();
 
-  // The build transaction ended without commit, nothing was registered as a root,
-  // and the lock and thaw were given back.
-  EXPECT_EQ(Journal::count(Kind::TxCommit), 0u);
-  EXPECT_EQ(Journal::count(Kind::TxAbort), 1u);
-  EXPECT_EQ(Journal::count(Kind::RegisterRoot), 0u);
-  EXPECT_EQ(Journal::count(Kind::RegisterType), 0u);
-  EXPECT_TRUE(registry.getFreezer().isFrozen());
-  EXPECT_EQ(registry.getMutex().depth(), 0);
-  EXPECT_EQ(registry.getModel()->transactionDepth(), 0);
-  EXPECT_TRUE(registry.getRootPackages().empty());
-  // Nothing after the lookup was created: the opaque primitive types are missing.
-  EXPECT_FALSE(registry.getType(u"tavro.internal.clang.VariantAnalysisInput"));
-  EXPECT_FALSE(registry.getType(u"VariantAnalysisInput"));
+    // The build transaction ended without commit, nothing was registered as a root,
+    // and the lock and thaw were given back.
+    EXPECT_EQ(Journal::count(Kind::TxCommit), 0u);
+    EXPECT_EQ(Journal::count(Kind::TxAbort), 1u);
+    EXPECT_EQ(Journal::count(Kind::RegisterRoot), 0u);
+    EXPECT_EQ(Journal::count(Kind::RegisterType), 0u);
+    EXPECT_TRUE(registry.getFreezer().isFrozen());
+    EXPECT_EQ(registry.getMutex().depth(), 0);
+    EXPECT_EQ(registry.getModel()->transactionDepth(), 0);
+    EXPECT_TRUE(registry.getRootPackages().empty());
+    // Nothing after the lookup was created: the opaque primitive types are missing.
+    EXPECT_FALSE(registry.getType(u"tavro.internal.clang.VariantAnalysisInput"));
+    EXPECT_FALSE(registry.getType(u"VariantAnalysisInput"));
 
-  // The instance was not kept: the next call runs the build again. The framework does
-  // not undo the failed build, so that run first removes the root it left behind.
-  Journal::clear();
-  EXPECT_ANY_THROW(MetaPackageClangbridge_lattix::getInstance());
-  EXPECT_EQ(Journal::count(Kind::FindElement), 1u);
-  EXPECT_EQ(Journal::count(Kind::UnregisterRoot), 1u);
-  EXPECT_GE(Journal::count(Kind::TxBegin), 2u);
-  EXPECT_EQ(Journal::count(Kind::RegisterRoot), 0u);
+    // The instance was not kept: the next call runs the build again. The framework does
+    // not undo the failed build, so that run first removes the root it left behind.
+    Journal::clear();
+    EXPECT_ANY_THROW(MetaPackageClangbridge_lattix::getInstance());
+    EXPECT_EQ(Journal::count(Kind::FindElement), 1u);
+    EXPECT_EQ(Journal::count(Kind::UnregisterRoot), 1u);
+    EXPECT_GE(Journal::count(Kind::TxBegin), 2u);
+    EXPECT_EQ(Journal::count(Kind::RegisterRoot), 0u);
 }
 
 } // namespace

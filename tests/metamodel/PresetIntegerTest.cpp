@@ -15,16 +15,17 @@ using tavro::internal::clang::MetaPackageClangbridge_lattix;
 namespace meta = lattix::meta;
 
 TEST(MetaPackageWithPresetInteger, UsesTheStaticHandleUnchanged) {
-  // A stand-in different from the registry's "Integer", so a lookup would show.
-  meta::PrimitiveType const preset = meta::MetaRegistry::getInstance().getPrimitiveType(u"Boolean");
-  ASSERT_TRUE(preset);
-  meta::StandardTypes::integerMeta = preset;
+    // A stand-in different from the registry's "Integer", so a lookup would show.
+    meta::PrimitiveType const preset =
+        meta::MetaRegistry::getInstance().getPrimitiveType(u"Boolean");
+    ASSERT_TRUE(preset);
+    meta::StandardTypes::integerMeta = preset;
 
-  MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
+    MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
 
-  EXPECT_TRUE(meta::StandardTypes::integerMeta == preset);
-  EXPECT_TRUE(instance->tavro_internal_clang_LanguageStandard->getUnderlyingType() == preset);
-  EXPECT_TRUE(instance->tavro_internal_clang_TraceLinkSupport->getUnderlyingType() == preset);
+    EXPECT_TRUE(meta::StandardTypes::integerMeta == preset);
+    EXPECT_TRUE(instance->tavro_internal_clang_LanguageStandard->getUnderlyingType() == preset);
+    EXPECT_TRUE(instance->tavro_internal_clang_TraceLinkSupport->getUnderlyingType() == preset);
 }
 
 } // namespace

@@ -27,82 +27,109 @@ namespace {
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
 namespace meta = lattix::meta;
 
-MetaPackageClangbridge_lattix const& pkg() { return *MetaPackageClangbridge_lattix::getInstance(); }
-meta::MetaRegistry& registry() { return meta::MetaRegistry::getInstance(); }
+MetaPackageClangbridge_lattix const& pkg() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
+meta::MetaRegistry& registry() {
+    return meta::MetaRegistry::getInstance();
+}
 
 meta::MetaElementImpl* implAt(std::size_t position) {
-  return dynamic_cast<meta::MetaElementImpl*>(pkg().element(position).getImpl());
+    return dynamic_cast<meta::MetaElementImpl*>(pkg().element(position).getImpl());
 }
 template <class Handle> Handle handleAt(std::size_t position) {
-  return Handle(dynamic_cast<typename Handle::Impl*>(pkg().element(position).getImpl()));
+    return Handle(dynamic_cast<typename Handle::Impl*>(pkg().element(position).getImpl()));
 }
 
-std::string narrow(std::u16string const& text) { return std::string(text.begin(), text.end()); }
+std::string narrow(std::u16string const& text) {
+    return std::string(text.begin(), text.end());
+}
 
-enum class Kind { Package, Class, DataType, Property, Operation, Argument, Primitive, Enum, Literal };
+enum class Kind {
+    Package,
+    Class,
+    DataType,
+    Property,
+    Operation,
+    Argument,
+    Primitive,
+    Enum,
+    Literal
+};
 
 meta::Class const& metaClassOf(Kind kind) {
-  switch (kind) {
-  case Kind::Package: return meta::Package::metaClass();
-  case Kind::Class: return meta::Class::metaClass();
-  case Kind::DataType: return meta::DataType::metaClass();
-  case Kind::Property: return meta::Property::metaClass();
-  case Kind::Operation: return meta::Operation::metaClass();
-  case Kind::Argument: return meta::Argument::metaClass();
-  case Kind::Primitive: return meta::PrimitiveType::metaClass();
-  case Kind::Enum: return meta::Enum::metaClass();
-  case Kind::Literal: return meta::EnumLiteral::metaClass();
-  }
-  return meta::Class::metaClass();
+    switch (kind) {
+    case Kind::Package:
+        return meta::Package::metaClass();
+    case Kind::Class:
+        return meta::Class::metaClass();
+    case Kind::DataType:
+        return meta::DataType::metaClass();
+    case Kind::Property:
+        return meta::Property::metaClass();
+    case Kind::Operation:
+        return meta::Operation::metaClass();
+    case Kind::Argument:
+        return meta::Argument::metaClass();
+    case Kind::Primitive:
+        return meta::PrimitiveType::metaClass();
+    case Kind::Enum:
+        return meta::Enum::metaClass();
+    case Kind::Literal:
+        return meta::EnumLiteral::metaClass();
+    }
+    return meta::Class::metaClass();
 }
 
 /// A property's type: a member of the package, or a standard type looked up by name.
 struct TypeRef {
-  int position;
-  char16_t const* standard;
+    int position;
+    char16_t const* standard;
 };
-TypeRef member(int position) { return {position, nullptr}; }
+TypeRef member(int position) {
+    return {position, nullptr};
+}
 TypeRef const STRING{-1, u"String"};
 TypeRef const UINT64{-1, u"UInteger64"};
 
 enum class Default { NotSet, None, Literal };
 
 struct Row {
-  std::size_t position;
-  Kind kind;
-  char16_t const* name;
-  /// Null where the framework assigns the identity (packages 1 to 3, the standard type).
-  char const* identity;
-  // Properties only.
-  int index = -1;
-  std::uint32_t flags = 0;
-  bool contained = false;
-  bool ordered = false;
-  bool unique = false;
-  Default defaultKind = Default::NotSet;
-  char16_t const* defaultLiteral = nullptr;
-  TypeRef type{-1, nullptr};
-  int key = -1;
+    std::size_t position;
+    Kind kind;
+    char16_t const* name;
+    /// Null where the framework assigns the identity (packages 1 to 3, the standard type).
+    char const* identity;
+    // Properties only.
+    int index = -1;
+    std::uint32_t flags = 0;
+    bool contained = false;
+    bool ordered = false;
+    bool unique = false;
+    Default defaultKind = Default::NotSet;
+    char16_t const* defaultLiteral = nullptr;
+    TypeRef type{-1, nullptr};
+    int key = -1;
 };
 
 Row element(std::size_t position, Kind kind, char16_t const* name, char const* identity) {
-  return Row{position, kind, name, identity};
+    return Row{position, kind, name, identity};
 }
 
 Row property(std::size_t position, char16_t const* name, int index, TypeRef type,
-             std::uint32_t flags, bool contained, bool ordered, bool unique, Default def,
-             int key, char const* identity, char16_t const* literal = nullptr) {
-  Row row{position, Kind::Property, name, identity};
-  row.index = index;
-  row.type = type;
-  row.flags = flags;
-  row.contained = contained;
-  row.ordered = ordered;
-  row.unique = unique;
-  row.defaultKind = def;
-  row.defaultLiteral = literal;
-  row.key = key;
-  return row;
+             std::uint32_t flags, bool contained, bool ordered, bool unique, Default def, int key,
+             char const* identity, char16_t const* literal = nullptr) {
+    Row row{position, Kind::Property, name, identity};
+    row.index = index;
+    row.type = type;
+    row.flags = flags;
+    row.contained = contained;
+    row.ordered = ordered;
+    row.unique = unique;
+    row.defaultKind = def;
+    row.defaultLiteral = literal;
+    row.key = key;
+    return row;
 }
 
 constexpr int NONE = -1;
@@ -208,303 +235,321 @@ std::vector<Row> const MEMBERS = {
 // clang-format on
 
 meta::Type typeOf(TypeRef const& ref) {
-  if (ref.standard != nullptr)
-    return registry().getType(ref.standard);
-  return handleAt<meta::Type>(ref.position);
+    if (ref.standard != nullptr)
+        return registry().getType(ref.standard);
+    return handleAt<meta::Type>(ref.position);
 }
 
 TEST(MetaPackageSchema, EveryMemberMatchesTheTable) {
-  ASSERT_EQ(MEMBERS.size(), MetaPackageClangbridge_lattix::MEMBER_COUNT);
-  std::set<boost::uuids::uuid> identities;
-  for (std::size_t i = 0; i < MEMBERS.size(); ++i) {
-    Row const& row = MEMBERS[i];
-    SCOPED_TRACE("position " + std::to_string(row.position) + " " + narrow(row.name));
-    ASSERT_EQ(row.position, i);
-    lattix::ModelElement const element = pkg().element(row.position);
-    ASSERT_TRUE(element);
-    EXPECT_TRUE(element->getMetaClass() == metaClassOf(row.kind));
-    meta::MetaElementImpl* impl = implAt(row.position);
-    ASSERT_NE(impl, nullptr);
-    EXPECT_EQ(impl->getName(), row.name);
-    if (row.identity != nullptr)
-      EXPECT_EQ(impl->getUuid(), boost::uuids::string_generator()(row.identity));
-    else
-      EXPECT_FALSE(impl->getUuid().is_nil());
-    EXPECT_TRUE(identities.insert(impl->getUuid()).second) << "identity used twice";
-    EXPECT_EQ(impl->getModel(), registry().getModel());
+    ASSERT_EQ(MEMBERS.size(), MetaPackageClangbridge_lattix::MEMBER_COUNT);
+    std::set<boost::uuids::uuid> identities;
+    for (std::size_t i = 0; i < MEMBERS.size(); ++i) {
+        Row const& row = MEMBERS[i];
+        SCOPED_TRACE("position " + std::to_string(row.position) + " " + narrow(row.name));
+        ASSERT_EQ(row.position, i);
+        lattix::ModelElement const element = pkg().element(row.position);
+        ASSERT_TRUE(element);
+        EXPECT_TRUE(element->getMetaClass() == metaClassOf(row.kind));
+        meta::MetaElementImpl* impl = implAt(row.position);
+        ASSERT_NE(impl, nullptr);
+        EXPECT_EQ(impl->getName(), row.name);
+        if (row.identity != nullptr)
+            EXPECT_EQ(impl->getUuid(), boost::uuids::string_generator()(row.identity));
+        else
+            EXPECT_FALSE(impl->getUuid().is_nil());
+        EXPECT_TRUE(identities.insert(impl->getUuid()).second) << "identity used twice";
+        EXPECT_EQ(impl->getModel(), registry().getModel());
 
-    if (row.kind != Kind::Property)
-      continue;
-    meta::Property const prop = handleAt<meta::Property>(row.position);
-    ASSERT_TRUE(prop);
-    EXPECT_EQ(prop->getPropertyIndex(), row.index);
-    EXPECT_EQ(prop->getValueFlags().bits, row.flags);
-    EXPECT_EQ(prop->isComposite(), row.contained);
-    EXPECT_EQ(prop->isOrdered(), row.ordered);
-    EXPECT_EQ(prop->isUnique(), row.unique);
-    if (row.defaultKind == Default::Literal)
-      EXPECT_TRUE(prop->getDefaultValue() == boost::optional<std::u16string>(row.defaultLiteral));
-    else
-      EXPECT_FALSE(prop->getDefaultValue());
-    meta::Type const expectedType = typeOf(row.type);
-    ASSERT_TRUE(expectedType);
-    EXPECT_TRUE(prop->getType() == expectedType)
-        << "type " << narrow(prop->getType() ? prop->getType()->getQualifiedName() : u"<none>");
-    if (row.key == NONE)
-      EXPECT_FALSE(prop->getQualifiedBy());
-    else
-      EXPECT_TRUE(prop->getQualifiedBy() == pkg().element(row.key));
-    EXPECT_TRUE(prop->isQualificationUnique());
-    // Bounds follow the flags: required gives lower 1, many an unbounded upper.
-    EXPECT_EQ(prop->getLower(), (row.flags & lattix::VF_REQUIRED) ? 1u : 0u);
-    EXPECT_EQ(prop->getUpper(), (row.flags & lattix::VF_MANY) ? 4294967295u : 1u);
-  }
-  EXPECT_FALSE(pkg().element(MetaPackageClangbridge_lattix::MEMBER_COUNT).getImpl());
+        if (row.kind != Kind::Property)
+            continue;
+        meta::Property const prop = handleAt<meta::Property>(row.position);
+        ASSERT_TRUE(prop);
+        EXPECT_EQ(prop->getPropertyIndex(), row.index);
+        EXPECT_EQ(prop->getValueFlags().bits, row.flags);
+        EXPECT_EQ(prop->isComposite(), row.contained);
+        EXPECT_EQ(prop->isOrdered(), row.ordered);
+        EXPECT_EQ(prop->isUnique(), row.unique);
+        if (row.defaultKind == Default::Literal)
+            EXPECT_TRUE(prop->getDefaultValue() ==
+                        boost::optional<std::u16string>(row.defaultLiteral));
+        else
+            EXPECT_FALSE(prop->getDefaultValue());
+        meta::Type const expectedType = typeOf(row.type);
+        ASSERT_TRUE(expectedType);
+        EXPECT_TRUE(prop->getType() == expectedType)
+            << "type " << narrow(prop->getType() ? prop->getType()->getQualifiedName() : u"<none>");
+        if (row.key == NONE)
+            EXPECT_FALSE(prop->getQualifiedBy());
+        else
+            EXPECT_TRUE(prop->getQualifiedBy() == pkg().element(row.key));
+        EXPECT_TRUE(prop->isQualificationUnique());
+        // Bounds follow the flags: required gives lower 1, many an unbounded upper.
+        EXPECT_EQ(prop->getLower(), (row.flags & lattix::VF_REQUIRED) ? 1u : 0u);
+        EXPECT_EQ(prop->getUpper(), (row.flags & lattix::VF_MANY) ? 4294967295u : 1u);
+    }
+    EXPECT_FALSE(pkg().element(MetaPackageClangbridge_lattix::MEMBER_COUNT).getImpl());
 }
 
 TEST(MetaPackageSchema, PropertiesBelongToTheirTypeInMemberOrder) {
-  struct Owner {
-    std::size_t type;
-    std::vector<std::size_t> properties;
-  };
-  std::vector<Owner> const owners = {
-      {4, {}},         {11, {}},       {14, {15, 16, 17, 18, 19, 20}}, {21, {22, 23}},
-      {24, {25, 26, 27, 28, 29}},      {30, {31, 32}},                 {33, {34, 35}},
-      {36, {37, 38}},  {39, {40, 41, 42, 43}},                         {44, {45, 46}},
-      {47, {48}},      {49, {50, 51}}, {52, {53, 54}},                 {55, {}},
-  };
-  for (Owner const& owner : owners) {
-    SCOPED_TRACE("type at " + std::to_string(owner.type));
-    auto const type = handleAt<meta::StructuredType>(owner.type);
-    ASSERT_TRUE(type);
-    EXPECT_TRUE(type->getOwningPackage() == pkg().tavro_internal_clang);
-    std::vector<lattix::ModelElement> expected;
-    for (std::size_t position : owner.properties) {
-      expected.push_back(pkg().element(position));
-      EXPECT_TRUE(handleAt<meta::Property>(position)->getOwningType() == type);
+    struct Owner {
+        std::size_t type;
+        std::vector<std::size_t> properties;
+    };
+    std::vector<Owner> const owners = {
+        {4, {}},
+        {11, {}},
+        {14, {15, 16, 17, 18, 19, 20}},
+        {21, {22, 23}},
+        {24, {25, 26, 27, 28, 29}},
+        {30, {31, 32}},
+        {33, {34, 35}},
+        {36, {37, 38}},
+        {39, {40, 41, 42, 43}},
+        {44, {45, 46}},
+        {47, {48}},
+        {49, {50, 51}},
+        {52, {53, 54}},
+        {55, {}},
+    };
+    for (Owner const& owner : owners) {
+        SCOPED_TRACE("type at " + std::to_string(owner.type));
+        auto const type = handleAt<meta::StructuredType>(owner.type);
+        ASSERT_TRUE(type);
+        EXPECT_TRUE(type->getOwningPackage() == pkg().tavro_internal_clang);
+        std::vector<lattix::ModelElement> expected;
+        for (std::size_t position : owner.properties) {
+            expected.push_back(pkg().element(position));
+            EXPECT_TRUE(handleAt<meta::Property>(position)->getOwningType() == type);
+        }
+        std::vector<meta::Property> const& owned = type->getOwnedProperties();
+        EXPECT_EQ(std::vector<lattix::ModelElement>(owned.begin(), owned.end()), expected);
     }
-    std::vector<meta::Property> const& owned = type->getOwnedProperties();
-    EXPECT_EQ(std::vector<lattix::ModelElement>(owned.begin(), owned.end()), expected);
-  }
-  // Same names, different properties.
-  EXPECT_FALSE(pkg().tavro_internal_clang_LinksAnalysis_Output ==
-               pkg().tavro_internal_clang_TraceAnalysis_Output);
-  EXPECT_FALSE(pkg().tavro_internal_clang_LinksOutput_Diags ==
-               pkg().tavro_internal_clang_TraceOutput_Diags);
+    // Same names, different properties.
+    EXPECT_FALSE(pkg().tavro_internal_clang_LinksAnalysis_Output ==
+                 pkg().tavro_internal_clang_TraceAnalysis_Output);
+    EXPECT_FALSE(pkg().tavro_internal_clang_LinksOutput_Diags ==
+                 pkg().tavro_internal_clang_TraceOutput_Diags);
 }
 
 TEST(MetaPackageSchema, PackagesFormTheNamespaceTree) {
-  std::u16string const root = MetaPackageClangbridge_lattix::ROOT_URI;
-  EXPECT_EQ(root, u"http://www.tavro.example/lattix/clangbridge_lattix/r01");
-  struct Expected {
-    meta::Package const* package;
-    std::u16string uri;
-    meta::Package const* parent;
-  };
-  for (Expected const& e : std::vector<Expected>{
-           {&pkg().rootPackage, root, nullptr},
-           {&pkg().tavro, root + u"/tavro", &pkg().rootPackage},
-           {&pkg().tavro_internal, root + u"/tavro.internal", &pkg().tavro},
-           {&pkg().tavro_internal_clang, root + u"/tavro.internal.clang", &pkg().tavro_internal},
-       }) {
-    SCOPED_TRACE(narrow(e.uri));
-    EXPECT_EQ((*e.package)->getUri(), e.uri);
-    if (e.parent == nullptr)
-      EXPECT_FALSE((*e.package)->getParentPackage().getImpl());
-    else
-      EXPECT_TRUE((*e.package)->getParentPackage() == *e.parent);
-  }
-  // Registered under its URI.
-  EXPECT_EQ(pkg().rootPackage->getRootKey(), root);
-  std::vector<meta::Package> const roots = registry().getRootPackages();
-  EXPECT_NE(std::find(roots.begin(), roots.end(), pkg().rootPackage), roots.end());
+    std::u16string const root = MetaPackageClangbridge_lattix::ROOT_URI;
+    EXPECT_EQ(root, u"http://www.tavro.example/lattix/clangbridge_lattix/r01");
+    struct Expected {
+        meta::Package const* package;
+        std::u16string uri;
+        meta::Package const* parent;
+    };
+    for (Expected const& e : std::vector<Expected>{
+             {&pkg().rootPackage, root, nullptr},
+             {&pkg().tavro, root + u"/tavro", &pkg().rootPackage},
+             {&pkg().tavro_internal, root + u"/tavro.internal", &pkg().tavro},
+             {&pkg().tavro_internal_clang, root + u"/tavro.internal.clang", &pkg().tavro_internal},
+         }) {
+        SCOPED_TRACE(narrow(e.uri));
+        EXPECT_EQ((*e.package)->getUri(), e.uri);
+        if (e.parent == nullptr)
+            EXPECT_FALSE((*e.package)->getParentPackage().getImpl());
+        else
+            EXPECT_TRUE((*e.package)->getParentPackage() == *e.parent);
+    }
+    // Registered under its URI.
+    EXPECT_EQ(pkg().rootPackage->getRootKey(), root);
+    std::vector<meta::Package> const roots = registry().getRootPackages();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), pkg().rootPackage), roots.end());
 }
 
 TEST(MetaPackageSchema, ClassesHaveTheirSuperclassAndAbstractFlag) {
-  struct Expected {
-    std::size_t position;
-    bool isAbstract;
-    meta::Class const* superclass;
-  };
-  meta::Class const* root = &lattix::ModelElement::metaClass();
-  meta::Class const* analysis = &pkg().tavro_internal_clang_Analysis;
-  for (Expected const& e : std::vector<Expected>{{4, true, root},
-                                                 {11, false, root},
-                                                 {24, false, root},
-                                                 {30, false, root},
-                                                 {33, false, analysis},
-                                                 {36, false, root},
-                                                 {39, false, root},
-                                                 {44, false, root},
-                                                 {47, false, analysis},
-                                                 {49, false, root},
-                                                 {55, false, root}}) {
-    SCOPED_TRACE("class at " + std::to_string(e.position));
-    auto const cls = handleAt<meta::Class>(e.position);
-    ASSERT_TRUE(cls);
-    EXPECT_EQ(cls->isAbstract(), e.isAbstract);
-    EXPECT_TRUE(cls->getSuperclass() == *e.superclass);
-    EXPECT_TRUE(cls->conformsTo(*root));
-  }
-  EXPECT_TRUE(pkg().tavro_internal_clang_TraceAnalysis->conformsTo(*analysis));
-  EXPECT_FALSE(pkg().tavro_internal_clang_CompileCommand->conformsTo(*analysis));
+    struct Expected {
+        std::size_t position;
+        bool isAbstract;
+        meta::Class const* superclass;
+    };
+    meta::Class const* root = &lattix::ModelElement::metaClass();
+    meta::Class const* analysis = &pkg().tavro_internal_clang_Analysis;
+    for (Expected const& e : std::vector<Expected>{{4, true, root},
+                                                   {11, false, root},
+                                                   {24, false, root},
+                                                   {30, false, root},
+                                                   {33, false, analysis},
+                                                   {36, false, root},
+                                                   {39, false, root},
+                                                   {44, false, root},
+                                                   {47, false, analysis},
+                                                   {49, false, root},
+                                                   {55, false, root}}) {
+        SCOPED_TRACE("class at " + std::to_string(e.position));
+        auto const cls = handleAt<meta::Class>(e.position);
+        ASSERT_TRUE(cls);
+        EXPECT_EQ(cls->isAbstract(), e.isAbstract);
+        EXPECT_TRUE(cls->getSuperclass() == *e.superclass);
+        EXPECT_TRUE(cls->conformsTo(*root));
+    }
+    EXPECT_TRUE(pkg().tavro_internal_clang_TraceAnalysis->conformsTo(*analysis));
+    EXPECT_FALSE(pkg().tavro_internal_clang_CompileCommand->conformsTo(*analysis));
 }
 
 TEST(MetaPackageSchema, OperationsAndArguments) {
-  struct Op {
-    std::size_t position;
-    std::size_t owner;
-    bool isAbstract, isStatic, isPublic, isEvent;
-    TypeRef result;  // position -1 and no name: no result
-    std::vector<std::size_t> arguments;
-  };
-  TypeRef const NO_RESULT{-1, nullptr};
-  for (Op const& op : std::vector<Op>{
-           {5, 4, Y, N, N, N, member(58), {}},
-           {6, 4, Y, N, N, N, NO_RESULT, {7}},
-           {8, 4, N, Y, Y, N, NO_RESULT, {9, 10}},
-           {12, 11, N, Y, Y, N, NO_RESULT, {13}},
-           {56, 55, N, Y, Y, N, TypeRef{-1, u"Boolean"}, {}},
-       }) {
-    SCOPED_TRACE("operation at " + std::to_string(op.position));
-    auto const operation = handleAt<meta::Operation>(op.position);
-    ASSERT_TRUE(operation);
-    EXPECT_TRUE(operation->getOwningType() == pkg().element(op.owner));
-    EXPECT_EQ(operation->isAbstract(), op.isAbstract);
-    EXPECT_EQ(operation->isStatic(), op.isStatic);
-    EXPECT_EQ(operation->isPublic(), op.isPublic);
-    EXPECT_EQ(operation->isEvent(), op.isEvent);
-    if (op.result.position < 0 && op.result.standard == nullptr) {
-      EXPECT_FALSE(operation->getType().getImpl());
-    } else {
-      EXPECT_TRUE(operation->getType() == typeOf(op.result));
-      EXPECT_EQ(operation->getLower(), 1u);
-      EXPECT_EQ(operation->getUpper(), 1u);
+    struct Op {
+        std::size_t position;
+        std::size_t owner;
+        bool isAbstract, isStatic, isPublic, isEvent;
+        TypeRef result; // position -1 and no name: no result
+        std::vector<std::size_t> arguments;
+    };
+    TypeRef const NO_RESULT{-1, nullptr};
+    for (Op const& op : std::vector<Op>{
+             {5, 4, Y, N, N, N, member(58), {}},
+             {6, 4, Y, N, N, N, NO_RESULT, {7}},
+             {8, 4, N, Y, Y, N, NO_RESULT, {9, 10}},
+             {12, 11, N, Y, Y, N, NO_RESULT, {13}},
+             {56, 55, N, Y, Y, N, TypeRef{-1, u"Boolean"}, {}},
+         }) {
+        SCOPED_TRACE("operation at " + std::to_string(op.position));
+        auto const operation = handleAt<meta::Operation>(op.position);
+        ASSERT_TRUE(operation);
+        EXPECT_TRUE(operation->getOwningType() == pkg().element(op.owner));
+        EXPECT_EQ(operation->isAbstract(), op.isAbstract);
+        EXPECT_EQ(operation->isStatic(), op.isStatic);
+        EXPECT_EQ(operation->isPublic(), op.isPublic);
+        EXPECT_EQ(operation->isEvent(), op.isEvent);
+        if (op.result.position < 0 && op.result.standard == nullptr) {
+            EXPECT_FALSE(operation->getType().getImpl());
+        } else {
+            EXPECT_TRUE(operation->getType() == typeOf(op.result));
+            EXPECT_EQ(operation->getLower(), 1u);
+            EXPECT_EQ(operation->getUpper(), 1u);
+        }
+        std::vector<lattix::ModelElement> expected;
+        for (std::size_t position : op.arguments)
+            expected.push_back(pkg().element(position));
+        std::vector<meta::Argument> const& arguments = operation->getArguments();
+        EXPECT_EQ(std::vector<lattix::ModelElement>(arguments.begin(), arguments.end()), expected);
     }
-    std::vector<lattix::ModelElement> expected;
-    for (std::size_t position : op.arguments)
-      expected.push_back(pkg().element(position));
-    std::vector<meta::Argument> const& arguments = operation->getArguments();
-    EXPECT_EQ(std::vector<lattix::ModelElement>(arguments.begin(), arguments.end()), expected);
-  }
 
-  struct Arg {
-    std::size_t position;
-    std::size_t operation;
-    TypeRef type;
-    std::uint32_t lower, upper;
-    bool ordered;
-  };
-  for (Arg const& a : std::vector<Arg>{
-           {7, 6, member(59), 1, 1, N},
-           {9, 8, member(24), 0, 4294967295u, Y},
-           {10, 8, member(4), 0, 4294967295u, Y},
-           {13, 12, STRING, 0, 4294967295u, Y},
-       }) {
-    SCOPED_TRACE("argument at " + std::to_string(a.position));
-    auto const argument = handleAt<meta::Argument>(a.position);
-    ASSERT_TRUE(argument);
-    EXPECT_TRUE(argument->getOperation() == pkg().element(a.operation));
-    EXPECT_TRUE(argument->getType() == typeOf(a.type));
-    EXPECT_EQ(argument->getLower(), a.lower);
-    EXPECT_EQ(argument->getUpper(), a.upper);
-    EXPECT_EQ(argument->isOrdered(), a.ordered);
-    EXPECT_TRUE(argument->isInput());
-  }
+    struct Arg {
+        std::size_t position;
+        std::size_t operation;
+        TypeRef type;
+        std::uint32_t lower, upper;
+        bool ordered;
+    };
+    for (Arg const& a : std::vector<Arg>{
+             {7, 6, member(59), 1, 1, N},
+             {9, 8, member(24), 0, 4294967295u, Y},
+             {10, 8, member(4), 0, 4294967295u, Y},
+             {13, 12, STRING, 0, 4294967295u, Y},
+         }) {
+        SCOPED_TRACE("argument at " + std::to_string(a.position));
+        auto const argument = handleAt<meta::Argument>(a.position);
+        ASSERT_TRUE(argument);
+        EXPECT_TRUE(argument->getOperation() == pkg().element(a.operation));
+        EXPECT_TRUE(argument->getType() == typeOf(a.type));
+        EXPECT_EQ(argument->getLower(), a.lower);
+        EXPECT_EQ(argument->getUpper(), a.upper);
+        EXPECT_EQ(argument->isOrdered(), a.ordered);
+        EXPECT_TRUE(argument->isInput());
+    }
 }
 
 TEST(MetaPackageSchema, EnumerationsHoldTheirLiteralsInDeclarationOrder) {
-  struct Expected {
-    std::size_t enumeration;
-    std::vector<std::pair<std::size_t, std::int32_t>> literals;
-  };
-  for (Expected const& e : std::vector<Expected>{
-           {60, {{61, 0},  {62, 1},  {63, 2},  {64, 3},  {65, 10}, {66, 11}, {67, 12},
-                 {68, 13}, {69, 20}, {70, 21}, {71, 22}, {72, 23}, {73, 30}, {74, 31},
-                 {75, 32}, {76, 33}, {77, 40}, {78, 41}, {79, 42}, {80, 43}, {81, 50},
-                 {82, 51}, {83, 52}, {84, 53}, {85, 60}}},
-           {86, {{87, 0}, {88, 1}}},
-       }) {
-    SCOPED_TRACE("enumeration at " + std::to_string(e.enumeration));
-    auto const enumeration = handleAt<meta::Enum>(e.enumeration);
-    ASSERT_TRUE(enumeration);
-    EXPECT_TRUE(enumeration->getOwningPackage() == pkg().tavro_internal_clang);
-    EXPECT_TRUE(enumeration->getUnderlyingType() == registry().getType(u"Integer"));
-    EXPECT_TRUE(enumeration->getUnderlyingType() == meta::StandardTypes::integerMeta);
-    std::vector<lattix::ModelElement> expected;
-    for (auto const& [position, value] : e.literals) {
-      auto const literal = handleAt<meta::EnumLiteral>(position);
-      expected.push_back(literal);
-      EXPECT_EQ(literal->getValue(), value);
-      EXPECT_TRUE(literal->getParentEnum() == enumeration);
-      EXPECT_TRUE(enumeration->getLiterals()[literal->getName()] == literal);
+    struct Expected {
+        std::size_t enumeration;
+        std::vector<std::pair<std::size_t, std::int32_t>> literals;
+    };
+    for (Expected const& e : std::vector<Expected>{
+             {60, {{61, 0},  {62, 1},  {63, 2},  {64, 3},  {65, 10}, {66, 11}, {67, 12},
+                   {68, 13}, {69, 20}, {70, 21}, {71, 22}, {72, 23}, {73, 30}, {74, 31},
+                   {75, 32}, {76, 33}, {77, 40}, {78, 41}, {79, 42}, {80, 43}, {81, 50},
+                   {82, 51}, {83, 52}, {84, 53}, {85, 60}}},
+             {86, {{87, 0}, {88, 1}}},
+         }) {
+        SCOPED_TRACE("enumeration at " + std::to_string(e.enumeration));
+        auto const enumeration = handleAt<meta::Enum>(e.enumeration);
+        ASSERT_TRUE(enumeration);
+        EXPECT_TRUE(enumeration->getOwningPackage() == pkg().tavro_internal_clang);
+        EXPECT_TRUE(enumeration->getUnderlyingType() == registry().getType(u"Integer"));
+        EXPECT_TRUE(enumeration->getUnderlyingType() == meta::StandardTypes::integerMeta);
+        std::vector<lattix::ModelElement> expected;
+        for (auto const& [position, value] : e.literals) {
+            auto const literal = handleAt<meta::EnumLiteral>(position);
+            expected.push_back(literal);
+            EXPECT_EQ(literal->getValue(), value);
+            EXPECT_TRUE(literal->getParentEnum() == enumeration);
+            EXPECT_TRUE(enumeration->getLiterals()[literal->getName()] == literal);
+        }
+        std::vector<meta::EnumLiteral> const& ordered = enumeration->getOrderedLiterals();
+        EXPECT_EQ(std::vector<lattix::ModelElement>(ordered.begin(), ordered.end()), expected);
     }
-    std::vector<meta::EnumLiteral> const& ordered = enumeration->getOrderedLiterals();
-    EXPECT_EQ(std::vector<lattix::ModelElement>(ordered.begin(), ordered.end()), expected);
-  }
-  // The enumeration-typed defaults name literals of their own enumeration.
-  EXPECT_TRUE(pkg().tavro_internal_clang_LanguageStandard->getLiterals()[u"C90"]);
-  EXPECT_TRUE(pkg().tavro_internal_clang_TraceLinkSupport->getLiterals()[u"INCLUDE_TRACE_LINKS"]);
+    // The enumeration-typed defaults name literals of their own enumeration.
+    EXPECT_TRUE(pkg().tavro_internal_clang_LanguageStandard->getLiterals()[u"C90"]);
+    EXPECT_TRUE(pkg().tavro_internal_clang_TraceLinkSupport->getLiterals()[u"INCLUDE_TRACE_LINKS"]);
 }
 
 TEST(MetaPackageSchema, TypesAreRegisteredWithTheirNames) {
-  struct Expected {
-    std::size_t position;
-    std::string native, qualified, typeId;
-    bool neverBuilt;  // abstract, datatype, enumeration or opaque: no builder factory
-    bool opaque;      // no collection factory either
-  };
-  auto clangType = [](std::size_t position, char const* name, bool neverBuilt) {
-    return Expected{position, std::string("tavro::internal::clang::") + name,
-                    std::string("tavro.internal.clang.") + name, "", neverBuilt, false};
-  };
-  std::vector<Expected> const types = {
-      clangType(4, "Analysis", true),
-      clangType(11, "CodeFormat", false),
-      clangType(14, "CodeLocation", true),
-      clangType(21, "CodeLocationPair", true),
-      clangType(24, "CompileCommand", false),
-      clangType(30, "Define", false),
-      clangType(33, "LinksAnalysis", false),
-      clangType(36, "LinksInput", false),
-      clangType(39, "LinksOutput", false),
-      clangType(44, "LocationMap", false),
-      clangType(47, "TraceAnalysis", false),
-      clangType(49, "TraceOutput", false),
-      clangType(52, "UnalignedCodeLocation", true),
-      clangType(55, "Utils", false),
-      {58, "tavro::tooling::VariantAnalysisInput", "",
-       typeid(tavro::tooling::VariantAnalysisInput).name(), true, true},
-      {59, "tavro::tooling::VariantAnalysisOutput", "",
-       typeid(tavro::tooling::VariantAnalysisOutput).name(), true, true},
-      clangType(60, "LanguageStandard", true),
-      clangType(86, "TraceLinkSupport", true),
-  };
-  for (Expected const& e : types) {
-    SCOPED_TRACE("type at " + std::to_string(e.position));
-    auto const type = handleAt<meta::Type>(e.position);
-    ASSERT_TRUE(type);
-    meta::MetaRegistry::TypeNames const names = registry().getTypeNames(type);
-    EXPECT_EQ(names.nativeName, e.native);
-    EXPECT_EQ(names.qualifiedName, e.qualified);
-    EXPECT_EQ(names.typeIdName, e.typeId);
-    EXPECT_TRUE(type->getOwningPackage() == pkg().tavro_internal_clang);
-    EXPECT_EQ(narrow(type->getQualifiedName()),
-              "tavro.internal.clang." + narrow(implAt(e.position)->getName()));
-    EXPECT_TRUE(registry().getType(type->getQualifiedName()) == type);
-    if (e.neverBuilt) {
-      EXPECT_EQ(registry().getBuilderFactory(type), nullptr);
+    struct Expected {
+        std::size_t position;
+        std::string native, qualified, typeId;
+        bool neverBuilt; // abstract, datatype, enumeration or opaque: no builder factory
+        bool opaque;     // no collection factory either
+    };
+    auto clangType = [](std::size_t position, char const* name, bool neverBuilt) {
+        return Expected{position,
+                        std::string("tavro::internal::clang::") + name,
+                        std::string("tavro.internal.clang.") + name,
+                        "",
+                        neverBuilt,
+                        false};
+    };
+    std::vector<Expected> const types = {
+        clangType(4, "Analysis", true),
+        clangType(11, "CodeFormat", false),
+        clangType(14, "CodeLocation", true),
+        clangType(21, "CodeLocationPair", true),
+        clangType(24, "CompileCommand", false),
+        clangType(30, "Define", false),
+        clangType(33, "LinksAnalysis", false),
+        clangType(36, "LinksInput", false),
+        clangType(39, "LinksOutput", false),
+        clangType(44, "LocationMap", false),
+        clangType(47, "TraceAnalysis", false),
+        clangType(49, "TraceOutput", false),
+        clangType(52, "UnalignedCodeLocation", true),
+        clangType(55, "Utils", false),
+        {58, "tavro::tooling::VariantAnalysisInput", "",
+         typeid(tavro::tooling::VariantAnalysisInput).name(), true, true},
+        {59, "tavro::tooling::VariantAnalysisOutput", "",
+         typeid(tavro::tooling::VariantAnalysisOutput).name(), true, true},
+        clangType(60, "LanguageStandard", true),
+        clangType(86, "TraceLinkSupport", true),
+    };
+    for (Expected const& e : types) {
+        SCOPED_TRACE("type at " + std::to_string(e.position));
+        auto const type = handleAt<meta::Type>(e.position);
+        ASSERT_TRUE(type);
+        meta::MetaRegistry::TypeNames const names = registry().getTypeNames(type);
+        EXPECT_EQ(names.nativeName, e.native);
+        EXPECT_EQ(names.qualifiedName, e.qualified);
+        EXPECT_EQ(names.typeIdName, e.typeId);
+        EXPECT_TRUE(type->getOwningPackage() == pkg().tavro_internal_clang);
+        EXPECT_EQ(narrow(type->getQualifiedName()),
+                  "tavro.internal.clang." + narrow(implAt(e.position)->getName()));
+        EXPECT_TRUE(registry().getType(type->getQualifiedName()) == type);
+        if (e.neverBuilt) {
+            EXPECT_EQ(registry().getBuilderFactory(type), nullptr);
+        }
+        if (e.opaque) {
+            EXPECT_EQ(registry().getCollectionFactory(type), nullptr);
+        }
     }
-    if (e.opaque) {
-      EXPECT_EQ(registry().getCollectionFactory(type), nullptr);
-    }
-  }
-  EXPECT_TRUE(registry().isCorrectTypeForTypeId(pkg().tavro_internal_clang_VariantAnalysisOutput,
-                                                typeid(tavro::tooling::VariantAnalysisOutput).name()));
-  EXPECT_FALSE(registry().isCorrectTypeForTypeId(pkg().tavro_internal_clang_VariantAnalysisInput,
-                                                 typeid(tavro::tooling::VariantAnalysisOutput).name()));
-  // The standard type is the registry's own, not a copy.
-  EXPECT_TRUE(pkg().tavro_internal_clang_UInteger64 == registry().getPrimitiveType(u"UInteger64"));
+    EXPECT_TRUE(
+        registry().isCorrectTypeForTypeId(pkg().tavro_internal_clang_VariantAnalysisOutput,
+                                          typeid(tavro::tooling::VariantAnalysisOutput).name()));
+    EXPECT_FALSE(
+        registry().isCorrectTypeForTypeId(pkg().tavro_internal_clang_VariantAnalysisInput,
+                                          typeid(tavro::tooling::VariantAnalysisOutput).name()));
+    // The standard type is the registry's own, not a copy.
+    EXPECT_TRUE(pkg().tavro_internal_clang_UInteger64 ==
+                registry().getPrimitiveType(u"UInteger64"));
 }
 
 } // namespace
