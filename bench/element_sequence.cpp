@@ -20,7 +20,8 @@ struct Elements {
     Elements() : model(lattix::Model::create(u"bench")) {
         lattix::test::Journal::setEnabled(false);
         nodes.reserve(kElements);
-        for (int i = 0; i < kElements; ++i) nodes.push_back(Node::create(model));
+        for (int i = 0; i < kElements; ++i)
+            nodes.push_back(Node::create(model));
         owner = Node::create(model);
     }
     lattix::Model model;
@@ -36,12 +37,14 @@ Elements& elements() {
 // Every sequence below stores the Plain property, which has no upkeep, so that the
 // collection's own cost is measured.
 void fill(lattix::ElementSequence<Node>& seq) {
-    for (Node const& n : elements().nodes) seq.push_back(n);
+    for (Node const& n : elements().nodes)
+        seq.push_back(n);
 }
 
 void BM_SequenceAppend(benchmark::State& state) {
     for (auto _ : state) {
-        lattix::ElementSequence<Node> seq(elements().owner.getImpl(), false, fixture::meta().plain.getImpl());
+        lattix::ElementSequence<Node> seq(elements().owner.getImpl(), false,
+                                          fixture::meta().plain.getImpl());
         fill(seq);
         benchmark::DoNotOptimize(seq.size());
         state.PauseTiming();
@@ -54,7 +57,8 @@ void BM_SequenceAppend(benchmark::State& state) {
 void BM_VectorAppend(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<Node> v;
-        for (Node const& n : elements().nodes) v.push_back(n);
+        for (Node const& n : elements().nodes)
+            v.push_back(n);
         benchmark::DoNotOptimize(v.data());
         state.PauseTiming();
         v.clear();
@@ -64,11 +68,14 @@ void BM_VectorAppend(benchmark::State& state) {
 }
 
 void BM_SequenceLookup(benchmark::State& state) {
-    lattix::ElementSequence<Node> seq(elements().owner.getImpl(), false, fixture::meta().plain.getImpl());
+    lattix::ElementSequence<Node> seq(elements().owner.getImpl(), false,
+                                      fixture::meta().plain.getImpl());
     fill(seq);
-    lattix::GenericSequenceInterface& view = *static_cast<lattix::GenericSequenceInterface*>(seq.getGenericInterface());
+    lattix::GenericSequenceInterface& view =
+        *static_cast<lattix::GenericSequenceInterface*>(seq.getGenericInterface());
     for (auto _ : state) {
-        for (Node const& n : elements().nodes) benchmark::DoNotOptimize(view.genericIndexOf(n));
+        for (Node const& n : elements().nodes)
+            benchmark::DoNotOptimize(view.genericIndexOf(n));
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
@@ -84,13 +91,16 @@ void BM_VectorLookup(benchmark::State& state) {
 }
 
 void BM_SequenceRemove(benchmark::State& state) {
-    lattix::ElementSequence<Node> seq(elements().owner.getImpl(), false, fixture::meta().plain.getImpl());
-    lattix::GenericSequenceInterface& view = *static_cast<lattix::GenericSequenceInterface*>(seq.getGenericInterface());
+    lattix::ElementSequence<Node> seq(elements().owner.getImpl(), false,
+                                      fixture::meta().plain.getImpl());
+    lattix::GenericSequenceInterface& view =
+        *static_cast<lattix::GenericSequenceInterface*>(seq.getGenericInterface());
     for (auto _ : state) {
         state.PauseTiming();
         fill(seq);
         state.ResumeTiming();
-        for (Node const& n : elements().nodes) view.genericRemove(n);
+        for (Node const& n : elements().nodes)
+            view.genericRemove(n);
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
@@ -101,7 +111,8 @@ void BM_VectorRemove(benchmark::State& state) {
         state.PauseTiming();
         v = elements().nodes;
         state.ResumeTiming();
-        for (Node const& n : elements().nodes) v.erase(std::find(v.begin(), v.end(), n));
+        for (Node const& n : elements().nodes)
+            v.erase(std::find(v.begin(), v.end(), n));
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }

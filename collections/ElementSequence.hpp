@@ -39,24 +39,48 @@ public:
         using reference = T const&;
 
         iterator() = default;
-        iterator(ElementSequence* sequence, std::size_t index) : m_sequence(sequence), m_index(index) {}
+        iterator(ElementSequence* sequence, std::size_t index)
+            : m_sequence(sequence), m_index(index) {}
 
         T const& operator*() const { return m_sequence->derefResolved(*this); }
         T const* operator->() const { return &**this; }
 
-        iterator& operator++() { ++m_index; return *this; }
-        iterator operator++(int) { iterator old = *this; ++m_index; return old; }
-        iterator& operator--() { --m_index; return *this; }
-        iterator operator--(int) { iterator old = *this; --m_index; return old; }
-        iterator& operator+=(difference_type n) { m_index += n; return *this; }
-        iterator& operator-=(difference_type n) { m_index -= n; return *this; }
+        iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++m_index;
+            return old;
+        }
+        iterator& operator--() {
+            --m_index;
+            return *this;
+        }
+        iterator operator--(int) {
+            iterator old = *this;
+            --m_index;
+            return old;
+        }
+        iterator& operator+=(difference_type n) {
+            m_index += n;
+            return *this;
+        }
+        iterator& operator-=(difference_type n) {
+            m_index -= n;
+            return *this;
+        }
         iterator operator+(difference_type n) const { return iterator(m_sequence, m_index + n); }
         iterator operator-(difference_type n) const { return iterator(m_sequence, m_index - n); }
         difference_type operator-(iterator const& other) const {
-            return static_cast<difference_type>(m_index) - static_cast<difference_type>(other.m_index);
+            return static_cast<difference_type>(m_index) -
+                   static_cast<difference_type>(other.m_index);
         }
 
-        bool operator==(iterator const& other) const { return m_sequence == other.m_sequence && m_index == other.m_index; }
+        bool operator==(iterator const& other) const {
+            return m_sequence == other.m_sequence && m_index == other.m_index;
+        }
         bool operator!=(iterator const& other) const { return !(*this == other); }
         bool operator<(iterator const& other) const { return m_index < other.m_index; }
 
@@ -70,7 +94,8 @@ public:
     /// One slot of the sequence; assigning a handle to it replaces the element stored there.
     class ElementReference {
     public:
-        ElementReference(ElementSequence& sequence, std::size_t index) : m_sequence(&sequence), m_index(index) {}
+        ElementReference(ElementSequence& sequence, std::size_t index)
+            : m_sequence(&sequence), m_index(index) {}
 
         /// What the slot holds, its proxy resolved first when it can be.
         operator T() const { return m_sequence->derefResolvedCopy(iterator(m_sequence, m_index)); }
@@ -79,7 +104,9 @@ public:
             m_sequence->assign(m_index, e);
             return *this;
         }
-        ElementReference& operator=(ElementReference const& other) { return *this = static_cast<T>(other); }
+        ElementReference& operator=(ElementReference const& other) {
+            return *this = static_cast<T>(other);
+        }
 
     private:
         ElementSequence* m_sequence;
@@ -299,7 +326,8 @@ public:
                 detail::detachLeaving(*this, leaving);
             }
         }
-        this->m_values.erase(this->m_values.begin() + first.index(), this->m_values.begin() + last.index());
+        this->m_values.erase(this->m_values.begin() + first.index(),
+                             this->m_values.begin() + last.index());
         op.commit();
     }
 
@@ -318,7 +346,9 @@ private:
     }
 
     /// A containment holds each element once, whatever its unique flag says.
-    bool holdsContained(ModelElement const& e) const { return this->isComposite() && indexOfSame(e) != npos; }
+    bool holdsContained(ModelElement const& e) const {
+        return this->isComposite() && indexOfSame(e) != npos;
+    }
 
     /// Puts the resolved element in place of the proxy in `slot`; a result that is not
     /// usable, or that does not refer back to the owner through a non-containment

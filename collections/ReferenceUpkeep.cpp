@@ -10,9 +10,13 @@ namespace lattix::detail {
 
 namespace {
 
-meta::Property oppositeOf(ReferenceCollection const& c) { return meta::Property(c.getOpposite()); }
+meta::Property oppositeOf(ReferenceCollection const& c) {
+    return meta::Property(c.getOpposite());
+}
 
-ModelElement ownerOf(ReferenceCollection const& c) { return ModelElement(c.getOwner()); }
+ModelElement ownerOf(ReferenceCollection const& c) {
+    return ModelElement(c.getOwner());
+}
 
 ModelElement vetted(ModelElement result, meta::Class const& cls) {
     if (!result || result.getImpl()->isProxy() || !conformsTo(result, cls)) {
@@ -48,22 +52,29 @@ bool admitElement(ModelElement const& e, meta::Class const& cls) {
 
 void raiseIncompatible(ModelElement const& e, meta::Class const& cls) {
     lattix::reportException(lattix::messages::CannotAddIncompatibleTypes(
-        e.getImpl()->getMetaClass().getImpl()->getQualifiedName(), cls.getImpl()->getQualifiedName()));
+        e.getImpl()->getMetaClass().getImpl()->getQualifiedName(),
+        cls.getImpl()->getQualifiedName()));
 }
 
-void raiseNonExistentObject() { lattix::reportException(lattix::messages::CannotAddNonExistentObject()); }
+void raiseNonExistentObject() {
+    lattix::reportException(lattix::messages::CannotAddNonExistentObject());
+}
 
-void raiseSecondObject() { lattix::reportException(lattix::messages::CannotAddSecondObject()); }
+void raiseSecondObject() {
+    lattix::reportException(lattix::messages::CannotAddSecondObject());
+}
 
 void raiseCrossModelAssociation() {
     lattix::reportException(lattix::messages::CannotCreateCrossModelAssociation());
 }
 
-ModelElement resolveUsable(ReferenceCollection const& c, ModelElement const& proxy, meta::Class const& cls) {
+ModelElement resolveUsable(ReferenceCollection const& c, ModelElement const& proxy,
+                           meta::Class const& cls) {
     return vetted(c.resolveProxy(proxy), cls);
 }
 
-ModelElement peekUsable(ReferenceCollection const& c, ModelElement const& proxy, meta::Class const& cls) {
+ModelElement peekUsable(ReferenceCollection const& c, ModelElement const& proxy,
+                        meta::Class const& cls) {
     return vetted(c.peekResolveProxy(proxy), cls);
 }
 
@@ -77,8 +88,8 @@ bool hasSingleOpposite(ReferenceCollection const& c) {
 }
 
 bool oppositeNamesOwner(ReferenceCollection const& c, ModelElement const& e) {
-    Value const held = e.getImpl()->getPropertyValue(oppositeOf(c),
-                                                     ModelElement::Impl::PUBLIC_ACCESS);
+    Value const held =
+        e.getImpl()->getPropertyValue(oppositeOf(c), ModelElement::Impl::PUBLIC_ACCESS);
     // An empty value names no element.
     return held.payload && held.getValue<ModelElement>().getImpl() == c.getOwner();
 }
@@ -99,7 +110,8 @@ void detachLeaving(ReferenceCollection const& c, ModelElement const& e) {
     }
 }
 
-void reassignUpkeep(ReferenceCollection const& c, ModelElement const& incoming, ModelElement const& outgoing) {
+void reassignUpkeep(ReferenceCollection const& c, ModelElement const& incoming,
+                    ModelElement const& outgoing) {
     if (c.getOpposite()) {
         ModelElement const owner = ownerOf(c);
         meta::Property const opposite = oppositeOf(c);
@@ -111,7 +123,8 @@ void reassignUpkeep(ReferenceCollection const& c, ModelElement const& incoming, 
         }
     } else if (c.isComposite()) {
         c.getOwner()->_setContainedByThis(incoming, c.getCollectionProperty());
-        outgoing.getImpl()->basicSetContainer(nullptr, meta::Property(), ModelElement::Impl::NO_INDEX);
+        outgoing.getImpl()->basicSetContainer(nullptr, meta::Property(),
+                                              ModelElement::Impl::NO_INDEX);
     }
 }
 

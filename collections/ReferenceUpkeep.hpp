@@ -36,7 +36,9 @@ TAVRO_CLANG_API bool admitElement(ModelElement const& e, meta::Class const& cls)
 [[noreturn]] TAVRO_CLANG_API void raiseCrossModelAssociation();
 
 /// Whether `e` holds an element implementation that is a proxy.
-inline bool isProxy(ModelElement const& e) { return e.getImpl() && e.getImpl()->isProxy(); }
+inline bool isProxy(ModelElement const& e) {
+    return e.getImpl() && e.getImpl()->isProxy();
+}
 
 /// Resolves `proxy` through the collection and returns the result when it can be stored
 /// as an element of class `cls`: set, alive, no longer a proxy, of a conforming class.
@@ -73,6 +75,8 @@ TAVRO_CLANG_API bool oppositeNamesOwner(ReferenceCollection const& c, ModelEleme
 TAVRO_CLANG_API bool hasSingleOpposite(ReferenceCollection const& c);
 
 /// Whether the collection takes part in any upkeep at all.
-inline bool hasUpkeep(ReferenceCollection const& c) { return c.getOpposite() || c.isComposite(); }
+inline bool hasUpkeep(ReferenceCollection const& c) {
+    return c.getOpposite() || c.isComposite();
+}
 
 } // namespace lattix::detail

@@ -18,8 +18,7 @@ namespace detail {
 
 /// A T handle to the element of `e`, one reference of its own. T is a handle class
 /// derived from ModelElement that adds no data, so only its base part is assigned.
-template <class T>
-T asHandle(ModelElement const& e) {
+template <class T> T asHandle(ModelElement const& e) {
     static_assert(std::is_base_of_v<ModelElement, T> && sizeof(T) == sizeof(ModelElement),
                   "element handles are ModelElement handles of their own class");
     T handle;
@@ -28,7 +27,9 @@ T asHandle(ModelElement const& e) {
 }
 
 /// Whether two handles hold the same element implementation.
-inline bool sameElement(ModelElement const& a, ModelElement const& b) { return a.getImpl() == b.getImpl(); }
+inline bool sameElement(ModelElement const& a, ModelElement const& b) {
+    return a.getImpl() == b.getImpl();
+}
 
 } // namespace detail
 

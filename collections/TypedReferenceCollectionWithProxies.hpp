@@ -163,7 +163,8 @@ private:
             bool const foreign = id ? bool(id->otherModel) : bool(entry->first.otherModel);
             if (!(localOnly && foreign)) {
                 ModelElement const result = detail::resolveUsable(*this, proxy, T::metaClass());
-                if (result && (localOnly || !this->getOpposite() || detail::refersBack(*this, result)) &&
+                if (result &&
+                    (localOnly || !this->getOpposite() || detail::refersBack(*this, result)) &&
                     resolveAdd(result)) {
                     m_proxies->erase(entry);
                 }

@@ -17,9 +17,9 @@
 namespace fixture {
 namespace {
 
+using lattix::test::Outcome;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using lattix::test::Outcome;
 
 /// The nodes every table case works with: an owner o with its three sequences, a second
 /// owner o2, plain nodes a, b, c, a proxy p, and a unique sequence owned by o.
@@ -63,33 +63,56 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
     // Each case runs on fresh nodes; the journal is read from the start of the action.
     Lines const scope = {"OpOpen", "Modifying", "OpCommit", "OpEnd"};
     std::vector<JournalCase> const cases = {
-        {"push_back into a containment", {},
+        {"push_back into a containment",
+         {},
          [](SequenceTest& t) { t.children().push_back(t.a); },
-         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "SetContainedByThis o,a", "OpCommit", "OpEnd"}},
-        {"push_back with an opposite property", {},
+         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "SetContainedByThis o,a",
+          "OpCommit", "OpEnd"}},
+        {"push_back with an opposite property",
+         {},
          [](SequenceTest& t) { t.refs().push_back(t.a); },
-         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "InverseAddThis o,a", "OpCommit", "OpEnd"}},
-        {"push_back without upkeep", {},
+         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "InverseAddThis o,a", "OpCommit",
+          "OpEnd"}},
+        {"push_back without upkeep",
+         {},
          [](SequenceTest& t) { t.plain().push_back(t.a); },
          {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "OpCommit", "OpEnd"}},
-        {"push_back of a dead element", [](SequenceTest& t) { lattix::test::kill(t.a); },
-         [](SequenceTest& t) { t.children().push_back(t.a); }, {}},
-        {"push_back of an empty handle", {}, [](SequenceTest& t) { t.children().push_back(Node()); }, {}},
-        {"push_back of an element a unique sequence holds", [](SequenceTest& t) { t.unique->push_back(t.a); },
-         [](SequenceTest& t) { t.unique->push_back(t.a); }, {}},
-        {"push_back of an element a containment holds", [](SequenceTest& t) { t.children().push_back(t.a); },
-         [](SequenceTest& t) { t.children().push_back(t.a); }, {}},
-        {"insert into a containment", [](SequenceTest& t) { t.children().push_back(t.a); },
+        {"push_back of a dead element",
+         [](SequenceTest& t) { lattix::test::kill(t.a); },
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         {}},
+        {"push_back of an empty handle",
+         {},
+         [](SequenceTest& t) { t.children().push_back(Node()); },
+         {}},
+        {"push_back of an element a unique sequence holds",
+         [](SequenceTest& t) { t.unique->push_back(t.a); },
+         [](SequenceTest& t) { t.unique->push_back(t.a); },
+         {}},
+        {"push_back of an element a containment holds",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         {}},
+        {"insert into a containment",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { t.children().insert(t.children().begin(), t.b); },
          {"OpOpen", "Modifying", "SetContainedByThis o,b", "OpCommit", "OpEnd"}},
-        {"insert of an element a unique sequence holds", [](SequenceTest& t) { t.unique->push_back(t.a); },
-         [](SequenceTest& t) { t.unique->insert(t.unique->begin(), t.a); }, {}},
+        {"insert of an element a unique sequence holds",
+         [](SequenceTest& t) { t.unique->push_back(t.a); },
+         [](SequenceTest& t) { t.unique->insert(t.unique->begin(), t.a); },
+         {}},
         {"erase one element of a containment",
-         [](SequenceTest& t) { t.children().push_back(t.a); t.children().push_back(t.b); },
+         [](SequenceTest& t) {
+             t.children().push_back(t.a);
+             t.children().push_back(t.b);
+         },
          [](SequenceTest& t) { t.children().erase(t.children().begin()); },
          {"OpOpen", "Modifying", "BasicSetContainer a", "OpCommit", "OpEnd"}},
         {"erase one element without upkeep resolves nothing",
-         [](SequenceTest& t) { t.plain().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
+         [](SequenceTest& t) {
+             t.plain().basicAdd(t.p);
+             t.resolves("p", Outcome::element(t.a));
+         },
          [](SequenceTest& t) { t.plain().erase(t.plain().begin()); }, scope},
         {"erase a range of a containment resolves and detaches each element first",
          [](SequenceTest& t) {
@@ -98,7 +121,8 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
              t.resolves("p", Outcome::element(t.b));
          },
          [](SequenceTest& t) { t.children().erase(t.children().begin(), t.children().end()); },
-         {"OpOpen", "Modifying", "Resolve o,p", "BasicSetContainer b", "BasicSetContainer a", "OpCommit", "OpEnd"}},
+         {"OpOpen", "Modifying", "Resolve o,p", "BasicSetContainer b", "BasicSetContainer a",
+          "OpCommit", "OpEnd"}},
         {"erase a range without upkeep leaves its proxies alone",
          [](SequenceTest& t) {
              t.plain().basicAdd(t.p);
@@ -106,9 +130,12 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
              t.resolves("p", Outcome::element(t.b));
          },
          [](SequenceTest& t) { t.plain().erase(t.plain().begin(), t.plain().end()); }, scope},
-        {"genericClear of an empty sequence", {}, [](SequenceTest& t) { viewOf(t.children()).genericClear(); },
+        {"genericClear of an empty sequence",
+         {},
+         [](SequenceTest& t) { viewOf(t.children()).genericClear(); },
          scope},
-        {"genericRemoveAt of a containment", [](SequenceTest& t) { t.children().push_back(t.a); },
+        {"genericRemoveAt of a containment",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { viewOf(t.children()).genericRemoveAt(0); },
          {"OpOpen", "Modifying", "BasicSetContainer a", "OpCommit", "OpEnd"}},
         {"genericRemove of an absent element resolves the proxies it passes",
@@ -117,11 +144,16 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
              t.plain().push_back(t.a);
              t.resolves("p", Outcome::element(t.b));
          },
-         [](SequenceTest& t) { viewOf(t.plain()).genericRemove(t.c); }, {"Resolve o,p"}},
-        {"basicClear announces without a scope", {}, [](SequenceTest& t) { t.children().basicClear(); },
+         [](SequenceTest& t) { viewOf(t.plain()).genericRemove(t.c); },
+         {"Resolve o,p"}},
+        {"basicClear announces without a scope",
+         {},
+         [](SequenceTest& t) { t.children().basicClear(); },
          {"Modifying"}},
-        {"basicRemove of an absent element", [](SequenceTest& t) { t.children().push_back(t.a); },
-         [](SequenceTest& t) { t.children().basicRemove(t.b); }, {}},
+        {"basicRemove of an absent element",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         [](SequenceTest& t) { t.children().basicRemove(t.b); },
+         {}},
         {"basicRemove", [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { t.children().basicRemove(t.a); }, scope},
         {"basicCopyValues", [](SequenceTest& t) { t.o2.impl()->children.push_back(t.a); },
@@ -129,32 +161,57 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
         {"assignment of a slot of a containment attaches before it detaches",
          [](SequenceTest& t) { t.children().push_back(t.a); },
          [](SequenceTest& t) { t.children()[0] = t.b; },
-         {"OpOpen", "Modifying", "SetContainedByThis o,b", "BasicSetContainer a", "OpCommit", "OpEnd"}},
-        {"assignment of the element the slot holds", [](SequenceTest& t) { t.children().push_back(t.a); },
-         [](SequenceTest& t) { t.children()[0] = t.a; }, {}},
+         {"OpOpen", "Modifying", "SetContainedByThis o,b", "BasicSetContainer a", "OpCommit",
+          "OpEnd"}},
+        {"assignment of the element the slot holds",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         [](SequenceTest& t) { t.children()[0] = t.a; },
+         {}},
         {"assignment of the element the slot's proxy resolves to",
-         [](SequenceTest& t) { t.children().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
-         [](SequenceTest& t) { t.children()[0] = t.a; }, {"Resolve o,p"}},
+         [](SequenceTest& t) {
+             t.children().basicAdd(t.p);
+             t.resolves("p", Outcome::element(t.a));
+         },
+         [](SequenceTest& t) { t.children()[0] = t.a; },
+         {"Resolve o,p"}},
         {"genericEnsureAt moving an element of a unique sequence",
-         [](SequenceTest& t) { t.unique->push_back(t.a); t.unique->push_back(t.b); },
+         [](SequenceTest& t) {
+             t.unique->push_back(t.a);
+             t.unique->push_back(t.b);
+         },
          [](SequenceTest& t) { viewOf(*t.unique).genericEnsureAt(t.b, 0); }, scope},
         {"getAllValues resolves in place without a scope",
-         [](SequenceTest& t) { t.plain().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
-         [](SequenceTest& t) { t.plain().getAllValues(); }, {"Resolve o,p"}},
+         [](SequenceTest& t) {
+             t.plain().basicAdd(t.p);
+             t.resolves("p", Outcome::element(t.a));
+         },
+         [](SequenceTest& t) { t.plain().getAllValues(); },
+         {"Resolve o,p"}},
         {"resolution with a non-containment opposite asks for the back reference",
-         [](SequenceTest& t) { t.refs().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
-         [](SequenceTest& t) { t.refs().resolveAll(); }, {"Resolve o,p", "InverseContainsThis o,a"}},
-        {"replaceProxy attaches without a scope", [](SequenceTest& t) { t.children().basicAdd(t.p); },
-         [](SequenceTest& t) { t.children().replaceProxy(t.a, 0); }, {"SetContainedByThis o,a"}},
+         [](SequenceTest& t) {
+             t.refs().basicAdd(t.p);
+             t.resolves("p", Outcome::element(t.a));
+         },
+         [](SequenceTest& t) { t.refs().resolveAll(); },
+         {"Resolve o,p", "InverseContainsThis o,a"}},
+        {"replaceProxy attaches without a scope",
+         [](SequenceTest& t) { t.children().basicAdd(t.p); },
+         [](SequenceTest& t) { t.children().replaceProxy(t.a, 0); },
+         {"SetContainedByThis o,a"}},
         {"basicContainsProxyTo peeks",
-         [](SequenceTest& t) { t.children().basicAdd(t.p); t.resolves("p", Outcome::element(t.a)); },
-         [](SequenceTest& t) { t.children().basicContainsProxyTo(t.a); }, {"Peek o,p"}},
+         [](SequenceTest& t) {
+             t.children().basicAdd(t.p);
+             t.resolves("p", Outcome::element(t.a));
+         },
+         [](SequenceTest& t) { t.children().basicContainsProxyTo(t.a); },
+         {"Peek o,p"}},
     };
     for (JournalCase const& jc : cases) {
         SCOPED_TRACE(jc.name);
         TearDown();
         SetUp();
-        if (jc.setup) jc.setup(*this);
+        if (jc.setup)
+            jc.setup(*this);
         lattix::test::Journal::clear();
         jc.action(*this);
         EXPECT_EQ(journal(), jc.expected) << lattix::test::Journal::dump();
@@ -174,51 +231,107 @@ struct ContainmentCase {
 
 TEST_F(SequenceTest, ContainerOfEachElementBeforeAndAfter) {
     std::vector<ContainmentCase> const cases = {
-        {"push_back", {}, [](SequenceTest& t) { t.children().push_back(t.a); }, {"a:-"}, {"a:o"}, {"a"}},
-        {"insert", [](SequenceTest& t) { t.children().push_back(t.a); },
-         [](SequenceTest& t) { t.children().insert(t.children().begin(), t.b); }, {"a:o", "b:-"}, {"a:o", "b:o"},
+        {"push_back",
+         {},
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         {"a:-"},
+         {"a:o"},
+         {"a"}},
+        {"insert",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         [](SequenceTest& t) { t.children().insert(t.children().begin(), t.b); },
+         {"a:o", "b:-"},
+         {"a:o", "b:o"},
          {"b", "a"}},
         {"push_back moves the element out of its container",
          [](SequenceTest& t) { t.o2.impl()->children.push_back(t.a); },
-         [](SequenceTest& t) { t.children().push_back(t.a); }, {"a:o2"}, {"a:o"}, {"a"}},
-        {"genericAdd through the view", {}, [](SequenceTest& t) { viewOf(t.children()).genericAdd(t.a); }, {"a:-"},
-         {"a:o"}, {"a"}},
-        {"assignment", [](SequenceTest& t) { t.children().push_back(t.a); },
-         [](SequenceTest& t) { t.children()[0] = t.b; }, {"a:o", "b:-"}, {"a:-", "b:o"}, {"b"}},
-        {"assignment of an element of another container",
-         [](SequenceTest& t) { t.children().push_back(t.a); t.o2.impl()->children.push_back(t.b); },
-         [](SequenceTest& t) { viewOf(t.children()).genericReplace(t.b, 0); }, {"a:o", "b:o2"}, {"a:-", "b:o"},
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         {"a:o2"},
+         {"a:o"},
+         {"a"}},
+        {"genericAdd through the view",
+         {},
+         [](SequenceTest& t) { viewOf(t.children()).genericAdd(t.a); },
+         {"a:-"},
+         {"a:o"},
+         {"a"}},
+        {"assignment",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         [](SequenceTest& t) { t.children()[0] = t.b; },
+         {"a:o", "b:-"},
+         {"a:-", "b:o"},
          {"b"}},
-        {"erase", [](SequenceTest& t) { t.children().push_back(t.a); t.children().push_back(t.b); },
-         [](SequenceTest& t) { t.children().erase(t.children().begin()); }, {"a:o", "b:o"}, {"a:-", "b:o"}, {"b"}},
-        {"genericRemove", [](SequenceTest& t) { t.children().push_back(t.a); t.children().push_back(t.b); },
-         [](SequenceTest& t) { viewOf(t.children()).genericRemove(t.b); }, {"a:o", "b:o"}, {"a:o", "b:-"}, {"a"}},
-        {"genericClear", [](SequenceTest& t) { t.children().push_back(t.a); t.children().push_back(t.b); },
-         [](SequenceTest& t) { viewOf(t.children()).genericClear(); }, {"a:o", "b:o"}, {"a:-", "b:-"}, {}},
-        {"genericEnsureAt inserting", [](SequenceTest& t) { t.children().push_back(t.a); },
-         [](SequenceTest& t) { viewOf(t.children()).genericEnsureAt(t.b, 0); }, {"a:o", "b:-"}, {"a:o", "b:o"},
+        {"assignment of an element of another container",
+         [](SequenceTest& t) {
+             t.children().push_back(t.a);
+             t.o2.impl()->children.push_back(t.b);
+         },
+         [](SequenceTest& t) { viewOf(t.children()).genericReplace(t.b, 0); },
+         {"a:o", "b:o2"},
+         {"a:-", "b:o"},
+         {"b"}},
+        {"erase",
+         [](SequenceTest& t) {
+             t.children().push_back(t.a);
+             t.children().push_back(t.b);
+         },
+         [](SequenceTest& t) { t.children().erase(t.children().begin()); },
+         {"a:o", "b:o"},
+         {"a:-", "b:o"},
+         {"b"}},
+        {"genericRemove",
+         [](SequenceTest& t) {
+             t.children().push_back(t.a);
+             t.children().push_back(t.b);
+         },
+         [](SequenceTest& t) { viewOf(t.children()).genericRemove(t.b); },
+         {"a:o", "b:o"},
+         {"a:o", "b:-"},
+         {"a"}},
+        {"genericClear",
+         [](SequenceTest& t) {
+             t.children().push_back(t.a);
+             t.children().push_back(t.b);
+         },
+         [](SequenceTest& t) { viewOf(t.children()).genericClear(); },
+         {"a:o", "b:o"},
+         {"a:-", "b:-"},
+         {}},
+        {"genericEnsureAt inserting",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         [](SequenceTest& t) { viewOf(t.children()).genericEnsureAt(t.b, 0); },
+         {"a:o", "b:-"},
+         {"a:o", "b:o"},
          {"b", "a"}},
         {"raw operations leave containers alone",
-         [](SequenceTest& t) { t.children().push_back(t.a); t.o2.impl()->children.push_back(t.b); },
+         [](SequenceTest& t) {
+             t.children().push_back(t.a);
+             t.o2.impl()->children.push_back(t.b);
+         },
          [](SequenceTest& t) {
              t.children().basicCopyValues(t.o2.impl()->children);
              t.children().basicAdd(t.c);
              t.children().basicRemove(t.b);
          },
-         {"a:o", "b:o2", "c:-"}, {"a:o", "b:o2", "c:-"}, {"c"}},
+         {"a:o", "b:o2", "c:-"},
+         {"a:o", "b:o2", "c:-"},
+         {"c"}},
     };
     for (ContainmentCase const& cc : cases) {
         SCOPED_TRACE(cc.name);
         TearDown();
         SetUp();
-        if (cc.setup) cc.setup(*this);
+        if (cc.setup)
+            cc.setup(*this);
         std::vector<std::string> which;
-        for (std::string const& line : cc.before) which.push_back(line.substr(0, line.find(':')));
+        for (std::string const& line : cc.before)
+            which.push_back(line.substr(0, line.find(':')));
         EXPECT_EQ(containers(which), cc.before);
         cc.action(*this);
         EXPECT_EQ(containers(which), cc.after);
         EXPECT_EQ(names(children().getValues()), cc.held);
-        for (std::string const& n : which) EXPECT_TRUE(named[n]) << n << " stays alive";
+        for (std::string const& n : which)
+            EXPECT_TRUE(named[n]) << n << " stays alive";
     }
 }
 
@@ -270,8 +383,9 @@ TEST_F(SequenceTest, IndexOfFindsTheFirstEntryOfTheElementItself) {
         lattix::ModelElement element;
         std::uint32_t index;
     };
-    for (Probe const& probe : {Probe{a, 0u}, Probe{b, 1u}, Probe{c, 0xFFFFFFFFu}, Probe{Node(), 0xFFFFFFFFu},
-                               Probe{dead, 0xFFFFFFFFu}, Probe{stranger, 0xFFFFFFFFu}}) {
+    for (Probe const& probe :
+         {Probe{a, 0u}, Probe{b, 1u}, Probe{c, 0xFFFFFFFFu}, Probe{Node(), 0xFFFFFFFFu},
+          Probe{dead, 0xFFFFFFFFu}, Probe{stranger, 0xFFFFFFFFu}}) {
         SCOPED_TRACE(nameOf(probe.element.getImpl()));
         EXPECT_EQ(viewOf(plain()).genericIndexOf(probe.element), probe.index);
     }
@@ -314,7 +428,8 @@ TEST_F(SequenceTest, BasicCopyValuesCopiesProxiesAndKeepsItsOwnFlag) {
 TEST_F(SequenceTest, ReferenceCountsBalance) {
     std::vector<Node> const all = {a, b, c, p};
     std::vector<std::int32_t> baseline;
-    for (Node const& n : all) baseline.push_back(lattix::test::refCount(n));
+    for (Node const& n : all)
+        baseline.push_back(lattix::test::refCount(n));
     {
         Sequence s(o.getImpl(), false, meta().plain.getImpl());
         s.push_back(a);
@@ -349,7 +464,8 @@ TEST_F(SequenceTest, DuplicatesByKindOfSequence) {
 }
 
 TEST_F(SequenceTest, InsertIntoAUniqueSequenceThatHoldsTheElement) {
-    for (Node const& n : {a, b, c, p}) unique->basicAdd(n);
+    for (Node const& n : {a, b, c, p})
+        unique->basicAdd(n);
     Node const e = node("e");
     unique->push_back(e);
     lattix::test::Journal::clear();
@@ -415,10 +531,10 @@ TEST_F(SequenceTest, ElementOfAnotherModelIsRefusedBeforeAnyChange) {
     named["foreign"] = foreign;
     children().push_back(a);
     lattix::test::Journal::clear();
-    for (auto const& action : std::vector<std::function<void()>>{
-             [&] { children().push_back(foreign); },
-             [&] { children().insert(children().begin(), foreign); },
-             [&] { children()[0] = foreign; }}) {
+    for (auto const& action :
+         std::vector<std::function<void()>>{[&] { children().push_back(foreign); },
+                                            [&] { children().insert(children().begin(), foreign); },
+                                            [&] { children()[0] = foreign; }}) {
         EXPECT_THROW(action(), lattix::FrameworkError);
     }
     EXPECT_EQ(names(children().getValues()), Lines({"a"}));
@@ -491,18 +607,22 @@ TEST_F(SequenceTest, ViewTypeTest) {
     plain().push_back(a);
     lattix::test::Journal::clear();
     lattix::GenericSequenceInterface& view = viewOf(plain());
-    std::vector<std::pair<char const*, std::function<void(lattix::ModelElement const&)>>> const ops = {
-        {"genericAdd", [&](lattix::ModelElement const& e) { view.genericAdd(e); }},
-        {"genericEnsureAt", [&](lattix::ModelElement const& e) { view.genericEnsureAt(e, 0); }},
-        {"genericInsert", [&](lattix::ModelElement const& e) { view.genericInsert(e, 0); }},
-        {"genericReplace", [&](lattix::ModelElement const& e) { view.genericReplace(e, 0); }},
-        {"genericRemove", [&](lattix::ModelElement const& e) { view.genericRemove(e); }},
-        {"collection genericAdd", [&](lattix::ModelElement const& e) { plain().genericAdd(e); }},
-        {"collection genericRemove", [&](lattix::ModelElement const& e) { plain().genericRemove(e); }},
-    };
+    std::vector<std::pair<char const*, std::function<void(lattix::ModelElement const&)>>> const
+        ops = {
+            {"genericAdd", [&](lattix::ModelElement const& e) { view.genericAdd(e); }},
+            {"genericEnsureAt", [&](lattix::ModelElement const& e) { view.genericEnsureAt(e, 0); }},
+            {"genericInsert", [&](lattix::ModelElement const& e) { view.genericInsert(e, 0); }},
+            {"genericReplace", [&](lattix::ModelElement const& e) { view.genericReplace(e, 0); }},
+            {"genericRemove", [&](lattix::ModelElement const& e) { view.genericRemove(e); }},
+            {"collection genericAdd",
+             [&](lattix::ModelElement const& e) { plain().genericAdd(e); }},
+            {"collection genericRemove",
+             [&](lattix::ModelElement const& e) { plain().genericRemove(e); }},
+        };
     for (auto const& op : ops) {
         SCOPED_TRACE(op.first);
-        expectMessage([&] { op.second(stranger); }, "CannotAddIncompatibleTypes", {u"test.Unrelated", u"test.Base"});
+        expectMessage([&] { op.second(stranger); }, "CannotAddIncompatibleTypes",
+                      {u"test.Unrelated", u"test.Base"});
         op.second(Node());
     }
     EXPECT_EQ(names(plain().getValues()), Lines({"a"}));

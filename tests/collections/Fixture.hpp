@@ -95,7 +95,8 @@ public:
         }
         if (lattix::ReferenceCollection const* c = collectionFor(property)) {
             lattix::Value v{lattix::ValueMeta(property)};
-            v.payload = static_cast<lattix::AbstractOwnedCollection*>(const_cast<lattix::ReferenceCollection*>(c));
+            v.payload = static_cast<lattix::AbstractOwnedCollection*>(
+                const_cast<lattix::ReferenceCollection*>(c));
             return v;
         }
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
@@ -114,7 +115,8 @@ public:
 
     void inverseRemove(E element, P property) override {
         if (property == meta().back) {
-            if (back == element) back = Node();
+            if (back == element)
+                back = Node();
         } else if (lattix::ReferenceCollection* c = collectionFor(property)) {
             _basicRemove(c, element);
         } else {
@@ -125,7 +127,8 @@ public:
     /// Children die before their container.
     void doDestroy(bool a, bool b) override {
         for (Node const& child : children.getValues()) {
-            if (child) child.getImpl()->destroyRecursively(a, false, b);
+            if (child)
+                child.getImpl()->destroyRecursively(a, false, b);
         }
         lattix::ModelElement::Impl::doDestroy(a, b);
     }
@@ -148,9 +151,12 @@ public:
 private:
     lattix::ReferenceCollection* collectionFor(lattix::meta::Property const& property) const {
         auto* self = const_cast<Impl*>(this);
-        if (property == meta().children) return &self->children;
-        if (property == meta().refs) return &self->refs;
-        if (property == meta().plain) return &self->plain;
+        if (property == meta().children)
+            return &self->children;
+        if (property == meta().refs)
+            return &self->refs;
+        if (property == meta().plain)
+            return &self->plain;
         return nullptr;
     }
 
@@ -161,6 +167,8 @@ inline Node Node::create(lattix::Model const& model, lattix::meta::Class const& 
     return Node(new Impl(model, cls));
 }
 
-inline Node::Impl* Node::impl() const { return static_cast<Impl*>(getImpl()); }
+inline Node::Impl* Node::impl() const {
+    return static_cast<Impl*>(getImpl());
+}
 
 } // namespace fixture

@@ -16,9 +16,9 @@
 namespace fixture {
 namespace {
 
+using lattix::test::Outcome;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
-using lattix::test::Outcome;
 
 class Bag : public lattix::TypedReferenceCollectionWithProxies<Node, std::vector<Node>> {
 public:
@@ -26,7 +26,9 @@ public:
         lattix::meta::Property const& opposite = lattix::meta::Property())
         : TypedReferenceCollectionWithProxies(owner, property.getImpl(), opposite.getImpl()) {}
 
-    std::vector<lattix::ModelElement> getAllValues() const override { return {m_values.begin(), m_values.end()}; }
+    std::vector<lattix::ModelElement> getAllValues() const override {
+        return {m_values.begin(), m_values.end()};
+    }
 
     void basicAdd(lattix::ModelElement const& e) override {
         Operation op(*this);
@@ -40,7 +42,8 @@ public:
     }
 
     bool resolveAdd(lattix::ModelElement const& e) override {
-        if (refused.count(e.getImpl()) || std::find(m_values.begin(), m_values.end(), e) != m_values.end()) {
+        if (refused.count(e.getImpl()) ||
+            std::find(m_values.begin(), m_values.end(), e) != m_values.end()) {
             return false;
         }
         m_values.push_back(Node(e.getImpl()));
@@ -65,7 +68,8 @@ protected:
     Lines tableNames(Bag const& bag) const {
         Lines r;
         if (bag.getProxyTable()) {
-            for (auto const& entry : *bag.getProxyTable()) r.push_back(nameOf(entry.second.getImpl()));
+            for (auto const& entry : *bag.getProxyTable())
+                r.push_back(nameOf(entry.second.getImpl()));
         }
         std::sort(r.begin(), r.end());
         return r;
@@ -231,8 +235,8 @@ TEST_F(ProxyTable, RemoveProxyAnnouncesOnceATableExists) {
     bag.addProxy(p);
     bag.removeProxy(far);
     bag.removeProxy(p);
-    EXPECT_EQ(journal(), Lines({"OpOpen", "Modifying", "OpCommit", "OpEnd", "OpOpen", "Modifying", "OpCommit", "OpEnd",
-                                "OpOpen", "Modifying", "OpCommit", "OpEnd"}));
+    EXPECT_EQ(journal(), Lines({"OpOpen", "Modifying", "OpCommit", "OpEnd", "OpOpen", "Modifying",
+                                "OpCommit", "OpEnd", "OpOpen", "Modifying", "OpCommit", "OpEnd"}));
     EXPECT_NE(bag.getProxyTable(), nullptr);
     EXPECT_THAT(tableNames(bag), IsEmpty());
 }

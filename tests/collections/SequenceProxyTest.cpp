@@ -12,8 +12,8 @@
 namespace fixture {
 namespace {
 
-using ::testing::IsEmpty;
 using lattix::test::Outcome;
+using ::testing::IsEmpty;
 
 class SequenceProxies : public Nodes {
 protected:
@@ -31,7 +31,8 @@ protected:
     Lines changes() const {
         Lines r;
         for (std::string const& line : journal()) {
-            if (line.rfind("Resolve", 0) != 0 && line.rfind("InverseContainsThis", 0) != 0) r.push_back(line);
+            if (line.rfind("Resolve", 0) != 0 && line.rfind("InverseContainsThis", 0) != 0)
+                r.push_back(line);
         }
         return r;
     }

@@ -21,7 +21,9 @@
 
 namespace lattix {
 /// Handles print as their implementation's address.
-inline void PrintTo(ModelElement const& e, std::ostream* os) { *os << static_cast<void const*>(e.getImpl()); }
+inline void PrintTo(ModelElement const& e, std::ostream* os) {
+    *os << static_cast<void const*>(e.getImpl());
+}
 } // namespace lattix
 
 namespace fixture {
@@ -46,7 +48,8 @@ public:
     }
 
     void TearDown() override {
-        for (auto& entry : named) entry.second.impl()->unlink();
+        for (auto& entry : named)
+            entry.second.impl()->unlink();
         lattix::test::clearResolutions();
         lattix::test::clearFailures();
     }
@@ -67,28 +70,32 @@ public:
 
     static lattix::ProxyId proxyId(std::string const& name, bool otherModel = false) {
         lattix::ProxyId id{{u"m", std::u16string(name.begin(), name.end())}, boost::none};
-        if (otherModel) id.otherModel = std::u16string(u"elsewhere");
+        if (otherModel)
+            id.otherModel = std::u16string(u"elsewhere");
         return id;
     }
 
     /// Makes resolving the proxy `name` give `outcome`.
-    void resolves(std::string const& name, lattix::test::Outcome const& outcome, bool otherModel = false) {
+    void resolves(std::string const& name, lattix::test::Outcome const& outcome,
+                  bool otherModel = false) {
         lattix::test::setResolution(model, proxyId(name, otherModel), outcome);
     }
 
     std::string nameOf(void const* impl) const {
-        if (impl == nullptr) return "-";
+        if (impl == nullptr)
+            return "-";
         for (auto const& entry : named) {
-            if (entry.second.getImpl() == impl) return entry.first;
+            if (entry.second.getImpl() == impl)
+                return entry.first;
         }
         return "?";
     }
 
     /// The names of the handles, in order.
-    template <class Handles>
-    Lines names(Handles const& handles) const {
+    template <class Handles> Lines names(Handles const& handles) const {
         Lines r;
-        for (lattix::ModelElement const& h : handles) r.push_back(nameOf(h.getImpl()));
+        for (lattix::ModelElement const& h : handles)
+            r.push_back(nameOf(h.getImpl()));
         return r;
     }
 
@@ -105,18 +112,33 @@ public:
     /// event: the kind and the named elements it concerns.
     Lines journal() const {
         using lattix::test::Kind;
-        static std::vector<Kind> const shown = {
-            Kind::NotifyModifying, Kind::OpOpen, Kind::Modifying, Kind::OpCommit, Kind::OpEnd,
-            Kind::SetContainedByThis, Kind::MovedOut, Kind::BasicSetContainer, Kind::BasicSetUncontained,
-            Kind::InverseAddThis, Kind::InverseRemoveThis, Kind::InverseContainsThis, Kind::BasicAdd,
-            Kind::BasicRemove, Kind::BasicClear, Kind::BasicCopyValues, Kind::Resolve, Kind::Peek,
-            Kind::ModelResolve};
+        static std::vector<Kind> const shown = {Kind::NotifyModifying,
+                                                Kind::OpOpen,
+                                                Kind::Modifying,
+                                                Kind::OpCommit,
+                                                Kind::OpEnd,
+                                                Kind::SetContainedByThis,
+                                                Kind::MovedOut,
+                                                Kind::BasicSetContainer,
+                                                Kind::BasicSetUncontained,
+                                                Kind::InverseAddThis,
+                                                Kind::InverseRemoveThis,
+                                                Kind::InverseContainsThis,
+                                                Kind::BasicAdd,
+                                                Kind::BasicRemove,
+                                                Kind::BasicClear,
+                                                Kind::BasicCopyValues,
+                                                Kind::Resolve,
+                                                Kind::Peek,
+                                                Kind::ModelResolve};
         Lines r;
         for (lattix::test::Event const& e : lattix::test::Journal::events()) {
-            if (std::find(shown.begin(), shown.end(), e.kind) == shown.end()) continue;
+            if (std::find(shown.begin(), shown.end(), e.kind) == shown.end())
+                continue;
             // The collections only ever clear a container link; setting one is the
             // framework's own step inside SetContainedByThis.
-            if (e.kind == Kind::BasicSetContainer && e.other) continue;
+            if (e.kind == Kind::BasicSetContainer && e.other)
+                continue;
             std::string line = lattix::test::kindName(e.kind);
             if (scopeKinds(e.kind)) {
                 r.push_back(line);
@@ -124,7 +146,8 @@ public:
             }
             std::string const a = e.element ? nameOf(e.element) : "";
             std::string const b = e.other ? nameOf(e.other) : "";
-            if (!a.empty() || !b.empty()) line += " " + a + (b.empty() ? "" : "," + b);
+            if (!a.empty() || !b.empty())
+                line += " " + a + (b.empty() ? "" : "," + b);
             r.push_back(line);
         }
         return r;
