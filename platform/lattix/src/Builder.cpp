@@ -99,6 +99,7 @@ ModelElement ModelElement::Builder::Orchestrator::getCreatedElement(Builder cons
 }
 
 void ModelElement::Builder::Orchestrator::recordCreated(Builder const& builder, ModelElement const& element) {
+  test::checkFailure(Kind::BuilderCreated);
   detail::Note(Kind::BuilderCreated).model(m_state->root->getModel().getImpl()).element(element.getImpl());
   m_state->created[&builder] = element.getImpl();
 }

@@ -114,6 +114,7 @@ ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviou
 }
 
 ModelElement Model::Impl::resolveProxy(ModelElement::Impl* owner, ModelElement const& proxy) {
+  test::checkFailure(Kind::ModelResolve);
   detail::Note(Kind::ModelResolve).model(this).element(owner).other(proxy.getImpl());
   return detail::resolve(this, proxy, false);
 }

@@ -269,6 +269,7 @@ void ModelElement::Impl::setContainerLink(ModelElement::Impl* container, P prope
 }
 
 void ModelElement::Impl::_basicSetUncontained(E old) {
+  test::checkFailure(Kind::BasicSetUncontained);
   detail::Note(Kind::BasicSetUncontained).model(m_model).element(this).other(old.getImpl());
   if (old.getImpl() && old->m_container == this)
     old->basicSetContainer(nullptr, meta::Property(), NO_INDEX);
@@ -289,6 +290,7 @@ void ModelElement::Impl::_inverseRemoveThis(E target, P property) {
 }
 
 bool ModelElement::Impl::_inverseContainsThis(E element, P opposite) const {
+  test::checkFailure(Kind::InverseContainsThis);
   detail::Note(Kind::InverseContainsThis).model(m_model).element(this).other(element.getImpl()).property(opposite);
   if (!element.getImpl())
     return false;
