@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,13 +26,26 @@ using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 class FirstBuild : public ::testing::Test {
 protected:
-    // The first call in this process, recorded once.
+    // The first calls in this process, made by two threads at once and recorded once.
     static void SetUpTestSuite() {
         if (instance != nullptr)
             return;
         Journal::clear();
         lattix::test::resetMaxDepth();
-        instance = MetaPackageClangbridge_lattix::getInstance();
+        std::atomic<bool> go{false};
+        MetaPackageClangbridge_lattix* results[2] = {nullptr, nullptr};
+        std::vector<std::thread> callers;
+        for (auto& result : results)
+            callers.emplace_back([&go, &result] {
+                while (!go.load())
+                    std::this_thread::yield();
+                result = MetaPackageClangbridge_lattix::getInstance();
+            });
+        go = true;
+        for (std::thread& caller : callers)
+            caller.join();
+        instance = results[0];
+        otherInstance = results[1];
         events = new std::vector<Event>(Journal::events());
         maxLockDepth = lattix::test::maxDepth();
     }
@@ -55,16 +70,20 @@ protected:
     }
 
     static MetaPackageClangbridge_lattix* instance;
+    static MetaPackageClangbridge_lattix* otherInstance;
     static std::vector<Event>* events;
     static int maxLockDepth;
 };
 
 MetaPackageClangbridge_lattix* FirstBuild::instance = nullptr;
+MetaPackageClangbridge_lattix* FirstBuild::otherInstance = nullptr;
 std::vector<Event>* FirstBuild::events = nullptr;
 int FirstBuild::maxLockDepth = 0;
 
 TEST_F(FirstBuild, RunsInOneTransactionInsideTheLockAndThaw) {
     ASSERT_NE(instance, nullptr);
+    // Concurrent first calls: one builds, the other waits and gets the same object.
+    EXPECT_EQ(otherInstance, instance);
     ASSERT_FALSE(events->empty());
     EXPECT_EQ(events->front().kind, Kind::Lock);
     EXPECT_EQ(events->back().kind, Kind::Unlock);
