@@ -1,5 +1,13 @@
 #include "metamodel/Registrations.hpp"
 
+#include <memory>
+#include <string>
+
+#include <lattix/meta/Serializers.hpp>
+
+#include "values/DatatypeSerializers.hpp"
+#include "values/EnumSerializers.hpp"
+
 namespace tavro::internal::clang::registrations {
 
 // Until the collections and element classes exist, every type is registered with null
@@ -11,18 +19,57 @@ PackageFactories packageFactories() {
 
 // The datatype serializers: each registration hands a new serializer object to the
 // registry, which owns it from then on.
-void registerCodeLocationSerializer(lattix::meta::PropertySerializerRegistry&,
-                                    lattix::meta::DataType const&) {}
-void registerCodeLocationPairSerializer(lattix::meta::PropertySerializerRegistry&,
-                                        lattix::meta::DataType const&) {}
-void registerUnalignedCodeLocationSerializer(lattix::meta::PropertySerializerRegistry&,
-                                             lattix::meta::DataType const&) {}
+namespace {
+
+// The registry owns a serializer once the call returns; one it refused is deleted here.
+template <class S>
+void handOver(lattix::meta::PropertySerializerRegistry& serializers,
+              lattix::meta::DataType const& type) {
+    auto serializer = std::make_unique<S>();
+    serializers.registerDatatypeSerializer(type, serializer.get());
+    serializer.release();
+}
+
+template <class S>
+void handOver(lattix::meta::PropertySerializerRegistry& serializers, lattix::meta::Enum const& type,
+              std::string const& formatName) {
+    auto serializer = std::make_unique<S>(type);
+    serializers.registerPropertySerializer(type, serializer.get(), formatName);
+    serializer.release();
+}
+
+template <class E>
+void registerEnumSerializers(lattix::meta::PropertySerializerRegistry& serializers,
+                             lattix::meta::Enum const& type) {
+    handOver<lattix::meta::EnumPropertySerializerAsName<E>>(serializers, type, "");
+    handOver<lattix::meta::EnumPropertySerializerAsValue<E>>(serializers, type, "ID");
+    handOver<lattix::meta::EnumPropertySerializerAsPublicId<E>>(serializers, type, "PublicID");
+}
+
+} // namespace
+
+void registerCodeLocationSerializer(lattix::meta::PropertySerializerRegistry& serializers,
+                                    lattix::meta::DataType const& type) {
+    handOver<CodeLocationDatatypeSerializer>(serializers, type);
+}
+void registerCodeLocationPairSerializer(lattix::meta::PropertySerializerRegistry& serializers,
+                                        lattix::meta::DataType const& type) {
+    handOver<CodeLocationPairDatatypeSerializer>(serializers, type);
+}
+void registerUnalignedCodeLocationSerializer(lattix::meta::PropertySerializerRegistry& serializers,
+                                             lattix::meta::DataType const& type) {
+    handOver<UnalignedCodeLocationDatatypeSerializer>(serializers, type);
+}
 
 // The enumeration serializers, three per enumeration in the order "", "ID", "PublicID".
-void registerLanguageStandardSerializers(lattix::meta::PropertySerializerRegistry&,
-                                         lattix::meta::Enum const&) {}
-void registerTraceLinkSupportSerializers(lattix::meta::PropertySerializerRegistry&,
-                                         lattix::meta::Enum const&) {}
+void registerLanguageStandardSerializers(lattix::meta::PropertySerializerRegistry& serializers,
+                                         lattix::meta::Enum const& type) {
+    registerEnumSerializers<LanguageStandard>(serializers, type);
+}
+void registerTraceLinkSupportSerializers(lattix::meta::PropertySerializerRegistry& serializers,
+                                         lattix::meta::Enum const& type) {
+    registerEnumSerializers<TraceLinkSupport>(serializers, type);
+}
 
 // The invokers, handed to setInvoker, which takes ownership.
 void installToVariantInputInvoker(lattix::meta::AbstractMetaPackage const&,
