@@ -12,7 +12,6 @@
 #include "lattix/meta/Serializers.hpp"
 #include "lattix/meta/StandardTypes.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
-#include "values/DatatypeSerializers.hpp"
 
 using namespace values_test;
 using lattix::Value;
@@ -192,10 +191,6 @@ TEST_F(ValueBoxing, ReadersWithAndWithoutPayload) {
 TEST_F(ValueBoxing, ReflectivePayloadReadsAsItsNativeValue) {
     auto const& m = meta();
     // The conversion goes through the datatype's registered serializer.
-    auto& serializers = lattix::meta::PropertySerializerRegistry::getInstance();
-    if (!serializers.getDatatypeSerializer(m.tavro_internal_clang_CodeLocation))
-        serializers.registerDatatypeSerializer(m.tavro_internal_clang_CodeLocation,
-                                               new tavro::internal::clang::CodeLocationDatatypeSerializer);
     lattix::ReflectiveDataType reflective(m.tavro_internal_clang_CodeLocation);
     reflective.values()[m.tavro_internal_clang_CodeLocation_StartLine] = values::makeSingle(uint64(), 7ul);
     reflective.values()[m.tavro_internal_clang_CodeLocation_EndColumn] = values::makeSingle(uint64(), 9ul);
