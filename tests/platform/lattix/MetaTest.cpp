@@ -72,6 +72,32 @@ TEST_F(MetaTest, RegistryTakesLiveDuplicatesSoAFailedBuildCanBeRetried) {
   EXPECT_EQ(created[1].element, second.getImpl());
 }
 
+TEST_F(MetaTest, DestroyingAPackageCascadesThroughWhatItOwns) {
+  Model::Thawer thaw = registry.getFreezer().thaw();
+  meta::Package root = package.createPackage(u"cascade", u"urn:cascade");
+  meta::Package sub = package.createPackage(u"sub", u"urn:cascade/sub");
+  sub->setParentPackage(root);
+  meta::Class cls = package.createClass(u"K", "", false, "6a1c2f9e-0000-4000-8000-0000000000c1");
+  cls->setOwningPackage(sub);
+  meta::Property p = package.createProperty(u"P", ValueFlags(1), false, "6a1c2f9e-0000-4000-8000-0000000000c2");
+  p->setOwningType(cls);
+  meta::Operation op = package.createOperation(u"op", ElementImpl::generateNewUuid());
+  op->setOwningType(cls);
+  meta::Argument arg = package.createArgument(u"a", ElementImpl::generateNewUuid());
+  arg->setOperation(op);
+  meta::Enum e = package.createEnum(u"En", "6a1c2f9e-0000-4000-8000-0000000000c3");
+  e->setOwningPackage(root);
+  meta::EnumLiteral lit = package.createEnumLiteral(u"L", 0, "6a1c2f9e-0000-4000-8000-0000000000c4");
+  lit->setParentEnum(e);
+  EXPECT_EQ(cls->findProperty(u"P"), p);
+  EXPECT_EQ(op->getArguments(), std::vector<meta::Argument>{arg});
+
+  root->destroy();
+  for (ModelElement const* element : std::vector<ModelElement const*>{&root, &sub, &cls, &p, &op, &arg, &e, &lit})
+    EXPECT_FALSE(*element);
+  EXPECT_FALSE(registry.getType(u"cascade.sub.K"));
+}
+
 TEST_F(MetaTest, PropertyBoundsFollowFlags) {
   Model::Thawer thaw = registry.getFreezer().thaw();
   struct Case {
