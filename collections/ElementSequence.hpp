@@ -10,6 +10,7 @@
 
 #include <lattix/ProxyId.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -337,12 +338,11 @@ private:
     std::vector<T>& slots() const { return const_cast<std::vector<T>&>(this->m_values); }
 
     std::size_t indexOfSame(ModelElement const& e) const {
-        for (std::size_t i = 0; i < this->m_values.size(); ++i) {
-            if (detail::sameElement(this->m_values[i], e)) {
-                return i;
-            }
-        }
-        return npos;
+        auto const& values = this->m_values;
+        auto const found = std::find_if(values.begin(), values.end(), [&](T const& slot) {
+            return detail::sameElement(slot, e);
+        });
+        return found == values.end() ? npos : static_cast<std::size_t>(found - values.begin());
     }
 
     /// A containment holds each element once, whatever its unique flag says.
