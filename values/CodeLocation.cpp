@@ -8,7 +8,8 @@ namespace std {
 size_t hash<tavro::internal::clang::CodeLocation>::operator()(
     tavro::internal::clang::CodeLocation const& v) const noexcept {
     uint64_t h = 0;
-    for (uint64_t field : {v.startOffset, v.endOffset, v.startLine, v.startColumn, v.endLine, v.endColumn})
+    for (uint64_t field :
+         {v.startOffset, v.endOffset, v.startLine, v.startColumn, v.endLine, v.endColumn})
         h = hashCombine(h, field);
     return h;
 }
@@ -20,7 +21,8 @@ size_t hash<tavro::internal::clang::UnalignedCodeLocation>::operator()(
 
 size_t hash<tavro::internal::clang::CodeLocationPair>::operator()(
     tavro::internal::clang::CodeLocationPair const& v) const noexcept {
-    uint64_t h = hashCombine(0, hash<tavro::internal::clang::UnalignedCodeLocation>()(v.unalignedLocation));
+    uint64_t h =
+        hashCombine(0, hash<tavro::internal::clang::UnalignedCodeLocation>()(v.unalignedLocation));
     return hashCombine(h, hash<tavro::internal::clang::CodeLocation>()(v.alignedLocation));
 }
 

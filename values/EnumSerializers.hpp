@@ -34,9 +34,11 @@ public:
     Value createEmptyOptionalValue(Type const& type) const override;
     /// A single Value of `type` holding 0.
     Value createDefaultValue(Type const& type) const override;
-    Value combineAsUnmanagedSequenceValue(Type const& type, std::vector<Value> const& values) const override;
+    Value combineAsUnmanagedSequenceValue(Type const& type,
+                                          std::vector<Value> const& values) const override;
     /// Ordered by the signed value; the first of equal values stays.
-    Value combineAsUnmanagedSetValue(Type const& type, std::vector<Value> const& values) const override;
+    Value combineAsUnmanagedSetValue(Type const& type,
+                                     std::vector<Value> const& values) const override;
 
     virtual std::u16string serializeEnumValue(E const& value) const = 0;
     /// Throws boost::bad_lexical_cast for a text that names no literal.
@@ -47,7 +49,8 @@ protected:
 };
 
 /// The literal's name; the empty text for a value of no literal.
-template <class E> class TAVRO_CLANG_API EnumPropertySerializerAsName : public DefaultPropertySerializer<E> {
+template <class E>
+class TAVRO_CLANG_API EnumPropertySerializerAsName : public DefaultPropertySerializer<E> {
 public:
     using DefaultPropertySerializer<E>::DefaultPropertySerializer;
     std::u16string serializeEnumValue(E const& value) const override;
@@ -55,7 +58,8 @@ public:
 };
 
 /// The value in decimal, grouped as the process-wide locale groups numbers.
-template <class E> class TAVRO_CLANG_API EnumPropertySerializerAsValue : public DefaultPropertySerializer<E> {
+template <class E>
+class TAVRO_CLANG_API EnumPropertySerializerAsValue : public DefaultPropertySerializer<E> {
 public:
     using DefaultPropertySerializer<E>::DefaultPropertySerializer;
     std::u16string serializeEnumValue(E const& value) const override;
@@ -63,7 +67,8 @@ public:
 };
 
 /// The literal's public identifier, or its name when it has none.
-template <class E> class TAVRO_CLANG_API EnumPropertySerializerAsPublicId : public DefaultPropertySerializer<E> {
+template <class E>
+class TAVRO_CLANG_API EnumPropertySerializerAsPublicId : public DefaultPropertySerializer<E> {
 public:
     using DefaultPropertySerializer<E>::DefaultPropertySerializer;
     std::u16string serializeEnumValue(E const& value) const override;
@@ -71,10 +76,10 @@ public:
 };
 
 // Instantiated once, in values/EnumSerializers.cpp.
-#define TAVRO_CLANG_ENUM_SERIALIZERS(E)                                                      \
-    extern template class DefaultPropertySerializer<E>;                                     \
-    extern template class EnumPropertySerializerAsName<E>;                                  \
-    extern template class EnumPropertySerializerAsValue<E>;                                 \
+#define TAVRO_CLANG_ENUM_SERIALIZERS(E)                                                            \
+    extern template class DefaultPropertySerializer<E>;                                            \
+    extern template class EnumPropertySerializerAsName<E>;                                         \
+    extern template class EnumPropertySerializerAsValue<E>;                                        \
     extern template class EnumPropertySerializerAsPublicId<E>;
 TAVRO_CLANG_ENUM_SERIALIZERS(tavro::internal::clang::LanguageStandard)
 TAVRO_CLANG_ENUM_SERIALIZERS(tavro::internal::clang::TraceLinkSupport)

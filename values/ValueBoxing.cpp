@@ -30,7 +30,8 @@ std::mutex standardTypesMutex;
 
 lattix::meta::Type standardType(lattix::meta::PrimitiveType& handle, char16_t const* name) {
     std::lock_guard<std::mutex> lock(standardTypesMutex);
-    if (!handle) handle = lattix::meta::internal::getPrimitiveTypeFromMetaRegistry(std::u16string(name));
+    if (!handle)
+        handle = lattix::meta::internal::getPrimitiveTypeFromMetaRegistry(std::u16string(name));
     return handle;
 }
 
@@ -40,7 +41,9 @@ lattix::meta::Type standardUInteger64Type() {
     return standardType(lattix::meta::StandardTypes::uinteger64Meta, u"UInteger64");
 }
 
-lattix::meta::Type standardStringType() { return standardType(lattix::meta::StandardTypes::stringMeta, u"String"); }
+lattix::meta::Type standardStringType() {
+    return standardType(lattix::meta::StandardTypes::stringMeta, u"String");
+}
 
 bool isEnumerationType(lattix::meta::Type const& type) {
     return type.getImpl() != nullptr && lattix::internal::isEnumType(type);
@@ -52,7 +55,8 @@ bool conformsToClass(lattix::meta::Type const& type, lattix::meta::Class const& 
 }
 
 std::size_t hashElementIdentity(lattix::ModelElement const& element) {
-    if (!element.getImpl()) return 0;
+    if (!element.getImpl())
+        return 0;
     lattix::ModelElement held(element); // keeps the element while its identity is read
     return lattix::services::hashers::LattixHasher<boost::uuids::uuid>()(held.getImpl()->getUuid());
 }
@@ -60,7 +64,8 @@ std::size_t hashElementIdentity(lattix::ModelElement const& element) {
 lattix::Value convertReflective(lattix::ValueMeta const& meta, void const* payload) {
     lattix::ReflectiveDataType copy(*static_cast<lattix::ReflectiveDataType const*>(payload));
     boost::optional<lattix::Value> native = copy.toNonReflectiveDataTypeValue();
-    if (!native) raiseIncompatibleType(meta.type);
+    if (!native)
+        raiseIncompatibleType(meta.type);
     return std::move(*native);
 }
 

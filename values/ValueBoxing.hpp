@@ -50,7 +50,8 @@ TAVRO_CLANG_API lattix::meta::Type standardStringType();
 TAVRO_CLANG_API bool isEnumerationType(lattix::meta::Type const& type);
 
 /// Whether the type is a meta class conforming to `cls`.
-TAVRO_CLANG_API bool conformsToClass(lattix::meta::Type const& type, lattix::meta::Class const& cls);
+TAVRO_CLANG_API bool conformsToClass(lattix::meta::Type const& type,
+                                     lattix::meta::Class const& cls);
 
 /// The element's identity hashed with the framework's uuid hasher; 0 for an empty handle.
 TAVRO_CLANG_API std::size_t hashElementIdentity(lattix::ModelElement const& element);
@@ -84,11 +85,13 @@ template <class X>
 struct IsRegistered<X, std::void_t<decltype(RegisteredName<X>::value)>> : std::true_type {};
 
 template <class X> constexpr bool isDatatype = IsRegistered<X>::value && !std::is_enum_v<X>;
-template <class X> constexpr bool isEnumeration = IsRegistered<X>::value && std::is_enum_v<X>;
+template <class X> constexpr bool isEnumeration = IsRegistered<X>::value&& std::is_enum_v<X>;
 template <class T> constexpr bool isElementHandle = std::is_base_of_v<lattix::ModelElement, T>;
 
 /// The registered type of X, looked up afresh.
-template <class X> lattix::meta::Type registeredType() { return lookUpRegisteredType(RegisteredName<X>::value); }
+template <class X> lattix::meta::Type registeredType() {
+    return lookUpRegisteredType(RegisteredName<X>::value);
+}
 
 /// Whether the type of `meta` is the registered type of X.
 template <class X> bool hasRegisteredType(lattix::ValueMeta const& meta) {
@@ -104,7 +107,8 @@ template <class E> E fromCell(unsigned long cell) {
 }
 /// The enumeration value of a single Value: low 32 bits of the cell, 0 without payload.
 template <class E> E readEnumCell(lattix::Value const& v) {
-    return v.payload ? fromCell<E>(*static_cast<unsigned long const*>(v.payload)) : static_cast<E>(0);
+    return v.payload ? fromCell<E>(*static_cast<unsigned long const*>(v.payload))
+                     : static_cast<E>(0);
 }
 
 // --- Per-type boxing ----------------------------------------------------------------------
@@ -122,12 +126,14 @@ template <class T> struct CopyPayload {
 
 /// Common rule of the comparators: two nulls are equal, null and non-null unequal.
 template <class T, class Eq> bool comparePayloads(void const* a, void const* b, Eq eq) {
-    if (!a || !b) return a == b;
+    if (!a || !b)
+        return a == b;
     return eq(*static_cast<T const*>(a), *static_cast<T const*>(b));
 }
 
 inline void checkKind(lattix::Value const& v, bool ok) {
-    if (!ok) raiseIncompatibleType(v.type);
+    if (!ok)
+        raiseIncompatibleType(v.type);
 }
 
 template <> struct Boxing<unsigned long> : CopyPayload<unsigned long> {
@@ -157,12 +163,15 @@ template <> struct Boxing<std::u16string> : CopyPayload<std::u16string> {
     static bool equal(void const* a, void const* b) {
         return comparePayloads<std::u16string>(a, b, std::equal_to<std::u16string>());
     }
-    static std::size_t hash(void const* p) { return std::hash<std::u16string>()(*static_cast<std::u16string const*>(p)); }
+    static std::size_t hash(void const* p) {
+        return std::hash<std::u16string>()(*static_cast<std::u16string const*>(p));
+    }
 };
 
 template <> struct Boxing<boost::optional<std::u16string>> {
     static void check(lattix::Value const& v) {
-        checkKind(v, (v.kind == lattix::ValueMeta::KIND_NONE || v.kind == lattix::ValueMeta::KIND_SINGLE) &&
+        checkKind(v, (v.kind == lattix::ValueMeta::KIND_NONE ||
+                      v.kind == lattix::ValueMeta::KIND_SINGLE) &&
                          v.type.getImpl() != nullptr && v.type == standardStringType());
     }
     static boost::optional<std::u16string> read(lattix::Value const& v) {
@@ -184,11 +193,15 @@ template <class X> struct Boxing<X, std::enable_if_t<isDatatype<X>>> : CopyPaylo
     }
     /// No payload reads as the all-zero value.
     static X payloadOf(void const* payload, lattix::ValueMeta const& meta) {
-        if (!payload) return X{};
-        if (meta.reflective) return Boxing<X>::read(convertReflective(meta, payload));
+        if (!payload)
+            return X{};
+        if (meta.reflective)
+            return Boxing<X>::read(convertReflective(meta, payload));
         return *static_cast<X const*>(payload);
     }
-    static bool equal(void const* a, void const* b) { return comparePayloads<X>(a, b, std::equal_to<X>()); }
+    static bool equal(void const* a, void const* b) {
+        return comparePayloads<X>(a, b, std::equal_to<X>());
+    }
     static std::size_t hash(void const* p) { return std::hash<X>()(*static_cast<X const*>(p)); }
 };
 
@@ -201,7 +214,8 @@ template <class E> struct Boxing<E, std::enable_if_t<isEnumeration<E>>> {
 
 template <class X> struct Boxing<boost::optional<X>, std::enable_if_t<IsRegistered<X>::value>> {
     static void check(lattix::Value const& v) {
-        checkKind(v, (v.kind == lattix::ValueMeta::KIND_NONE || v.kind == lattix::ValueMeta::KIND_SINGLE) &&
+        checkKind(v, (v.kind == lattix::ValueMeta::KIND_NONE ||
+                      v.kind == lattix::ValueMeta::KIND_SINGLE) &&
                          hasRegisteredType<X>(v));
     }
 };
@@ -223,7 +237,9 @@ template <class C, int Kind> struct ContainerBoxing : CopyPayload<C> {
     static void check(lattix::Value const& v) {
         checkKind(v, v.kind == Kind && !v.managed && hasRegisteredType<Element>(v));
     }
-    static bool equal(void const* a, void const* b) { return comparePayloads<C>(a, b, std::equal_to<C>()); }
+    static bool equal(void const* a, void const* b) {
+        return comparePayloads<C>(a, b, std::equal_to<C>());
+    }
     static std::size_t hash(void const* p) {
         std::uint64_t h = 0;
         for (auto const& e : *static_cast<C const*>(p))
@@ -245,7 +261,8 @@ struct Boxing<std::set<X>, std::enable_if_t<IsRegistered<X>::value>>
 /// reference to the element, empty or single, of a class conforming to T's class.
 template <class T> struct Boxing<T, std::enable_if_t<isElementHandle<T>>> {
     static void check(lattix::Value const& v) {
-        checkKind(v, (v.kind == lattix::ValueMeta::KIND_NONE || v.kind == lattix::ValueMeta::KIND_SINGLE) &&
+        checkKind(v, (v.kind == lattix::ValueMeta::KIND_NONE ||
+                      v.kind == lattix::ValueMeta::KIND_SINGLE) &&
                          conformsToClass(v.type, T::metaClass()));
     }
     static T read(lattix::Value const& v) {
@@ -257,14 +274,19 @@ template <class T> struct Boxing<T, std::enable_if_t<isElementHandle<T>>> {
     /// The copy takes a reference.
     static void* clone(void const* p) { return p ? new T(*static_cast<T const*>(p)) : nullptr; }
     static bool equal(void const* a, void const* b) {
-        return comparePayloads<T>(a, b, [](T const& x, T const& y) { return x.getImpl() == y.getImpl(); });
+        return comparePayloads<T>(
+            a, b, [](T const& x, T const& y) { return x.getImpl() == y.getImpl(); });
     }
-    static std::size_t hash(void const* p) { return hashElementIdentity(*static_cast<T const*>(p)); }
+    static std::size_t hash(void const* p) {
+        return hashElementIdentity(*static_cast<T const*>(p));
+    }
 };
 
 /// The analysis-input variant, carried opaquely: equal when both are valueless or hold the
 /// same alternative; always hashes to 0.
-template <> struct Boxing<tavro::tooling::VariantAnalysisInput> : CopyPayload<tavro::tooling::VariantAnalysisInput> {
+template <>
+struct Boxing<tavro::tooling::VariantAnalysisInput>
+    : CopyPayload<tavro::tooling::VariantAnalysisInput> {
     using V = tavro::tooling::VariantAnalysisInput;
     static bool equal(void const* a, void const* b) {
         return comparePayloads<V>(a, b, [](V const& x, V const& y) {
@@ -300,7 +322,8 @@ template <class T> lattix::Value makeSingle(lattix::meta::Type const& type, T co
 
 /// A single Value of an enumeration type: the value in a sign-extended cell with the payload
 /// functions of unsigned long; it passes the check on Check (E, or an optional of E).
-template <class E, class Check = E> lattix::Value makeEnumSingle(lattix::meta::Type const& type, E e) {
+template <class E, class Check = E>
+lattix::Value makeEnumSingle(lattix::meta::Type const& type, E e) {
     lattix::Value v;
     v.type = type;
     v.kind = lattix::ValueMeta::KIND_SINGLE;
@@ -315,7 +338,8 @@ TAVRO_CLANG_API lattix::Value makeEmpty(lattix::meta::Type const& type);
 
 /// An unmanaged collection Value of `type` (the element type) holding the container; it
 /// passes the check on C.
-template <class C> lattix::Value makeUnmanagedCollection(lattix::meta::Type const& type, C container) {
+template <class C>
+lattix::Value makeUnmanagedCollection(lattix::meta::Type const& type, C container) {
     lattix::Value v;
     v.type = type;
     if constexpr (std::is_same_v<C, std::vector<typename C::value_type>>) {
@@ -334,7 +358,8 @@ template <class C> lattix::Value makeUnmanagedCollection(lattix::meta::Type cons
 template <class C, int Kind>
 std::vector<lattix::Value> ContainerBoxing<C, Kind>::extract(lattix::Value const& v) {
     std::vector<lattix::Value> out;
-    if (!v.payload) return out;
+    if (!v.payload)
+        return out;
     auto const& c = *static_cast<C const*>(v.payload);
     out.reserve(c.size());
     for (auto const& e : c) {
@@ -357,9 +382,13 @@ template <class T> void Value::checkCompatible() const {
     tavro::internal::clang::values::Boxing<T>::check(*this);
 }
 
-template <class T> T Value::getValue() const { return tavro::internal::clang::values::Boxing<T>::read(*this); }
+template <class T> T Value::getValue() const {
+    return tavro::internal::clang::values::Boxing<T>::read(*this);
+}
 
-template <class T> void Value::genericDeleter(void* p) { tavro::internal::clang::values::Boxing<T>::destroy(p); }
+template <class T> void Value::genericDeleter(void* p) {
+    tavro::internal::clang::values::Boxing<T>::destroy(p);
+}
 
 template <class T> void* Value::genericCloner(void const* p) {
     return tavro::internal::clang::values::Boxing<T>::clone(p);
@@ -378,7 +407,8 @@ template <class C> std::vector<Value> Value::typeMapperBasedExtractor(Value cons
 }
 
 template <class X> bool Value::isSingleOfType(ValueMeta const& meta) {
-    return meta.kind == ValueMeta::KIND_SINGLE && tavro::internal::clang::values::hasRegisteredType<X>(meta);
+    return meta.kind == ValueMeta::KIND_SINGLE &&
+           tavro::internal::clang::values::hasRegisteredType<X>(meta);
 }
 
 template <class X> X Value::extractPayload(void const* payload, ValueMeta const& meta) {

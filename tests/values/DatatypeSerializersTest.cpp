@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "lattix/meta/Impl.hpp"
-#include "values/DatatypeSerializers.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
+#include "values/DatatypeSerializers.hpp"
 
 using namespace values_test;
 using lattix::Value;
@@ -32,12 +32,18 @@ CodeLocationDatatypeSerializer const codeLocationSerializer;
 UnalignedCodeLocationDatatypeSerializer const unalignedSerializer;
 CodeLocationPairDatatypeSerializer const pairSerializer;
 
-Value boxed(CodeLocation const& x) { return values::makeSingle(meta().tavro_internal_clang_CodeLocation, x); }
+Value boxed(CodeLocation const& x) {
+    return values::makeSingle(meta().tavro_internal_clang_CodeLocation, x);
+}
 Value boxed(UnalignedCodeLocation const& x) {
     return values::makeSingle(meta().tavro_internal_clang_UnalignedCodeLocation, x);
 }
-Value boxed(CodeLocationPair const& x) { return values::makeSingle(meta().tavro_internal_clang_CodeLocationPair, x); }
-Value boxed(unsigned long x) { return values::makeSingle(standardType(u"UInteger64"), x); }
+Value boxed(CodeLocationPair const& x) {
+    return values::makeSingle(meta().tavro_internal_clang_CodeLocationPair, x);
+}
+Value boxed(unsigned long x) {
+    return values::makeSingle(standardType(u"UInteger64"), x);
+}
 
 /// The unsigned fields of both location types, in declared order.
 struct UnsignedField {
@@ -75,7 +81,8 @@ TEST(DatatypeSerializers, GetAndSetEveryUnsignedField) {
     for (auto const& field : unsignedFields()) {
         SCOPED_TRACE(narrow(field.property.getImpl()->getName()));
         bool const isLocation = field.serializer == &codeLocationSerializer;
-        if (field.property == meta().tavro_internal_clang_UnalignedCodeLocation_Line) expected = 1;
+        if (field.property == meta().tavro_internal_clang_UnalignedCodeLocation_Line)
+            expected = 1;
         Value const input = isLocation ? boxed(location) : boxed(unaligned);
 
         Value got = field.serializer->getPropertyValue(input, field.property);
@@ -88,7 +95,8 @@ TEST(DatatypeSerializers, GetAndSetEveryUnsignedField) {
         EXPECT_EQ(field.read(input), expected); // the given Value is unchanged
         // Every other field keeps its value.
         for (auto const& other : unsignedFields()) {
-            if (other.serializer != field.serializer || other.property == field.property) continue;
+            if (other.serializer != field.serializer || other.property == field.property)
+                continue;
             EXPECT_EQ(other.read(changed), other.read(input));
         }
         ++expected;
@@ -100,18 +108,24 @@ TEST(DatatypeSerializers, PairFields) {
     CodeLocationPair const pair{{1, 2}, {1, 2, 3, 4, 5, 6}};
     Value const input = boxed(pair);
 
-    Value unaligned = pairSerializer.getPropertyValue(input, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation);
+    Value unaligned = pairSerializer.getPropertyValue(
+        input, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation);
     EXPECT_EQ(unaligned.type, lattix::meta::Type(m.tavro_internal_clang_UnalignedCodeLocation));
     EXPECT_EQ(unaligned.getValue<UnalignedCodeLocation>(), pair.unalignedLocation);
-    Value aligned = pairSerializer.getPropertyValue(input, m.tavro_internal_clang_CodeLocationPair_AlignedLocation);
+    Value aligned = pairSerializer.getPropertyValue(
+        input, m.tavro_internal_clang_CodeLocationPair_AlignedLocation);
     EXPECT_EQ(aligned.getValue<CodeLocation>(), pair.alignedLocation);
 
-    Value replaced = pairSerializer.setPropertyValue(input, m.tavro_internal_clang_CodeLocationPair_AlignedLocation,
-                                                     boxed(CodeLocation{9, 9, 9, 9, 9, 9}));
-    EXPECT_EQ(replaced.getValue<CodeLocationPair>(), (CodeLocationPair{{1, 2}, {9, 9, 9, 9, 9, 9}}));
-    replaced = pairSerializer.setPropertyValue(input, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation,
-                                               boxed(UnalignedCodeLocation{7, 8}));
-    EXPECT_EQ(replaced.getValue<CodeLocationPair>(), (CodeLocationPair{{7, 8}, {1, 2, 3, 4, 5, 6}}));
+    Value replaced = pairSerializer.setPropertyValue(
+        input, m.tavro_internal_clang_CodeLocationPair_AlignedLocation,
+        boxed(CodeLocation{9, 9, 9, 9, 9, 9}));
+    EXPECT_EQ(replaced.getValue<CodeLocationPair>(),
+              (CodeLocationPair{{1, 2}, {9, 9, 9, 9, 9, 9}}));
+    replaced = pairSerializer.setPropertyValue(
+        input, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation,
+        boxed(UnalignedCodeLocation{7, 8}));
+    EXPECT_EQ(replaced.getValue<CodeLocationPair>(),
+              (CodeLocationPair{{7, 8}, {1, 2, 3, 4, 5, 6}}));
     EXPECT_EQ(input.getValue<CodeLocationPair>(), pair);
 }
 
@@ -121,26 +135,38 @@ TEST(DatatypeSerializers, BoxedPairReadsBackFieldByField) {
     CodeLocationPair const original{{11, 12}, {101, 102, 103, 104, 105, 106}};
     Value const input = boxed(original);
 
-    Value u = pairSerializer.getPropertyValue(input, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation);
-    Value a = pairSerializer.getPropertyValue(input, m.tavro_internal_clang_CodeLocationPair_AlignedLocation);
+    Value u = pairSerializer.getPropertyValue(
+        input, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation);
+    Value a = pairSerializer.getPropertyValue(
+        input, m.tavro_internal_clang_CodeLocationPair_AlignedLocation);
     auto field = [](DatatypeSerializer const& s, Value const& v, Property const& p) {
         return s.getPropertyValue(v, p).getValue<unsigned long>();
     };
     CodeLocationPair rebuilt{};
-    rebuilt.unalignedLocation.setLine(field(unalignedSerializer, u, m.tavro_internal_clang_UnalignedCodeLocation_Line))
-        .setColumn(field(unalignedSerializer, u, m.tavro_internal_clang_UnalignedCodeLocation_Column));
-    rebuilt.alignedLocation.setStartOffset(field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_StartOffset))
-        .setEndOffset(field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_EndOffset))
-        .setStartLine(field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_StartLine))
-        .setStartColumn(field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_StartColumn))
+    rebuilt.unalignedLocation
+        .setLine(field(unalignedSerializer, u, m.tavro_internal_clang_UnalignedCodeLocation_Line))
+        .setColumn(
+            field(unalignedSerializer, u, m.tavro_internal_clang_UnalignedCodeLocation_Column));
+    rebuilt.alignedLocation
+        .setStartOffset(
+            field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_StartOffset))
+        .setEndOffset(
+            field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_EndOffset))
+        .setStartLine(
+            field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_StartLine))
+        .setStartColumn(
+            field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_StartColumn))
         .setEndLine(field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_EndLine))
-        .setEndColumn(field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_EndColumn));
+        .setEndColumn(
+            field(codeLocationSerializer, a, m.tavro_internal_clang_CodeLocation_EndColumn));
     EXPECT_EQ(rebuilt, original);
 
     // And written back field by field through setPropertyValue, from the default value.
     Value built = pairSerializer.createDefaultValue();
-    built = pairSerializer.setPropertyValue(built, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation, u);
-    built = pairSerializer.setPropertyValue(built, m.tavro_internal_clang_CodeLocationPair_AlignedLocation, a);
+    built = pairSerializer.setPropertyValue(
+        built, m.tavro_internal_clang_CodeLocationPair_UnalignedLocation, u);
+    built = pairSerializer.setPropertyValue(
+        built, m.tavro_internal_clang_CodeLocationPair_AlignedLocation, a);
     EXPECT_EQ(built.getValue<CodeLocationPair>(), original);
 }
 
@@ -154,20 +180,22 @@ TEST(DatatypeSerializers, NoSuchPropertyArguments) {
         std::u16string datatype;
     };
     std::vector<Row> rows = {
-        {&codeLocationSerializer, boxed(CodeLocation{}), m.tavro_internal_clang_UnalignedCodeLocation_Line, u"Line", CL},
+        {&codeLocationSerializer, boxed(CodeLocation{}),
+         m.tavro_internal_clang_UnalignedCodeLocation_Line, u"Line", CL},
         {&codeLocationSerializer, boxed(CodeLocation{}), Property(), u"", CL},
-        {&unalignedSerializer, boxed(UnalignedCodeLocation{}), m.tavro_internal_clang_CodeLocation_StartOffset,
-         u"StartOffset", UCL},
-        {&pairSerializer, boxed(CodeLocationPair{}), m.tavro_internal_clang_CompileCommand_SrcFile, u"SrcFile", PAIR},
+        {&unalignedSerializer, boxed(UnalignedCodeLocation{}),
+         m.tavro_internal_clang_CodeLocation_StartOffset, u"StartOffset", UCL},
+        {&pairSerializer, boxed(CodeLocationPair{}), m.tavro_internal_clang_CompileCommand_SrcFile,
+         u"SrcFile", PAIR},
         {&pairSerializer, boxed(CodeLocationPair{}), Property(), u"", PAIR},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(narrow(row.datatype) + " / '" + narrow(row.name) + "'");
-        expectMessage([&] { row.serializer->getPropertyValue(row.input, row.property); }, "NoSuchProperty",
-                      {row.name, row.datatype});
+        expectMessage([&] { row.serializer->getPropertyValue(row.input, row.property); },
+                      "NoSuchProperty", {row.name, row.datatype});
         // The new Value is not read for a property that matches nothing.
-        expectMessage([&] { row.serializer->setPropertyValue(row.input, row.property, Value()); }, "NoSuchProperty",
-                      {row.name, row.datatype});
+        expectMessage([&] { row.serializer->setPropertyValue(row.input, row.property, Value()); },
+                      "NoSuchProperty", {row.name, row.datatype});
     }
 }
 
@@ -176,29 +204,45 @@ TEST(DatatypeSerializers, OrderOfChecks) {
     Value const location = boxed(CodeLocation{1, 2, 3, 4, 5, 6});
     Value const text = values::makeSingle(standardType(u"String"), std::u16string(u"x"));
     // The given Value is read first.
-    expectIncompatible([&] { codeLocationSerializer.setPropertyValue(text, Property(), text); }, u"String");
-    expectIncompatible([&] { codeLocationSerializer.getPropertyValue(boxed(UnalignedCodeLocation{}), Property()); },
-                       UCL);
+    expectIncompatible([&] { codeLocationSerializer.setPropertyValue(text, Property(), text); },
+                       u"String");
+    expectIncompatible(
+        [&] {
+            codeLocationSerializer.getPropertyValue(boxed(UnalignedCodeLocation{}), Property());
+        },
+        UCL);
     // Then the property, then the new Value.
     expectIncompatible(
-        [&] { codeLocationSerializer.setPropertyValue(location, m.tavro_internal_clang_CodeLocation_StartOffset, text); },
+        [&] {
+            codeLocationSerializer.setPropertyValue(
+                location, m.tavro_internal_clang_CodeLocation_StartOffset, text);
+        },
         u"String");
-    expectIncompatible([&] {
-        pairSerializer.setPropertyValue(boxed(CodeLocationPair{}), m.tavro_internal_clang_CodeLocationPair_AlignedLocation,
-                                        boxed(UnalignedCodeLocation{}));
-    }, UCL);
+    expectIncompatible(
+        [&] {
+            pairSerializer.setPropertyValue(boxed(CodeLocationPair{}),
+                                            m.tavro_internal_clang_CodeLocationPair_AlignedLocation,
+                                            boxed(UnalignedCodeLocation{}));
+        },
+        UCL);
     // Kind none is no single value.
-    expectIncompatible([&] {
-        codeLocationSerializer.getPropertyValue(codeLocationSerializer.createEmptyOptionalValue(),
-                                                m.tavro_internal_clang_CodeLocation_StartLine);
-    }, CL);
+    expectIncompatible(
+        [&] {
+            codeLocationSerializer.getPropertyValue(
+                codeLocationSerializer.createEmptyOptionalValue(),
+                m.tavro_internal_clang_CodeLocation_StartLine);
+        },
+        CL);
 }
 
 TEST(DatatypeSerializers, MissingPayloadReadsAsZero) {
     Value bare = bareValue(meta().tavro_internal_clang_CodeLocation, ValueMeta::KIND_SINGLE);
     for (auto const& field : unsignedFields()) {
-        if (field.serializer != &codeLocationSerializer) continue;
-        EXPECT_EQ(codeLocationSerializer.getPropertyValue(bare, field.property).getValue<unsigned long>(), 0u);
+        if (field.serializer != &codeLocationSerializer)
+            continue;
+        EXPECT_EQ(
+            codeLocationSerializer.getPropertyValue(bare, field.property).getValue<unsigned long>(),
+            0u);
     }
 }
 
@@ -227,12 +271,16 @@ TEST(DatatypeSerializers, DefaultEmptyAndCombined) {
               (std::vector<UnalignedCodeLocation>{{2, 1}, {1, 5}, {2, 1}}));
     EXPECT_EQ(sequence.extractor(sequence).size(), 3u);
 
-    Value none = codeLocationSerializer.combineAsUnmanagedSequenceValue(m.tavro_internal_clang_CodeLocation, {});
+    Value none = codeLocationSerializer.combineAsUnmanagedSequenceValue(
+        m.tavro_internal_clang_CodeLocation, {});
     EXPECT_FALSE(none.managed);
     EXPECT_TRUE(static_cast<std::vector<CodeLocation> const*>(none.payload)->empty());
 
-    expectIncompatible([&] { unalignedSerializer.combineAsUnmanagedSetValue(m.tavro_internal_clang_CodeLocation, in); },
-                       CL);
+    expectIncompatible(
+        [&] {
+            unalignedSerializer.combineAsUnmanagedSetValue(m.tavro_internal_clang_CodeLocation, in);
+        },
+        CL);
     in.push_back(boxed(CodeLocation{}));
     expectIncompatible([&] { unalignedSerializer.combineAsUnmanagedSequenceValue(type, in); }, CL);
 }

@@ -11,8 +11,8 @@
 #include "lattix/meta/AbstractMetaPackage.hpp"
 #include "lattix/meta/Impl.hpp"
 #include "lattix/meta/MetaRegistry.hpp"
-#include "values/EnumSerializers.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
+#include "values/EnumSerializers.hpp"
 
 using namespace values_test;
 using lattix::Value;
@@ -38,13 +38,22 @@ Forms<LanguageStandard>& languageForms() {
     return forms;
 }
 
-lattix::meta::Type languageType() { return meta().tavro_internal_clang_LanguageStandard; }
-lattix::meta::Type traceType() { return meta().tavro_internal_clang_TraceLinkSupport; }
+lattix::meta::Type languageType() {
+    return meta().tavro_internal_clang_LanguageStandard;
+}
+lattix::meta::Type traceType() {
+    return meta().tavro_internal_clang_TraceLinkSupport;
+}
 
-std::string digits(std::int32_t v) { return std::to_string(v); }
-std::u16string wide(std::string const& s) { return std::u16string(s.begin(), s.end()); }
+std::string digits(std::int32_t v) {
+    return std::to_string(v);
+}
+std::u16string wide(std::string const& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
-template <class E> void expectRoundTrip(Forms<E>& f, std::u16string const& name, std::int32_t value) {
+template <class E>
+void expectRoundTrip(Forms<E>& f, std::u16string const& name, std::int32_t value) {
     auto const e = static_cast<E>(value);
     EXPECT_EQ(f.name.serializeEnumValue(e), name);
     EXPECT_EQ(f.value.serializeEnumValue(e), wide(digits(value)));
@@ -60,8 +69,10 @@ TEST(EnumSerializers, EveryLiteralRoundTripsUnderAllThreeForms) {
     Forms<TraceLinkSupport> trace(m.tavro_internal_clang_TraceLinkSupport);
     int literals = 0;
     for (std::size_t position = 61; position <= 88; ++position) {
-        if (position == 86) continue; // the second enumeration itself
-        lattix::meta::EnumLiteral literal(static_cast<lattix::meta::EnumLiteral::Impl*>(m.element(position).getImpl()));
+        if (position == 86)
+            continue; // the second enumeration itself
+        lattix::meta::EnumLiteral literal(
+            static_cast<lattix::meta::EnumLiteral::Impl*>(m.element(position).getImpl()));
         ASSERT_TRUE(literal.getImpl());
         std::u16string const name = literal.getImpl()->getName();
         std::int32_t const value = literal.getImpl()->getValue();
@@ -98,17 +109,21 @@ TEST(EnumSerializers, RejectedTexts) {
         std::u16string text;
     };
     auto parse = [&](PropertySerializer const* form, std::u16string const& text) {
-        if (form == &f.name) return f.name.parseEnumValue(text);
-        if (form == &f.value) return f.value.parseEnumValue(text);
+        if (form == &f.name)
+            return f.name.parseEnumValue(text);
+        if (form == &f.value)
+            return f.value.parseEnumValue(text);
         return f.publicId.parseEnumValue(text);
     };
     std::vector<Row> rows = {
-        {&f.value, u" 60"}, {&f.value, u"60 "}, {&f.value, u"6a0"}, {&f.value, u""},
-        {&f.value, u"+"},   {&f.value, u"-"},   {&f.value, u"2147483648"},
-        {&f.value, u"99"},  // converts, but no literal has it
-        {&f.value, u"7"},   {&f.value, u"C99"},
-        {&f.name, u"c99"},  {&f.name, u""},     {&f.name, u"1"},  {&f.name, u"C99 "},
-        {&f.publicId, u"CPP"}, {&f.publicId, u""},
+        {&f.value, u" 60"},        {&f.value, u"60 "},
+        {&f.value, u"6a0"},        {&f.value, u""},
+        {&f.value, u"+"},          {&f.value, u"-"},
+        {&f.value, u"2147483648"}, {&f.value, u"99"}, // converts, but no literal has it
+        {&f.value, u"7"},          {&f.value, u"C99"},
+        {&f.name, u"c99"},         {&f.name, u""},
+        {&f.name, u"1"},           {&f.name, u"C99 "},
+        {&f.publicId, u"CPP"},     {&f.publicId, u""},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE("'" + narrow(row.text) + "'");
@@ -116,7 +131,8 @@ TEST(EnumSerializers, RejectedTexts) {
             parse(row.form, row.text);
             ADD_FAILURE() << "parsed";
         } catch (boost::bad_lexical_cast const& e) {
-            EXPECT_STREQ(e.what(), "bad lexical cast: source type value could not be interpreted as target");
+            EXPECT_STREQ(e.what(),
+                         "bad lexical cast: source type value could not be interpreted as target");
         }
     }
 }
@@ -127,7 +143,8 @@ TEST(EnumSerializers, DecimalFormFollowsTheGlobalLocale) {
         char do_thousands_sep() const override { return ','; }
         std::string do_grouping() const override { return "\3"; }
     };
-    std::locale const saved = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+    std::locale const saved =
+        std::locale::global(std::locale(std::locale::classic(), new Grouping));
     auto& f = languageForms();
     std::u16string grouped = f.value.serializeEnumValue(static_cast<LanguageStandard>(1234567));
     std::u16string small = f.value.serializeEnumValue(LanguageStandard::CUDA_CUDA);
@@ -146,8 +163,10 @@ TEST(EnumSerializers, PublicIdentifiers) {
         auto thawer = registry.getFreezer().thaw();
         lattix::meta::AbstractMetaPackage factory;
         fixture = factory.createEnum(u"PublicIdFixture", "5d8c7a52-4f1e-4b53-9a0e-0c3f2b1a9e01");
-        lattix::meta::EnumLiteral a = factory.createEnumLiteral(u"A", 0, "5d8c7a52-4f1e-4b53-9a0e-0c3f2b1a9e02");
-        lattix::meta::EnumLiteral b = factory.createEnumLiteral(u"B", 1, "5d8c7a52-4f1e-4b53-9a0e-0c3f2b1a9e03");
+        lattix::meta::EnumLiteral a =
+            factory.createEnumLiteral(u"A", 0, "5d8c7a52-4f1e-4b53-9a0e-0c3f2b1a9e02");
+        lattix::meta::EnumLiteral b =
+            factory.createEnumLiteral(u"B", 1, "5d8c7a52-4f1e-4b53-9a0e-0c3f2b1a9e03");
         a.getImpl()->setParentEnum(fixture);
         b.getImpl()->setParentEnum(fixture);
         lattix::test::setPublicId(a, u"pub-a");
@@ -169,7 +188,8 @@ TEST(EnumSerializers, ValueSide) {
     EXPECT_EQ(f.name.serializeValue(c99), u"C99");
 
     // Parsed first, then checked against the given type.
-    expectIncompatible([&] { f.name.parseValue(u"C99", traceType()); }, u"tavro.internal.clang.TraceLinkSupport");
+    expectIncompatible([&] { f.name.parseValue(u"C99", traceType()); },
+                       u"tavro.internal.clang.TraceLinkSupport");
     EXPECT_THROW(f.name.parseValue(u"nope", traceType()), boost::bad_lexical_cast);
 
     Value optional = f.name.parseOptionalValue(u"CXX11", languageType());
@@ -179,18 +199,23 @@ TEST(EnumSerializers, ValueSide) {
     EXPECT_EQ(f.value.createDefaultValue(languageType()).getValue<unsigned long>(), 0u);
     Forms<TraceLinkSupport> trace(meta().tavro_internal_clang_TraceLinkSupport);
     EXPECT_EQ(trace.value.createDefaultValue(traceType()).getValue<unsigned long>(), 0u);
-    expectIncompatible([&] { f.value.createDefaultValue(traceType()); }, u"tavro.internal.clang.TraceLinkSupport");
+    expectIncompatible([&] { f.value.createDefaultValue(traceType()); },
+                       u"tavro.internal.clang.TraceLinkSupport");
     Value empty = f.value.createEmptyOptionalValue(traceType());
     EXPECT_EQ(empty.kind, lattix::ValueMeta::KIND_NONE);
     EXPECT_EQ(empty.payload, nullptr);
 
     // Only the low 32 bits of the cell count; no payload reads as 0.
-    EXPECT_EQ(f.name.serializeValue(rawValue(languageType(), lattix::ValueMeta::KIND_SINGLE, 0x100000001ul)), u"C99");
-    EXPECT_EQ(f.name.serializeValue(bareValue(languageType(), lattix::ValueMeta::KIND_SINGLE)), u"C90");
+    EXPECT_EQ(f.name.serializeValue(
+                  rawValue(languageType(), lattix::ValueMeta::KIND_SINGLE, 0x100000001ul)),
+              u"C99");
+    EXPECT_EQ(f.name.serializeValue(bareValue(languageType(), lattix::ValueMeta::KIND_SINGLE)),
+              u"C90");
     expectIncompatible([&] { f.name.serializeValue(trace.name.createDefaultValue(traceType())); },
                        u"tavro.internal.clang.TraceLinkSupport");
-    expectIncompatible([&] { f.name.serializeValue(bareValue(languageType(), lattix::ValueMeta::KIND_NONE)); },
-                       u"tavro.internal.clang.LanguageStandard");
+    expectIncompatible(
+        [&] { f.name.serializeValue(bareValue(languageType(), lattix::ValueMeta::KIND_NONE)); },
+        u"tavro.internal.clang.LanguageStandard");
 }
 
 TEST(EnumSerializers, Combine) {
@@ -214,9 +239,12 @@ TEST(EnumSerializers, Combine) {
 
     // Negative values order before positive ones.
     Value signedSet = f.name.combineAsUnmanagedSetValue(
-        languageType(), {values::makeEnumSingle(languageType(), static_cast<LanguageStandard>(3)),
-                         values::makeEnumSingle(languageType(), static_cast<LanguageStandard>(-2))});
-    EXPECT_EQ(static_cast<int>(*static_cast<std::set<LanguageStandard> const*>(signedSet.payload)->begin()), -2);
+        languageType(),
+        {values::makeEnumSingle(languageType(), static_cast<LanguageStandard>(3)),
+         values::makeEnumSingle(languageType(), static_cast<LanguageStandard>(-2))});
+    EXPECT_EQ(static_cast<int>(
+                  *static_cast<std::set<LanguageStandard> const*>(signedSet.payload)->begin()),
+              -2);
 
     Value none = f.name.combineAsUnmanagedSetValue(languageType(), {});
     EXPECT_FALSE(none.managed);

@@ -46,7 +46,10 @@ TEST_F(ValueBoxing, TypeCheckTable) {
     TestElement element = TestElement::create(model);
 
     std::map<std::string, std::function<Value()>> values = {
-        {"CodeLocation single", [&] { return rawValue(codeLocation(), SINGLE, CodeLocation{1, 2, 3, 4, 5, 6}); }},
+        {"CodeLocation single",
+         [&] {
+             return rawValue(codeLocation(), SINGLE, CodeLocation{1, 2, 3, 4, 5, 6});
+         }},
         {"CodeLocation none", [&] { return bareValue(codeLocation(), NONE); }},
         {"CodeLocation vector managed",
          [&] { return rawValue(codeLocation(), SEQUENCE, std::vector<CodeLocation>{}); }},
@@ -81,17 +84,23 @@ TEST_F(ValueBoxing, TypeCheckTable) {
     };
     std::map<std::string, std::function<void(Value const&)>> checks = {
         {"CodeLocation", [](Value const& v) { v.checkCompatible<CodeLocation>(); }},
-        {"UnalignedCodeLocation", [](Value const& v) { v.checkCompatible<UnalignedCodeLocation>(); }},
-        {"optional<CodeLocation>", [](Value const& v) { v.checkCompatible<boost::optional<CodeLocation>>(); }},
-        {"vector<CodeLocation>", [](Value const& v) { v.checkCompatible<std::vector<CodeLocation>>(); }},
+        {"UnalignedCodeLocation",
+         [](Value const& v) { v.checkCompatible<UnalignedCodeLocation>(); }},
+        {"optional<CodeLocation>",
+         [](Value const& v) { v.checkCompatible<boost::optional<CodeLocation>>(); }},
+        {"vector<CodeLocation>",
+         [](Value const& v) { v.checkCompatible<std::vector<CodeLocation>>(); }},
         {"set<CodeLocation>", [](Value const& v) { v.checkCompatible<std::set<CodeLocation>>(); }},
         {"LanguageStandard", [](Value const& v) { v.checkCompatible<LanguageStandard>(); }},
         {"TraceLinkSupport", [](Value const& v) { v.checkCompatible<TraceLinkSupport>(); }},
-        {"optional<LanguageStandard>", [](Value const& v) { v.checkCompatible<boost::optional<LanguageStandard>>(); }},
-        {"vector<LanguageStandard>", [](Value const& v) { v.checkCompatible<std::vector<LanguageStandard>>(); }},
+        {"optional<LanguageStandard>",
+         [](Value const& v) { v.checkCompatible<boost::optional<LanguageStandard>>(); }},
+        {"vector<LanguageStandard>",
+         [](Value const& v) { v.checkCompatible<std::vector<LanguageStandard>>(); }},
         {"unsigned long", [](Value const& v) { v.checkCompatible<unsigned long>(); }},
         {"u16string", [](Value const& v) { v.checkCompatible<std::u16string>(); }},
-        {"optional<u16string>", [](Value const& v) { v.checkCompatible<boost::optional<std::u16string>>(); }},
+        {"optional<u16string>",
+         [](Value const& v) { v.checkCompatible<boost::optional<std::u16string>>(); }},
         {"ModelElement", [](Value const& v) { v.checkCompatible<lattix::ModelElement>(); }},
         {"TestElement", [](Value const& v) { v.checkCompatible<TestElement>(); }},
     };
@@ -161,11 +170,13 @@ TEST_F(ValueBoxing, TypeCheckTable) {
 }
 
 TEST_F(ValueBoxing, ReadersWithAndWithoutPayload) {
-    EXPECT_EQ(rawValue(codeLocation(), SINGLE, CodeLocation{1, 2, 3, 4, 5, 6}).getValue<CodeLocation>(),
-              (CodeLocation{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(
+        rawValue(codeLocation(), SINGLE, CodeLocation{1, 2, 3, 4, 5, 6}).getValue<CodeLocation>(),
+        (CodeLocation{1, 2, 3, 4, 5, 6}));
     // A single datatype Value without payload reads as the all-zero value.
     EXPECT_EQ(bareValue(codeLocation(), SINGLE).getValue<CodeLocation>(), CodeLocation{});
-    EXPECT_EQ(Value::extractPayload<CodeLocation>(nullptr, bareValue(codeLocation(), SINGLE)), CodeLocation{});
+    EXPECT_EQ(Value::extractPayload<CodeLocation>(nullptr, bareValue(codeLocation(), SINGLE)),
+              CodeLocation{});
 
     // An enumeration cell reads back sign-extended through unsigned long.
     Value minusOne = rawValue(language(), SINGLE, static_cast<unsigned long>(-1L));
@@ -173,14 +184,17 @@ TEST_F(ValueBoxing, ReadersWithAndWithoutPayload) {
     EXPECT_EQ(bareValue(uint64(), SINGLE).getValue<unsigned long>(), 0u);
 
     EXPECT_EQ(bareValue(string(), SINGLE).getValue<std::u16string>(), u"");
-    EXPECT_EQ(rawValue(string(), SINGLE, std::u16string(u"abc")).getValue<std::u16string>(), u"abc");
+    EXPECT_EQ(rawValue(string(), SINGLE, std::u16string(u"abc")).getValue<std::u16string>(),
+              u"abc");
     EXPECT_FALSE(bareValue(string(), NONE).getValue<boost::optional<std::u16string>>());
     EXPECT_FALSE(bareValue(string(), SINGLE).getValue<boost::optional<std::u16string>>());
-    auto engaged = rawValue(string(), SINGLE, std::u16string(u"abc")).getValue<boost::optional<std::u16string>>();
+    auto engaged = rawValue(string(), SINGLE, std::u16string(u"abc"))
+                       .getValue<boost::optional<std::u16string>>();
     ASSERT_TRUE(engaged);
     EXPECT_EQ(*engaged, u"abc");
 
-    EXPECT_FALSE(bareValue(TestElement::metaClass(), NONE).getValue<lattix::ModelElement>().getImpl());
+    EXPECT_FALSE(
+        bareValue(TestElement::metaClass(), NONE).getValue<lattix::ModelElement>().getImpl());
 
     EXPECT_TRUE(Value::isSingleOfType<CodeLocation>(bareValue(codeLocation(), SINGLE)));
     EXPECT_FALSE(Value::isSingleOfType<CodeLocation>(bareValue(codeLocation(), NONE)));
@@ -192,8 +206,10 @@ TEST_F(ValueBoxing, ReflectivePayloadReadsAsItsNativeValue) {
     auto const& m = meta();
     // The conversion goes through the datatype's registered serializer.
     lattix::ReflectiveDataType reflective(m.tavro_internal_clang_CodeLocation);
-    reflective.values()[m.tavro_internal_clang_CodeLocation_StartLine] = values::makeSingle(uint64(), 7ul);
-    reflective.values()[m.tavro_internal_clang_CodeLocation_EndColumn] = values::makeSingle(uint64(), 9ul);
+    reflective.values()[m.tavro_internal_clang_CodeLocation_StartLine] =
+        values::makeSingle(uint64(), 7ul);
+    reflective.values()[m.tavro_internal_clang_CodeLocation_EndColumn] =
+        values::makeSingle(uint64(), 9ul);
 
     Value v = bareValue(codeLocation(), SINGLE);
     v.reflective = true;
@@ -225,14 +241,17 @@ TEST_F(ValueBoxing, PayloadFunctions) {
     EXPECT_EQ(Value::genericHasher<std::vector<LanguageStandard>>(&oneZero), 0xe6546b64u);
     // A negative value hashes sign-extended.
     std::vector<LanguageStandard> minusOne{static_cast<LanguageStandard>(-1)};
-    EXPECT_EQ(Value::genericHasher<std::vector<LanguageStandard>>(&minusOne), values::hashCombine(0, ~0ull));
+    EXPECT_EQ(Value::genericHasher<std::vector<LanguageStandard>>(&minusOne),
+              values::hashCombine(0, ~0ull));
     std::vector<UnalignedCodeLocation> locations{{1, 2}, {3, 4}};
-    EXPECT_EQ(Value::genericHasher<std::vector<UnalignedCodeLocation>>(&locations),
-              values::hashCombine(values::hashCombine(0, std::hash<UnalignedCodeLocation>()({1, 2})),
-                                  std::hash<UnalignedCodeLocation>()({3, 4})));
+    EXPECT_EQ(
+        Value::genericHasher<std::vector<UnalignedCodeLocation>>(&locations),
+        values::hashCombine(values::hashCombine(0, std::hash<UnalignedCodeLocation>()({1, 2})),
+                            std::hash<UnalignedCodeLocation>()({3, 4})));
 
     using Variant = tavro::tooling::VariantAnalysisInput;
-    Variant links{tavro::tooling::LinksAnalysis::Input{}}, links2{tavro::tooling::LinksAnalysis::Input{}},
+    Variant links{tavro::tooling::LinksAnalysis::Input{}},
+        links2{tavro::tooling::LinksAnalysis::Input{}},
         trace{tavro::tooling::TraceAnalysis::Input{}};
     EXPECT_TRUE(Value::genericComparator<Variant>(&links, &links2));
     EXPECT_FALSE(Value::genericComparator<Variant>(&links, &trace));
@@ -244,7 +263,8 @@ TEST_F(ValueBoxing, PayloadFunctions) {
 }
 
 TEST_F(ValueBoxing, ExtractorYieldsSingleValuesOfTheCollectionType) {
-    Value set = values::makeUnmanagedCollection(unaligned(), std::set<UnalignedCodeLocation>{{2, 1}, {1, 5}});
+    Value set = values::makeUnmanagedCollection(unaligned(),
+                                                std::set<UnalignedCodeLocation>{{2, 1}, {1, 5}});
     ASSERT_NE(set.extractor, nullptr);
     std::vector<Value> singles = set.extractor(set);
     ASSERT_EQ(singles.size(), 2u);
@@ -267,8 +287,9 @@ TEST_F(ValueBoxing, ExtractorYieldsSingleValuesOfTheCollectionType) {
 TEST_F(ValueBoxing, BuildingWithTheWrongTypeFailsItsOwnCheck) {
     expectIncompatible([&] { values::makeSingle(unaligned(), CodeLocation{}); },
                        u"tavro.internal.clang.UnalignedCodeLocation");
-    expectIncompatible([&] { values::makeEnumSingle(codeLocation(), TraceLinkSupport::EXCLUDE_TRACE_LINKS); },
-                       u"tavro.internal.clang.CodeLocation");
+    expectIncompatible(
+        [&] { values::makeEnumSingle(codeLocation(), TraceLinkSupport::EXCLUDE_TRACE_LINKS); },
+        u"tavro.internal.clang.CodeLocation");
 }
 
 TEST_F(ValueBoxing, ElementHandlePayloadsKeepCountsBalanced) {

@@ -18,10 +18,12 @@
 #include "values/ValueBoxing.hpp"
 
 namespace tavro::internal::clang {
-inline void PrintTo(UnalignedCodeLocation const& v, std::ostream* os) { *os << "(" << v.line << ", " << v.column << ")"; }
+inline void PrintTo(UnalignedCodeLocation const& v, std::ostream* os) {
+    *os << "(" << v.line << ", " << v.column << ")";
+}
 inline void PrintTo(CodeLocation const& v, std::ostream* os) {
-    *os << "(" << v.startOffset << ", " << v.endOffset << ", " << v.startLine << ", " << v.startColumn << ", "
-        << v.endLine << ", " << v.endColumn << ")";
+    *os << "(" << v.startOffset << ", " << v.endOffset << ", " << v.startLine << ", "
+        << v.startColumn << ", " << v.endLine << ", " << v.endColumn << ")";
 }
 inline void PrintTo(CodeLocationPair const& v, std::ostream* os) {
     *os << "{";
@@ -36,18 +38,23 @@ namespace values_test {
 
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
-inline MetaPackageClangbridge_lattix& meta() { return *MetaPackageClangbridge_lattix::getInstance(); }
+inline MetaPackageClangbridge_lattix& meta() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
 
 /// A standard type of the registry by name ("String", "UInteger64", ...).
 inline lattix::meta::Type standardType(char16_t const* name) {
     return lattix::meta::MetaRegistry::getInstance().getType(name);
 }
 
-inline std::string narrow(std::u16string const& s) { return std::string(s.begin(), s.end()); }
+inline std::string narrow(std::u16string const& s) {
+    return std::string(s.begin(), s.end());
+}
 
 /// A Value of kind `kind` and `type` whose payload is a copy of x, with T's payload
 /// functions; no check is made, so tests can build Values that fail their checks.
-template <class T> lattix::Value rawValue(lattix::meta::Type const& type, std::int32_t kind, T const& x) {
+template <class T>
+lattix::Value rawValue(lattix::meta::Type const& type, std::int32_t kind, T const& x) {
     lattix::Value v;
     v.type = type;
     v.kind = kind;
@@ -104,8 +111,10 @@ inline void expectMessage(std::function<void()> const& f, std::string const& key
     EXPECT_EQ(r.component, "lattix:messages");
     EXPECT_EQ(r.key, key);
     std::vector<std::string> got, want;
-    for (auto const& a : r.arguments) got.push_back(narrow(a));
-    for (auto const& a : arguments) want.push_back(narrow(a));
+    for (auto const& a : r.arguments)
+        got.push_back(narrow(a));
+    for (auto const& a : arguments)
+        want.push_back(narrow(a));
     EXPECT_EQ(got, want);
 }
 

@@ -26,20 +26,39 @@ struct TAVRO_CLANG_API CodeLocation {
     std::uint64_t const& getStartColumn() const { return startColumn; }
     std::uint64_t const& getEndLine() const { return endLine; }
     std::uint64_t const& getEndColumn() const { return endColumn; }
-    CodeLocation& setStartOffset(std::uint64_t v) { startOffset = v; return *this; }
-    CodeLocation& setEndOffset(std::uint64_t v) { endOffset = v; return *this; }
-    CodeLocation& setStartLine(std::uint64_t v) { startLine = v; return *this; }
-    CodeLocation& setStartColumn(std::uint64_t v) { startColumn = v; return *this; }
-    CodeLocation& setEndLine(std::uint64_t v) { endLine = v; return *this; }
-    CodeLocation& setEndColumn(std::uint64_t v) { endColumn = v; return *this; }
+    CodeLocation& setStartOffset(std::uint64_t v) {
+        startOffset = v;
+        return *this;
+    }
+    CodeLocation& setEndOffset(std::uint64_t v) {
+        endOffset = v;
+        return *this;
+    }
+    CodeLocation& setStartLine(std::uint64_t v) {
+        startLine = v;
+        return *this;
+    }
+    CodeLocation& setStartColumn(std::uint64_t v) {
+        startColumn = v;
+        return *this;
+    }
+    CodeLocation& setEndLine(std::uint64_t v) {
+        endLine = v;
+        return *this;
+    }
+    CodeLocation& setEndColumn(std::uint64_t v) {
+        endColumn = v;
+        return *this;
+    }
 
     /// -1, 0 or 1: fields in declared order, unsigned, the first difference decides.
     std::int32_t compareWith(CodeLocation const& o) const {
         static constexpr std::uint64_t CodeLocation::*fields[] = {
-            &CodeLocation::startOffset, &CodeLocation::endOffset,   &CodeLocation::startLine,
-            &CodeLocation::startColumn, &CodeLocation::endLine,     &CodeLocation::endColumn};
+            &CodeLocation::startOffset, &CodeLocation::endOffset, &CodeLocation::startLine,
+            &CodeLocation::startColumn, &CodeLocation::endLine,   &CodeLocation::endColumn};
         for (auto field : fields) {
-            if (this->*field != o.*field) return this->*field < o.*field ? -1 : 1;
+            if (this->*field != o.*field)
+                return this->*field < o.*field ? -1 : 1;
         }
         return 0;
     }

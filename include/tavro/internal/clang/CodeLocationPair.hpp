@@ -20,15 +20,25 @@ struct TAVRO_CLANG_API CodeLocationPair {
     /// Key of the keyed value map of location maps.
     UnalignedCodeLocation const& getUnalignedLocation() const { return unalignedLocation; }
     CodeLocation const& getAlignedLocation() const { return alignedLocation; }
-    CodeLocationPair& setUnalignedLocation(UnalignedCodeLocation const& v) { unalignedLocation = v; return *this; }
-    CodeLocationPair& setAlignedLocation(CodeLocation const& v) { alignedLocation = v; return *this; }
+    CodeLocationPair& setUnalignedLocation(UnalignedCodeLocation const& v) {
+        unalignedLocation = v;
+        return *this;
+    }
+    CodeLocationPair& setAlignedLocation(CodeLocation const& v) {
+        alignedLocation = v;
+        return *this;
+    }
 
     /// Lexicographic on (UnalignedLocation, AlignedLocation).
     std::int32_t compareWith(CodeLocationPair const& o) const {
-        if (unalignedLocation.compareWith(o.unalignedLocation) < 0) return -1;
-        if (o.unalignedLocation.compareWith(unalignedLocation) < 0) return 1;
-        if (alignedLocation.compareWith(o.alignedLocation) < 0) return -1;
-        if (o.alignedLocation.compareWith(alignedLocation) < 0) return 1;
+        if (unalignedLocation.compareWith(o.unalignedLocation) < 0)
+            return -1;
+        if (o.unalignedLocation.compareWith(unalignedLocation) < 0)
+            return 1;
+        if (alignedLocation.compareWith(o.alignedLocation) < 0)
+            return -1;
+        if (o.alignedLocation.compareWith(alignedLocation) < 0)
+            return 1;
         return 0;
     }
     bool operator==(CodeLocationPair const& o) const {

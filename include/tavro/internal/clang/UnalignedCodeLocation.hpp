@@ -17,16 +17,26 @@ struct TAVRO_CLANG_API UnalignedCodeLocation {
 
     std::uint64_t const& getLine() const { return line; }
     std::uint64_t const& getColumn() const { return column; }
-    UnalignedCodeLocation& setLine(std::uint64_t v) { line = v; return *this; }
-    UnalignedCodeLocation& setColumn(std::uint64_t v) { column = v; return *this; }
+    UnalignedCodeLocation& setLine(std::uint64_t v) {
+        line = v;
+        return *this;
+    }
+    UnalignedCodeLocation& setColumn(std::uint64_t v) {
+        column = v;
+        return *this;
+    }
 
     /// -1, 0 or 1: fields in declared order, unsigned, the first difference decides.
     std::int32_t compareWith(UnalignedCodeLocation const& o) const {
-        if (line != o.line) return line < o.line ? -1 : 1;
-        if (column != o.column) return column < o.column ? -1 : 1;
+        if (line != o.line)
+            return line < o.line ? -1 : 1;
+        if (column != o.column)
+            return column < o.column ? -1 : 1;
         return 0;
     }
-    bool operator==(UnalignedCodeLocation const& o) const { return line == o.line && column == o.column; }
+    bool operator==(UnalignedCodeLocation const& o) const {
+        return line == o.line && column == o.column;
+    }
     bool operator!=(UnalignedCodeLocation const& o) const { return !(*this == o); }
     bool operator<(UnalignedCodeLocation const& o) const { return compareWith(o) < 0; }
 };
