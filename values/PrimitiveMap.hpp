@@ -88,8 +88,9 @@ public:
     /// it, COLLISION_REPLACE overwrites it in place. A free key gets a new entry.
     void insert(V const& value, CollisionResolution resolution) {
         K const key = this->m_key(value);
-        auto const found = this->m_values.find(key);
-        if (found != this->m_values.end()) {
+        // One search: the place of the key, which is also where a new entry goes.
+        auto const found = this->m_values.lower_bound(key);
+        if (found != this->m_values.end() && !(key < found->first)) {
             if (found->second == value) return;
             switch (resolution) {
             case COLLISION_KEEP:
@@ -103,7 +104,7 @@ public:
                 break; // any other rule tries the free-key path, which the map refuses
             }
         }
-        this->change([this, &key, &value] { this->m_values.emplace(key, value); });
+        this->change([this, &found, &key, &value] { this->m_values.emplace_hint(found, key, value); });
     }
 
     /// The first pair stored for a key wins.
