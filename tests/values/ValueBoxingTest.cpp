@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "lattix/ReflectiveDataType.hpp"
+#include "lattix/meta/AbstractMetaPackage.hpp"
 #include "lattix/meta/Serializers.hpp"
 #include "lattix/meta/StandardTypes.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
@@ -220,6 +221,22 @@ TEST_F(ValueBoxing, ReflectivePayloadReadsAsItsNativeValue) {
     expected.setStartLine(7).setEndColumn(9);
     EXPECT_EQ(v.getValue<CodeLocation>(), expected);
     EXPECT_EQ(Value::extractPayload<CodeLocation>(v.payload, v), expected);
+}
+
+// A reflective payload that converts to nothing (its datatype has no serializer) cannot be
+// read as the native value.
+TEST_F(ValueBoxing, ReflectivePayloadWithoutSerializerIsRejected) {
+    lattix::meta::DataType unserialized;
+    {
+        auto thawer = lattix::meta::MetaRegistry::getInstance().getFreezer().thaw();
+        unserialized = lattix::meta::AbstractMetaPackage().createDataType(
+            u"Unserialized", "test.values.Unserialized", "8a1f2c3d-4b5e-4f60-9a7b-1c2d3e4f5a60");
+    }
+    Value v = bareValue(codeLocation(), SINGLE);
+    v.reflective = true;
+    v.payload = new lattix::ReflectiveDataType(unserialized);
+    v.deleter = [](void* p) { delete static_cast<lattix::ReflectiveDataType*>(p); };
+    expectIncompatible([&] { v.getValue<CodeLocation>(); }, u"tavro.internal.clang.CodeLocation");
 }
 
 TEST_F(ValueBoxing, PayloadFunctions) {
