@@ -165,17 +165,60 @@ TEST_F(FirstBuild, CreatesEveryMemberButTheStandardTypeInMemberOrder) {
     EXPECT_EQ(created, expected);
 }
 
-TEST_F(FirstBuild, RegistersTheTypesInMemberOrder) {
-    std::vector<lattix::ElementImpl const*> expected;
-    for (std::size_t position :
-         {4, 11, 14, 21, 24, 30, 33, 36, 39, 44, 47, 49, 52, 55, 58, 59, 60, 86})
-        expected.push_back(instance->element(position).getImpl());
-    for (Kind kind : {Kind::RegisterType, Kind::RegisterTypeNames}) {
-        SCOPED_TRACE(lattix::test::kindName(kind));
-        std::vector<lattix::ElementImpl const*> registered;
-        for (Event const& e : ofKind(kind))
-            registered.push_back(e.element);
-        EXPECT_EQ(registered, expected);
+TEST_F(FirstBuild, RegistersEachTypeInMemberOrder) {
+    // Per type: its factories, its names, then its serializers (one for a datatype, the
+    // three text forms for an enumeration).
+    struct Registration {
+        Kind kind;
+        lattix::ElementImpl const* element;
+        std::string text;
+        bool operator==(Registration const& o) const {
+            return kind == o.kind && element == o.element && text == o.text;
+        }
+    };
+    std::vector<Registration> expected;
+    auto type = [&](std::size_t position, std::string const& qualifiedName,
+                    char const* kindOfType) {
+        lattix::ElementImpl const* element = instance->element(position).getImpl();
+        expected.push_back({Kind::RegisterType, element, ""});
+        expected.push_back({Kind::RegisterTypeNames, element, qualifiedName});
+        if (std::string(kindOfType) == "datatype")
+            expected.push_back({Kind::RegisterDatatypeSerializer, element, ""});
+        if (std::string(kindOfType) == "enum")
+            for (char const* format : {"", "ID", "PublicID"})
+                expected.push_back({Kind::RegisterPropertySerializer, element, format});
+    };
+    std::string const clang = "tavro.internal.clang.";
+    type(4, clang + "Analysis", "class");
+    type(11, clang + "CodeFormat", "class");
+    type(14, clang + "CodeLocation", "datatype");
+    type(21, clang + "CodeLocationPair", "datatype");
+    type(24, clang + "CompileCommand", "class");
+    type(30, clang + "Define", "class");
+    type(33, clang + "LinksAnalysis", "class");
+    type(36, clang + "LinksInput", "class");
+    type(39, clang + "LinksOutput", "class");
+    type(44, clang + "LocationMap", "class");
+    type(47, clang + "TraceAnalysis", "class");
+    type(49, clang + "TraceOutput", "class");
+    type(52, clang + "UnalignedCodeLocation", "datatype");
+    type(55, clang + "Utils", "class");
+    type(58, "", "primitive");
+    type(59, "", "primitive");
+    type(60, clang + "LanguageStandard", "enum");
+    type(86, clang + "TraceLinkSupport", "enum");
+
+    std::vector<Registration> registered;
+    for (Event const& e : *events)
+        if (e.kind == Kind::RegisterType || e.kind == Kind::RegisterTypeNames ||
+            e.kind == Kind::RegisterDatatypeSerializer ||
+            e.kind == Kind::RegisterPropertySerializer)
+            registered.push_back({e.kind, e.element, e.kind == Kind::RegisterType ? "" : e.text});
+    ASSERT_EQ(registered.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("registration " + std::to_string(i));
+        EXPECT_TRUE(registered[i] == expected[i])
+            << lattix::test::kindName(registered[i].kind) << " " << registered[i].text;
     }
 }
 
