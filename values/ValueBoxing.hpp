@@ -118,7 +118,7 @@ template <class E> E readEnumCell(lattix::Value const& v) {
 /// only: T without a specialisation does not build.
 template <class T, class = void> struct Boxing;
 
-/// Payload functions shared by the value payloads; E is how equality and hashing see T.
+/// Deleter and cloner of a payload held by value.
 template <class T> struct CopyPayload {
     static void destroy(void* p) { delete static_cast<T*>(p); }
     static void* clone(void const* p) { return p ? new T(*static_cast<T const*>(p)) : nullptr; }
