@@ -2,10 +2,10 @@
 
 // The member templates of lattix::Value, defined for the types this library boxes.
 //
-// lattix/Value.hpp only declares them. Every definition here forwards to
-// tavro::internal::clang::values::Boxing<T>, whose primary template is declared and never
-// defined: a type without boxing, or a translation unit that boxes without this header in
-// view, fails to build instead of picking up some other behaviour. Include this header
+// lattix/Value.hpp only declares them, with deduced return types, so a translation unit
+// that uses one without this header in view does not compile. Every definition here
+// forwards to tavro::internal::clang::values::Boxing<T>, whose primary template is declared
+// and never defined: a type without boxing does not compile either. Include this header
 // wherever Values are built or read.
 
 #include <cstddef>
@@ -378,41 +378,46 @@ std::vector<lattix::Value> ContainerBoxing<C, Kind>::extract(lattix::Value const
 
 namespace lattix {
 
-template <class T> void Value::checkCompatible() const {
+template <class T> auto Value::checkCompatible() const {
     tavro::internal::clang::values::Boxing<T>::check(*this);
 }
 
-template <class T> T Value::getValue() const {
-    return tavro::internal::clang::values::Boxing<T>::read(*this);
+template <class T> auto Value::getValue() const {
+    using Boxing = tavro::internal::clang::values::Boxing<T>;
+    static_assert(std::is_same_v<decltype(Boxing::read(*this)), T>, "getValue<T> reads a T");
+    return Boxing::read(*this);
 }
 
-template <class T> void Value::genericDeleter(void* p) {
+template <class T> auto Value::genericDeleter(void* p) {
     tavro::internal::clang::values::Boxing<T>::destroy(p);
 }
 
-template <class T> void* Value::genericCloner(void const* p) {
+template <class T> auto Value::genericCloner(void const* p) {
     return tavro::internal::clang::values::Boxing<T>::clone(p);
 }
 
-template <class T> bool Value::genericComparator(void const* a, void const* b) {
+template <class T> auto Value::genericComparator(void const* a, void const* b) {
     return tavro::internal::clang::values::Boxing<T>::equal(a, b);
 }
 
-template <class T> std::size_t Value::genericHasher(void const* p) {
+template <class T> auto Value::genericHasher(void const* p) {
     return tavro::internal::clang::values::Boxing<T>::hash(p);
 }
 
-template <class C> std::vector<Value> Value::typeMapperBasedExtractor(Value const& v) {
+template <class C> auto Value::typeMapperBasedExtractor(Value const& v) {
     return tavro::internal::clang::values::Boxing<C>::extract(v);
 }
 
-template <class X> bool Value::isSingleOfType(ValueMeta const& meta) {
+template <class X> auto Value::isSingleOfType(ValueMeta const& meta) {
     return meta.kind == ValueMeta::KIND_SINGLE &&
            tavro::internal::clang::values::hasRegisteredType<X>(meta);
 }
 
-template <class X> X Value::extractPayload(void const* payload, ValueMeta const& meta) {
-    return tavro::internal::clang::values::Boxing<X>::payloadOf(payload, meta);
+template <class X> auto Value::extractPayload(void const* payload, ValueMeta const& meta) {
+    using Boxing = tavro::internal::clang::values::Boxing<X>;
+    static_assert(std::is_same_v<decltype(Boxing::payloadOf(payload, meta)), X>,
+                  "extractPayload<X> reads an X");
+    return Boxing::payloadOf(payload, meta);
 }
 
 } // namespace lattix

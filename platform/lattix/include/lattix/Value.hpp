@@ -1,7 +1,8 @@
 #pragma once
 
 // The framework's boxed value. Its copy, move and destruction are compiled here;
-// the member templates are declared only: the library defines them for its types.
+// the member templates are declared only (deduced return types): the library defines
+// them for its types.
 
 #include "lattix/meta/Handles.hpp"
 
@@ -64,16 +65,17 @@ struct LATTIX_API Value : ValueMeta {
   Extractor extractor = nullptr;
   Hasher hasher = nullptr;
 
-  // Defined by the library for its own types.
-  template <class T> void checkCompatible() const;
-  template <class T> T getValue() const;
-  template <class T> static void genericDeleter(void* payload);
-  template <class T> static void* genericCloner(void const* payload);
-  template <class T> static bool genericComparator(void const* a, void const* b);
-  template <class T> static std::size_t genericHasher(void const* payload);
-  template <class C> static std::vector<Value> typeMapperBasedExtractor(Value const& value);
-  template <class X> static bool isSingleOfType(ValueMeta const& meta);
-  template <class X> static X extractPayload(void const* payload, ValueMeta const& meta);
+  // Defined by the library for its own types. The deduced return types make any use
+  // before the library's definitions are in view a compile error.
+  template <class T> auto checkCompatible() const;
+  template <class T> auto getValue() const;
+  template <class T> static auto genericDeleter(void* payload);
+  template <class T> static auto genericCloner(void const* payload);
+  template <class T> static auto genericComparator(void const* a, void const* b);
+  template <class T> static auto genericHasher(void const* payload);
+  template <class C> static auto typeMapperBasedExtractor(Value const& value);
+  template <class X> static auto isSingleOfType(ValueMeta const& meta);
+  template <class X> static auto extractPayload(void const* payload, ValueMeta const& meta);
 
 private:
   void release() noexcept;
