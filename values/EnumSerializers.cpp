@@ -42,7 +42,6 @@ std::u16string widen(std::string const& narrow) {
 
 template <class E>
 std::u16string DefaultPropertySerializer<E>::serializeValue(Value const& value) const {
-    value.checkCompatible<E>();
     return serializeEnumValue(readEnumCell<E>(value));
 }
 
@@ -71,10 +70,8 @@ Value DefaultPropertySerializer<E>::combineAsUnmanagedSequenceValue(
     Type const& type, std::vector<Value> const& values) const {
     std::vector<E> out;
     out.reserve(values.size());
-    for (Value const& v : values) {
-        v.checkCompatible<E>();
+    for (Value const& v : values)
         out.push_back(readEnumCell<E>(v));
-    }
     return makeUnmanagedCollection(type, std::move(out));
 }
 
@@ -82,10 +79,8 @@ template <class E>
 Value DefaultPropertySerializer<E>::combineAsUnmanagedSetValue(
     Type const& type, std::vector<Value> const& values) const {
     std::set<E> out;
-    for (Value const& v : values) {
-        v.checkCompatible<E>();
+    for (Value const& v : values)
         out.insert(readEnumCell<E>(v));
-    }
     return makeUnmanagedCollection(type, std::move(out));
 }
 

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "lattix/meta/Impl.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
 #include "values/PrimitiveMap.hpp"
 #include "values/PrimitiveSequence.hpp"
 #include "values/PrimitiveSet.hpp"
@@ -28,10 +26,6 @@ meta::Type typeOfProperty(meta::Property const& property) {
 void throwIndexOutOfRange(char const* operation, std::uint64_t index, std::uint64_t size) {
     throw std::out_of_range(std::string(operation) + ": index " + std::to_string(index) +
                             " is out of range for a sequence of " + std::to_string(size) + " values");
-}
-
-void raiseIncompatible(std::u16string const& qualifiedName) {
-    reportException(messages::CannotCastIncompatibleTypes(qualifiedName));
 }
 
 } // namespace lattix::internal

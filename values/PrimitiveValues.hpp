@@ -27,8 +27,7 @@ TAVRO_CLANG_API meta::Type typeOfProperty(meta::Property const& property);
 [[noreturn]] TAVRO_CLANG_API void throwIndexOutOfRange(char const* operation, std::uint64_t index,
                                                        std::uint64_t size);
 
-/// Raises CannotCastIncompatibleTypes naming a type by its qualified name.
-[[noreturn]] TAVRO_CLANG_API void raiseIncompatible(std::u16string const& qualifiedName);
+using tavro::internal::clang::values::raiseIncompatible;
 
 /// Qualified name under which V is registered.
 template <class V> std::u16string primitiveTypeName() {
@@ -63,7 +62,6 @@ template <class V> Value boxPrimitive(V const& v, meta::Type const& type) {
 /// cell, 0 without payload. Raises CannotCastIncompatibleTypes for any other Value.
 template <class V> V unboxPrimitive(Value const& v) {
     if constexpr (std::is_enum_v<V>) {
-        v.template checkCompatible<V>();
         return tavro::internal::clang::values::readEnumCell<V>(v);
     } else {
         return v.template getValue<V>();

@@ -13,10 +13,13 @@
 
 namespace tavro::internal::clang::values {
 
+void raiseIncompatible(std::u16string const& qualifiedName) {
+    lattix::reportException(lattix::messages::CannotCastIncompatibleTypes(qualifiedName));
+}
+
 void raiseIncompatibleType(lattix::meta::Type const& type) {
     // A Value without a type names the empty type.
-    std::u16string name = type.getImpl() ? type.getImpl()->getQualifiedName() : std::u16string();
-    lattix::reportException(lattix::messages::CannotCastIncompatibleTypes(name));
+    raiseIncompatible(type.getImpl() ? type.getImpl()->getQualifiedName() : std::u16string());
 }
 
 lattix::meta::Type lookUpRegisteredType(char16_t const* qualifiedName) {

@@ -35,6 +35,9 @@ namespace tavro::internal::clang::values {
 
 // --- Compiled helpers (values/ValueBoxing.cpp) --------------------------------------------
 
+/// Raises CannotCastIncompatibleTypes naming a type by its qualified name.
+[[noreturn]] TAVRO_CLANG_API void raiseIncompatible(std::u16string const& qualifiedName);
+
 /// Raises CannotCastIncompatibleTypes naming the Value's type (empty name without a type).
 [[noreturn]] TAVRO_CLANG_API void raiseIncompatibleType(lattix::meta::Type const& type);
 
@@ -105,8 +108,10 @@ template <class E> unsigned long toCell(E e) {
 template <class E> E fromCell(unsigned long cell) {
     return static_cast<E>(static_cast<std::int32_t>(static_cast<std::uint32_t>(cell)));
 }
-/// The enumeration value of a single Value: low 32 bits of the cell, 0 without payload.
+/// The enumeration value of a single Value of E's registered type: low 32 bits of the cell,
+/// 0 without payload. Any other Value fails the check on E (CannotCastIncompatibleTypes).
 template <class E> E readEnumCell(lattix::Value const& v) {
+    v.checkCompatible<E>();
     return v.payload ? fromCell<E>(*static_cast<unsigned long const*>(v.payload))
                      : static_cast<E>(0);
 }
