@@ -1,17 +1,20 @@
 // Without the standard type "UInteger64" the build fails with NoSuchType and
-// registers no root; the meta-package stays unbuilt, so a later call builds again.
+// registers no root; the meta-package stays unbuilt, so a later call builds again,
+// and once the type is back that call builds it whole.
 
 #include "metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include "messages/Exception.hpp"
 #include "messages/Messages.hpp"
 
+#include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -65,6 +68,43 @@ TEST(MetaPackageWithoutUInteger64, FailsWithNoSuchTypeAndUnwinds) {
     EXPECT_EQ(Journal::count(Kind::UnregisterRoot), 1u);
     EXPECT_GE(Journal::count(Kind::TxBegin), 2u);
     EXPECT_EQ(Journal::count(Kind::RegisterRoot), 0u);
+
+    // With the type back, the retry builds the whole metamodel over what the failed
+    // builds left alive and registers its root, as a first build would.
+    lattix::test::restoreStandardTypes();
+    Journal::clear();
+    MetaPackageClangbridge_lattix* const instance = MetaPackageClangbridge_lattix::getInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(Journal::count(Kind::TxCommit), 2u); // the stale root's removal, then the build
+    EXPECT_EQ(Journal::count(Kind::TxAbort), 0u);
+    ASSERT_EQ(Journal::count(Kind::RegisterRoot), 1u);
+    EXPECT_EQ(Journal::events(Kind::RegisterRoot).front().element,
+              instance->rootPackage.getImpl());
+    ASSERT_EQ(registry.getRootPackages().size(), 1u);
+    EXPECT_EQ(registry.getRootPackages().front(), instance->rootPackage);
+    EXPECT_TRUE(registry.getFreezer().isFrozen());
+    EXPECT_EQ(registry.getMutex().depth(), 0);
+    EXPECT_EQ(registry.getModel()->transactionDepth(), 0);
+
+    // Every member is built, alive, and the one the registry now finds by its identity.
+    for (std::size_t position = 0; position < MetaPackageClangbridge_lattix::MEMBER_COUNT;
+         ++position) {
+        lattix::ModelElement const member = instance->element(position);
+        ASSERT_TRUE(member) << "member " << position;
+        EXPECT_EQ(registry.getModel()->findElement(member.getImpl()->getUuid()), member)
+            << "member " << position;
+    }
+    // The registry's types are the new build's, not those the failed builds left.
+    EXPECT_EQ(registry.getType(u"tavro.internal.clang.CodeLocation"),
+              lattix::meta::Type(instance->tavro_internal_clang_CodeLocation));
+    EXPECT_EQ(registry.getType(u"tavro.internal.clang.LanguageStandard"),
+              lattix::meta::Type(instance->tavro_internal_clang_LanguageStandard));
+    EXPECT_TRUE(registry.getType(u"tavro.internal.clang.VariantAnalysisInput"));
+
+    // Built now: later calls return the same object and touch nothing.
+    Journal::clear();
+    EXPECT_EQ(MetaPackageClangbridge_lattix::getInstance(), instance);
+    EXPECT_TRUE(Journal::events().empty());
 }
 
 } // namespace
