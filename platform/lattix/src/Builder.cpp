@@ -99,6 +99,10 @@ ModelElement ModelElement::Builder::Orchestrator::getCreatedElement(Builder cons
 }
 
 void ModelElement::Builder::Orchestrator::recordCreated(Builder const& builder, ModelElement const& element) {
+  // The constructor from a builder and create() both record the same element: once is enough.
+  auto known = m_state->created.find(&builder);
+  if (known != m_state->created.end() && known->second == element.getImpl())
+    return;
   test::checkFailure(Kind::BuilderCreated);
   detail::Note(Kind::BuilderCreated).model(m_state->root->getModel().getImpl()).element(element.getImpl());
   m_state->created[&builder] = element.getImpl();

@@ -193,7 +193,7 @@ meta::Property makeProperty(meta::StructuredType const& owner, std::u16string co
   auto& registry = meta::MetaRegistry::getInstance();
   Model::Thawer thawer = registry.getFreezer().thaw();
   meta::AbstractMetaPackage package;
-  ValueFlags flags(options.upper > 1 ? VF_MANY : 0);
+  ValueFlags flags((options.upper > 1 ? VF_MANY : 0) | (options.qualifiedBy.getImpl() ? VF_KEYED : 0));
   meta::Property p = package.createProperty(name, flags, options.composite,
                                             detail::uuidText(ElementImpl::generateNewUuid()));
   p->setOwningType(owner);

@@ -228,6 +228,7 @@ TEST(OrchestratorTest, RecordsElementsGivesChildrenTheModelAndRestoresOnExit) {
     EXPECT_EQ(child.getModel(), model);
     made = root.create(boost::uuids::uuid());
     EXPECT_EQ(root.create(boost::uuids::uuid()), made); // a second create finds it
+    EXPECT_EQ(Journal::count(Kind::BuilderCreated), 1u); // one element, one record
     EXPECT_EQ(orchestrator.getCreatedElement(root), made);
     EXPECT_FALSE(orchestrator.getCreatedElement(child).getImpl());
     EXPECT_EQ(model->transactionDepth(), 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace lattix;
 using test::Journal;
 using test::Kind;
@@ -174,6 +176,102 @@ TEST_F(MetaTest, ConformanceAndBuilderFactory) {
   registry.registerTypeNames(base, "test::Base", "", "");
   EXPECT_EQ(registry.getTypeNames(base).nativeName, "test::Base");
   EXPECT_EQ(base->getQualifiedName(), u"test.Base"); // empty qualified name keeps the given one
+}
+
+} // namespace
+
+namespace {
+
+int g_deleted = 0;
+
+struct CountedInvoker : meta::AbstractMethodInvoker {
+  ~CountedInvoker() override { ++g_deleted; }
+  boost::optional<Value> invoke(ModelElement const&, std::vector<Value> const&) const override { return boost::none; }
+};
+
+struct CountedDatatypeSerializer : meta::DatatypeSerializer {
+  ~CountedDatatypeSerializer() override { ++g_deleted; }
+  Value getPropertyValue(Value const&, meta::Property const&) const override { return Value(); }
+  Value setPropertyValue(Value const&, meta::Property const&, Value const&) const override { return Value(); }
+  Value createEmptyOptionalValue() const override { return Value(); }
+  Value createDefaultValue() const override { return Value(); }
+  Value combineAsUnmanagedSequenceValue(meta::Type const&, std::vector<Value> const&) const override { return Value(); }
+  Value combineAsUnmanagedSetValue(meta::Type const&, std::vector<Value> const&) const override { return Value(); }
+};
+
+struct CountedPropertySerializer : meta::PropertySerializer {
+  ~CountedPropertySerializer() override { ++g_deleted; }
+  std::u16string serializeValue(Value const&) const override { return u""; }
+  Value parseValue(std::u16string const&, meta::Type const&) const override { return Value(); }
+  Value parseOptionalValue(std::u16string const&, meta::Type const&) const override { return Value(); }
+  Value createEmptyOptionalValue(meta::Type const&) const override { return Value(); }
+  Value createDefaultValue(meta::Type const&) const override { return Value(); }
+  Value combineAsUnmanagedSequenceValue(meta::Type const&, std::vector<Value> const&) const override { return Value(); }
+  Value combineAsUnmanagedSetValue(meta::Type const&, std::vector<Value> const&) const override { return Value(); }
+};
+
+// Each registration owns what it is given: a failed one deletes it, a repeat deletes the one it replaces.
+TEST_F(MetaTest, RegistrationsOwnWhatTheyAreGivenAlsoWhenTheyFail) {
+  Model::Thawer thaw = registry.getFreezer().thaw();
+  meta::Operation op = package.createOperation(u"owned", ElementImpl::generateNewUuid());
+  meta::DataType type = package.createDataType(u"Owned", "owned.Owned", "6a1c2f9e-0000-4000-8000-0000000000d1");
+  auto& serializers = meta::PropertySerializerRegistry::getInstance();
+  struct Case {
+    char const* name;
+    Kind kind;
+    std::function<void()> registerOne;
+    std::function<bool()> registered;
+  } cases[] = {
+      {"invoker", Kind::SetInvoker, [&] { package.setInvoker(op, new CountedInvoker); },
+       [&] { return op->getInvoker() != nullptr; }},
+      {"datatype serializer", Kind::RegisterDatatypeSerializer,
+       [&] { serializers.registerDatatypeSerializer(type, new CountedDatatypeSerializer); },
+       [&] { return serializers.getDatatypeSerializer(type) != nullptr; }},
+      {"property serializer", Kind::RegisterPropertySerializer,
+       [&] { serializers.registerPropertySerializer(type, new CountedPropertySerializer, "Owned"); },
+       [&] { return serializers.getPropertySerializer(type, "Owned") != nullptr; }},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_deleted = 0;
+    test::failAt(c.kind);
+    EXPECT_THROW(c.registerOne(), test::InjectedFailure);
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_FALSE(c.registered());
+    c.registerOne();
+    c.registerOne();
+    EXPECT_EQ(g_deleted, 2);
+    EXPECT_TRUE(c.registered());
+  }
+  test::clearFailures();
+}
+
+TEST_F(MetaTest, FixturePropertyFlagsFollowTheOptions) {
+  meta::Class owner = test::makeClass("test.Keyed");
+  meta::Property key = test::makeProperty(owner, u"Key", registry.getType(u"String"), [] {
+    test::PropertyOptions single;
+    single.upper = 1;
+    return single;
+  }());
+  test::PropertyOptions keyed;
+  keyed.qualifiedBy = key;
+  struct Case {
+    char const* name;
+    test::PropertyOptions options;
+    std::uint32_t flags, upper;
+  } cases[] = {
+      {"many", test::PropertyOptions(), VF_MANY, 0xFFFFFFFFu},
+      {"keyed", keyed, VF_MANY | VF_KEYED, 0xFFFFFFFFu},
+  };
+  EXPECT_EQ(key->getValueFlags().bits, 0u);
+  EXPECT_EQ(key->getUpper(), 1u);
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    meta::Property p = test::makeProperty(owner, u"P", owner, c.options);
+    EXPECT_EQ(p->getValueFlags().bits, c.flags);
+    EXPECT_EQ(p->getUpper(), c.upper);
+    EXPECT_EQ(p->getQualifiedBy(), c.options.qualifiedBy);
+  }
 }
 
 } // namespace

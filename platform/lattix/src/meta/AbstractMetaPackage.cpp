@@ -2,6 +2,8 @@
 
 #include <boost/uuid/string_generator.hpp>
 
+#include <memory>
+
 namespace lattix {
 namespace meta {
 
@@ -89,9 +91,11 @@ EnumLiteral AbstractMetaPackage::createEnumLiteral(std::u16string const& name, s
 }
 
 void AbstractMetaPackage::setInvoker(Operation const& operation, AbstractMethodInvoker* invoker) const {
+  // Owned from the call on, also when the call fails.
+  std::unique_ptr<AbstractMethodInvoker> owned(invoker);
   test::checkFailure(Kind::SetInvoker);
   detail::Note(Kind::SetInvoker).element(operation.getImpl());
-  operation->setInvoker(invoker);
+  operation->setInvoker(owned.release());
 }
 
 void AbstractMetaPackage::registerRootPackage(Package const& package) const {

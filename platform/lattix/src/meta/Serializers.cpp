@@ -34,25 +34,28 @@ PropertySerializerRegistry& PropertySerializerRegistry::getInstance() {
 PropertySerializerRegistry::PropertySerializerRegistry() : m_state(new State) {}
 
 void PropertySerializerRegistry::registerDatatypeSerializer(DataType const& type, DatatypeSerializer* serializer) {
+  // Owned from the call on, also when the call fails.
+  std::unique_ptr<DatatypeSerializer> owned(serializer);
   test::checkFailure(Kind::RegisterDatatypeSerializer);
   detail::Note(Kind::RegisterDatatypeSerializer).element(type.getImpl());
   auto& slot = m_state->datatypes[type.getImpl()];
   slot.first = type;
-  slot.second.reset(serializer);
+  slot.second = std::move(owned);
 }
 
 void PropertySerializerRegistry::registerPropertySerializer(Type const& type, PropertySerializer* serializer,
                                                             std::string const& formatName) {
+  std::unique_ptr<PropertySerializer> owned(serializer);
   test::checkFailure(Kind::RegisterPropertySerializer);
   detail::Note(Kind::RegisterPropertySerializer).element(type.getImpl()).text(formatName);
   auto& formats = m_state->properties[type.getImpl()];
   formats.type = type;
   for (auto& entry : formats.byFormat)
     if (entry.first == formatName) {
-      entry.second.reset(serializer);
+      entry.second = std::move(owned);
       return;
     }
-  formats.byFormat.emplace_back(formatName, std::unique_ptr<PropertySerializer>(serializer));
+  formats.byFormat.emplace_back(formatName, std::move(owned));
 }
 
 DatatypeSerializer const* PropertySerializerRegistry::getDatatypeSerializer(Type const& type) const {

@@ -93,7 +93,8 @@ struct PropertyOptions {
   meta::Property qualifiedBy;
   bool crossModel = false;
 };
-/// A property owned by owner, its index the next free one.
+/// A property owned by owner, its index the next free one. Its flags: many when
+/// upper > 1, keyed when qualifiedBy is set.
 LATTIX_API meta::Property makeProperty(meta::StructuredType const& owner, std::u16string const& name,
                                        meta::Type const& type, PropertyOptions const& options = PropertyOptions());
 LATTIX_API void setPublicId(meta::EnumLiteral const& literal, std::u16string const& id);
