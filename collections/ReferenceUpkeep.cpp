@@ -90,8 +90,12 @@ bool hasSingleOpposite(ReferenceCollection const& c) {
 bool oppositeNamesOwner(ReferenceCollection const& c, ModelElement const& e) {
     Value const held =
         e.getImpl()->getPropertyValue(oppositeOf(c), ModelElement::Impl::PUBLIC_ACCESS);
-    // An empty value names no element.
-    return held.payload && held.getValue<ModelElement>().getImpl() == c.getOwner();
+    // An empty value, or an empty handle in it, names no element, not even a missing owner.
+    if (!held.payload) {
+        return false;
+    }
+    ModelElement::Impl const* named = held.getValue<ModelElement>().getImpl();
+    return named && named == c.getOwner();
 }
 
 void attachJoined(ReferenceCollection const& c, ModelElement const& e) {

@@ -42,6 +42,15 @@ public:
         Nodes::TearDown();
     }
 
+    /// Fresh nodes for the next case of a table, set up by `setup` before the journal starts.
+    void restart(std::function<void(SequenceTest&)> const& setup) {
+        TearDown();
+        SetUp();
+        if (setup)
+            setup(*this);
+        lattix::test::Journal::clear();
+    }
+
     Sequence& children() { return o.impl()->children; }
     Sequence& refs() { return o.impl()->refs; }
     Sequence& plain() { return o.impl()->plain; }
@@ -174,6 +183,10 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
          },
          [](SequenceTest& t) { t.children()[0] = t.a; },
          {"Resolve o,p"}},
+        {"genericEnsureAt inserting announces a second time",
+         [](SequenceTest& t) { t.unique->push_back(t.a); },
+         [](SequenceTest& t) { viewOf(*t.unique).genericEnsureAt(t.b, 0); },
+         {"OpOpen", "Modifying", "OpCommit", "OpEnd", "OpOpen", "Modifying", "OpCommit", "OpEnd"}},
         {"genericEnsureAt moving an element of a unique sequence",
          [](SequenceTest& t) {
              t.unique->push_back(t.a);
@@ -208,11 +221,7 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
     };
     for (JournalCase const& jc : cases) {
         SCOPED_TRACE(jc.name);
-        TearDown();
-        SetUp();
-        if (jc.setup)
-            jc.setup(*this);
-        lattix::test::Journal::clear();
+        restart(jc.setup);
         jc.action(*this);
         EXPECT_EQ(journal(), jc.expected) << lattix::test::Journal::dump();
     }
@@ -319,10 +328,7 @@ TEST_F(SequenceTest, ContainerOfEachElementBeforeAndAfter) {
     };
     for (ContainmentCase const& cc : cases) {
         SCOPED_TRACE(cc.name);
-        TearDown();
-        SetUp();
-        if (cc.setup)
-            cc.setup(*this);
+        restart(cc.setup);
         std::vector<std::string> which;
         for (std::string const& line : cc.before)
             which.push_back(line.substr(0, line.find(':')));
@@ -511,6 +517,9 @@ TEST_F(SequenceTest, ContainsThroughASingleValuedOpposite) {
     a.impl()->back = o;
     refs().erase(refs().begin());
     EXPECT_EQ(a.impl()->back, Node()) << "removal makes the element drop the owner";
+    // Without an owner nothing is named: an element whose Back is empty is no member.
+    Sequence detached(nullptr, false, meta().refs.getImpl(), meta().back.getImpl());
+    EXPECT_FALSE(detached.contains(b));
 }
 
 TEST_F(SequenceTest, AssignmentRefusals) {
@@ -588,6 +597,73 @@ TEST_F(SequenceTest, AFailureInsideTheScopeLeavesItUncommitted) {
     Lines const j = journal();
     EXPECT_EQ(std::count(j.begin(), j.end(), "OpCommit"), 0);
     EXPECT_EQ(j.back(), "OpEnd");
+}
+
+struct FailureCase {
+    char const* name;
+    std::function<void(SequenceTest&)> setup;
+    lattix::test::Kind failing;
+    unsigned skip; ///< calls of that kind that still succeed
+    std::function<void(SequenceTest&)> action;
+    Lines journal;
+    Lines containers; ///< of a and b afterwards
+    Lines held;
+};
+
+TEST_F(SequenceTest, AFailingUpkeepUndoesNothingOfTheChange) {
+    using lattix::test::Kind;
+    std::vector<FailureCase> const cases = {
+        {"push_back keeps the element that basicAdd stored",
+         {},
+         Kind::SetContainedByThis,
+         0,
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "OpEnd"},
+         {"a:-", "b:-"},
+         {"a"}},
+        {"insert keeps the inserted element",
+         {},
+         Kind::SetContainedByThis,
+         0,
+         [](SequenceTest& t) { t.children().insert(t.children().begin(), t.a); },
+         {"OpOpen", "Modifying", "OpEnd"},
+         {"a:-", "b:-"},
+         {"a"}},
+        {"assignment whose attach fails keeps the old element",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         Kind::SetContainedByThis,
+         0,
+         [](SequenceTest& t) { t.children()[0] = t.b; },
+         {"OpOpen", "Modifying", "OpEnd"},
+         {"a:o", "b:-"},
+         {"a"}},
+        {"assignment whose detach fails has attached the new element, stores the old",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         Kind::BasicSetContainer,
+         1,
+         [](SequenceTest& t) { t.children()[0] = t.b; },
+         {"OpOpen", "Modifying", "SetContainedByThis o,b", "OpEnd"},
+         {"a:o", "b:o"},
+         {"a"}},
+        {"erase keeps the element whose detach fails",
+         [](SequenceTest& t) { t.children().push_back(t.a); },
+         Kind::BasicSetContainer,
+         0,
+         [](SequenceTest& t) { t.children().erase(t.children().begin()); },
+         {"OpOpen", "Modifying", "OpEnd"},
+         {"a:o", "b:-"},
+         {"a"}},
+    };
+    for (FailureCase const& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        restart(fc.setup);
+        lattix::test::failAt(fc.failing, fc.skip);
+        EXPECT_THROW(fc.action(*this), lattix::test::InjectedFailure);
+        lattix::test::clearFailures();
+        EXPECT_EQ(journal(), fc.journal) << lattix::test::Journal::dump();
+        EXPECT_EQ(containers({"a", "b"}), fc.containers);
+        EXPECT_EQ(names(children().getValues()), fc.held);
+    }
 }
 
 // --- The generic view ---------------------------------------------------------------------
