@@ -197,3 +197,115 @@ TEST_F(CollectionsTest, CrossModelChecksAcceptOwnModelAndProxies) {
 }
 
 } // namespace
+
+namespace {
+
+/// An element collection over a plain list.
+struct ListRefs : ReferenceCollection {
+  using ReferenceCollection::ReferenceCollection;
+  meta::Type getCollectionType() const override { return meta::Type(); }
+  bool empty() const override { return items.empty(); }
+  std::vector<ModelElement> getAllValues() const override { return items; }
+  void replaceProxy(ModelElement const&, unsigned long) override {}
+  void resolveAll() override {}
+  void resolveLocal() override {}
+  void basicAdd(ModelElement const& e) override { items.push_back(e); }
+  void basicRemove(ModelElement const&) override {}
+  void basicClear() override { items.clear(); }
+  void basicCopyValues(ReferenceCollection const& other) override {
+    items = static_cast<ListRefs const&>(other).items;
+  }
+  bool basicContainsProxyTo(ModelElement const&) override { return false; }
+  std::vector<ModelElement> items;
+};
+
+/// Answers one single-valued reference and one collection reference.
+class Holder : public ModelElement::Impl {
+public:
+  Holder(Model const& model, meta::Property const& single, meta::Property const& many)
+      : ModelElement::Impl(model, boost::uuids::uuid()), m_single(single), m_many(many),
+        refs(this, many.getImpl(), nullptr) {}
+
+  Value getPropertyValue(meta::Property const& p, ReflectionPrivateTag const& tag) const override {
+    if (p == m_many) {
+      Value reference{ValueMeta(p)};
+      reference.payload = static_cast<AbstractOwnedCollection*>(const_cast<ListRefs*>(&refs));
+      return reference;
+    }
+    if (p != m_single)
+      return ModelElement::Impl::getPropertyValue(p, tag);
+    Value v{ValueMeta(p)};
+    if (single.getImpl()) {
+      v.payload = new ModelElement(single);
+      v.deleter = [](void* x) { delete static_cast<ModelElement*>(x); };
+      v.cloner = [](void const* x) -> void* { return new ModelElement(*static_cast<ModelElement const*>(x)); };
+    }
+    return v;
+  }
+
+  meta::Property m_single, m_many;
+  ListRefs refs;
+  ModelElement single;
+};
+
+TEST_F(CollectionsTest, InverseContainsThisReadsSingleValuesAndCollectionReferences) {
+  test::PropertyOptions one;
+  one.upper = 1;
+  meta::Property back = test::makeProperty(cls, u"Back", cls, one);
+  meta::Property many = test::makeProperty(cls, u"Many", cls);
+  auto* holderImpl = new Holder(model, back, many);
+  ModelElement holder(holderImpl);
+  ModelElement self = test::makeElement(model, cls);
+  ModelElement other = test::makeElement(model, cls);
+
+  struct Case {
+    char const* name;
+    meta::Property opposite;
+    ModelElement single;
+    std::vector<ModelElement> items;
+    bool contains;
+  } cases[] = {
+      {"single holds it", back, self, {}, true},
+      {"single holds another", back, other, {}, false},
+      {"single empty", back, ModelElement(), {}, false},
+      {"collection holds it", many, ModelElement(), {other, self}, true},
+      {"collection without it", many, ModelElement(), {other}, false},
+      {"collection empty", many, ModelElement(), {}, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    holderImpl->single = c.single;
+    holderImpl->refs.items = c.items;
+    Journal::clear();
+    EXPECT_EQ(self->_inverseContainsThis(holder, c.opposite), c.contains);
+    auto events = Journal::events(Kind::InverseContainsThis);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].element, self.getImpl());
+    EXPECT_EQ(events[0].other, holder.getImpl());
+  }
+  EXPECT_FALSE(self->_inverseContainsThis(ModelElement(), back));
+}
+
+TEST_F(CollectionsTest, BasicCopyValuesCopiesOrEmptiesWithoutANullSource) {
+  ModelElement owner = test::makeElement(model, cls);
+  ModelElement a = test::makeElement(model, cls);
+  ModelElement b = test::makeElement(model, cls);
+  ListRefs target(owner.getImpl(), children.getImpl(), nullptr);
+  ListRefs source(nullptr, children.getImpl(), nullptr);
+  target.items = {a};
+  source.items = {b, a};
+
+  owner->_basicCopyValues(&target, &source);
+  EXPECT_EQ(target.items, source.items);
+  owner->_basicCopyValues(&target, nullptr);
+  EXPECT_TRUE(target.items.empty());
+
+  auto events = Journal::events(Kind::BasicCopyValues);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].flag);
+  EXPECT_FALSE(events[1].flag);
+  EXPECT_EQ(events[1].collection, &target);
+  EXPECT_FALSE(test::containerOf(a).getImpl()); // raw copies do no upkeep
+}
+
+} // namespace
