@@ -23,16 +23,12 @@ using ::testing::IsEmpty;
 
 /// The nodes every table case works with: an owner o with its three sequences, a second
 /// owner o2, plain nodes a, b, c, a proxy p, and a unique sequence owned by o.
-class SequenceTest : public Nodes {
+class SequenceTest : public OwnerNodes {
 public:
     void SetUp() override {
-        Nodes::SetUp();
-        o = node("o");
+        OwnerNodes::SetUp();
         o2 = node("o2");
-        a = node("a");
-        b = node("b");
         c = node("c");
-        p = proxy("p");
         unique = std::make_unique<Sequence>(o.getImpl(), true, meta().uniqueRefs.getImpl());
         lattix::test::Journal::clear();
     }
@@ -55,7 +51,7 @@ public:
     Sequence& refs() { return o.impl()->refs; }
     Sequence& plain() { return o.impl()->plain; }
 
-    Node o, o2, a, b, c, p;
+    Node o2, c;
     std::unique_ptr<Sequence> unique;
 };
 

@@ -53,14 +53,10 @@ public:
     std::set<void const*> refused;
 };
 
-class ProxyTable : public Nodes {
+class ProxyTable : public OwnerNodes {
 protected:
     void SetUp() override {
-        Nodes::SetUp();
-        o = node("o");
-        a = node("a");
-        b = node("b");
-        p = proxy("p");
+        OwnerNodes::SetUp();
         far = proxy("far", /*otherModel=*/true);
         lattix::test::Journal::clear();
     }
@@ -75,7 +71,7 @@ protected:
         return r;
     }
 
-    Node o, a, b, p, far;
+    Node far;
 };
 
 TEST_F(ProxyTable, ACollectionThatNeverHeldAProxy) {

@@ -15,16 +15,8 @@ namespace {
 using lattix::test::Outcome;
 using ::testing::IsEmpty;
 
-class SequenceProxies : public Nodes {
+class SequenceProxies : public OwnerNodes {
 protected:
-    void SetUp() override {
-        Nodes::SetUp();
-        o = node("o");
-        a = node("a");
-        b = node("b");
-        p = proxy("p");
-    }
-
     Sequence& plain() { return o.impl()->plain; }
 
     /// The journal without the resolutions: what a read announced or opened.
@@ -36,8 +28,6 @@ protected:
         }
         return r;
     }
-
-    Node o, a, b, p;
 };
 
 TEST_F(SequenceProxies, EachReadResolvesInPlaceWithoutAnnouncing) {

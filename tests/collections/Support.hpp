@@ -163,6 +163,20 @@ public:
     std::map<std::string, Node> named;
 };
 
+/// The nodes most tests start from: an owner o, plain nodes a and b, and a proxy p.
+class OwnerNodes : public Nodes {
+public:
+    void SetUp() override {
+        Nodes::SetUp();
+        o = node("o");
+        a = node("a");
+        b = node("b");
+        p = proxy("p");
+    }
+
+    Node o, a, b, p;
+};
+
 /// Runs `action` and expects it to raise the "lattix:messages" message `key` with the
 /// UTF-16 arguments `args`.
 inline void expectMessage(std::function<void()> const& action, std::string const& key,
