@@ -148,7 +148,9 @@ void ChangeScopeOnly(benchmark::State& state) {
 }
 BENCHMARK(ChangeScopeOnly)->Unit(benchmark::kMillisecond);
 
-/// Each append first searches the whole sequence for an equal value: quadratic.
+/// Each append first searches the whole sequence for an equal value: quadratic. The
+/// 100000-value case takes minutes, so a plain run leaves it out; run it with
+/// --benchmark_filter=UniqueSequenceAppend (or any filter that names it).
 void UniqueSequenceAppend(benchmark::State& state) {
     auto const values = strings(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -170,4 +172,18 @@ void StdVectorAppend(benchmark::State& state) {
 }
 BENCHMARK(StdVectorAppend)->Arg(1000)->Arg(10000)->Arg(N)->Unit(benchmark::kMillisecond);
 
+/// Name of the case that a plain run leaves out.
+constexpr char const* kSlowCase = "UniqueSequenceAppend/100000";
+
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Without a filter of the caller's own, everything but the slow case runs.
+    std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all") filter = std::string("-^") + kSlowCase + "$";
+    benchmark::RunSpecifiedBenchmarks(filter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -73,14 +73,15 @@ public:
             m_sequence->checkIndex("genericAt", index, false);
             return internal::boxPrimitive<V>(m_sequence->m_values[index], m_sequence->elementType());
         }
+        /// A Value of the wrong type fails before the index is looked at.
         void genericInsert(Value const& v, std::uint64_t index) override {
-            m_sequence->checkIndex("genericInsert", index, true);
             V const value = internal::unboxPrimitive<V>(v);
+            m_sequence->checkIndex("genericInsert", index, true);
             m_sequence->insert(m_sequence->begin() + static_cast<std::ptrdiff_t>(index), value);
         }
         void genericReplace(Value const& v, std::uint64_t index) override {
-            m_sequence->checkIndex("genericReplace", index, false);
             V const value = internal::unboxPrimitive<V>(v);
+            m_sequence->checkIndex("genericReplace", index, false);
             if (m_sequence->refuses(value)) return;
             m_sequence->change([this, &value, index] { m_sequence->m_values[index] = value; });
         }
