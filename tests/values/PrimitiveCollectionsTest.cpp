@@ -354,6 +354,15 @@ TEST_F(PrimitiveCollections, ListingsAreTypedCopiesInContainerOrder) {
     EXPECT_EQ(found[0].getValue<CodeLocationPair>(), pair(1, 9, 8));
 }
 
+TEST_F(PrimitiveCollections, SetOfPairsKeepsEveryDistinctPairByPositionThenRange) {
+    Collections c;
+    PrimitiveSet<CodeLocationPair> pairs{c.tag, nullptr, nullptr};
+    for (auto const& p : {pair(2, 1, 0), pair(1, 1, 7), pair(1, 1, 3), pair(1, 1, 7)}) pairs.genericAdd(box(p));
+    std::vector<CodeLocationPair> listed;
+    for (auto const& v : pairs.getAllValues()) listed.push_back(v.getValue<CodeLocationPair>());
+    EXPECT_EQ(listed, (std::vector<CodeLocationPair>{pair(1, 1, 3), pair(1, 1, 7), pair(2, 1, 0)}));
+}
+
 TEST_F(PrimitiveCollections, IndexOfFindsTheFirstEqualValue) {
     Collections c;
     fill(c, Target::Seq, "a,b,a");
