@@ -1,6 +1,5 @@
 #include "metamodel/Registrations.hpp"
 
-#include <memory>
 #include <string>
 
 #include <lattix/meta/Serializers.hpp>
@@ -21,21 +20,18 @@ PackageFactories packageFactories() {
 // registry, which owns it from then on.
 namespace {
 
-// The registry owns a serializer once the call returns; one it refused is deleted here.
+// The registry owns a serializer from the call on, also when the call fails, so nothing
+// here frees it.
 template <class S>
 void handOver(lattix::meta::PropertySerializerRegistry& serializers,
               lattix::meta::DataType const& type) {
-    auto serializer = std::make_unique<S>();
-    serializers.registerDatatypeSerializer(type, serializer.get());
-    serializer.release();
+    serializers.registerDatatypeSerializer(type, new S());
 }
 
 template <class S>
 void handOver(lattix::meta::PropertySerializerRegistry& serializers, lattix::meta::Enum const& type,
               std::string const& formatName) {
-    auto serializer = std::make_unique<S>(type);
-    serializers.registerPropertySerializer(type, serializer.get(), formatName);
-    serializer.release();
+    serializers.registerPropertySerializer(type, new S(type), formatName);
 }
 
 template <class E>
