@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tavro/internal/clang/CodeLocationPair.hpp"
+#include "tests/values/ValuePrinters.hpp"
 
 using tavro::internal::clang::CodeLocation;
 using tavro::internal::clang::CodeLocationPair;

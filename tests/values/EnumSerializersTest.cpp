@@ -116,14 +116,30 @@ TEST(EnumSerializers, RejectedTexts) {
         return f.publicId.parseEnumValue(text);
     };
     std::vector<Row> rows = {
-        {&f.value, u" 60"},        {&f.value, u"60 "},
-        {&f.value, u"6a0"},        {&f.value, u""},
-        {&f.value, u"+"},          {&f.value, u"-"},
-        {&f.value, u"2147483648"}, {&f.value, u"99"}, // converts, but no literal has it
-        {&f.value, u"7"},          {&f.value, u"C99"},
-        {&f.name, u"c99"},         {&f.name, u""},
-        {&f.name, u"1"},           {&f.name, u"C99 "},
-        {&f.publicId, u"CPP"},     {&f.publicId, u""},
+        {&f.value, u" 60"},
+        {&f.value, u"60 "},
+        {&f.value, u"6a0"},
+        {&f.value, u""},
+        {&f.value, u"+"},
+        {&f.value, u"-"},
+        {&f.value, u"2147483648"},
+        {&f.value, u"99"},         // converts, but no literal has it
+        {&f.value, u"4294967356"}, // 2^32 + 60: out of range, not 60
+        {&f.value, u"7"},
+        {&f.value, u"C99"},
+        // The text reaches the number parser as UTF-8, whole: not cut at a NUL, not
+        // narrowed code unit by code unit (either would read "60" in the first three),
+        // and digits other than ASCII ones are no digits.
+        {&f.value, std::u16string(u"60\0", 3)},
+        {&f.value, u"\u0136\u0130"},
+        {&f.value, std::u16string{0xD836, u'0'}}, // a lone surrogate, then '0'
+        {&f.value, u"\uFF16\uFF10"},
+        {&f.name, u"c99"},
+        {&f.name, u""},
+        {&f.name, u"1"},
+        {&f.name, u"C99 "},
+        {&f.publicId, u"CPP"},
+        {&f.publicId, u""},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE("'" + narrow(row.text) + "'");
@@ -153,6 +169,17 @@ TEST(EnumSerializers, DecimalFormFollowsTheGlobalLocale) {
     EXPECT_EQ(grouped, u"1,234,567");
     EXPECT_EQ(small, u"60");
     EXPECT_EQ(parsed, LanguageStandard::CUDA_CUDA);
+
+    // An 8-bit separator above 0x7f widens to the character of that code, not to a
+    // sign-extended code unit.
+    struct HighSeparator : std::numpunct<char> {
+        char do_thousands_sep() const override { return '\xA0'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    std::locale::global(std::locale(std::locale::classic(), new HighSeparator));
+    std::u16string high = f.value.serializeEnumValue(static_cast<LanguageStandard>(1234));
+    std::locale::global(saved);
+    EXPECT_EQ(high, u"1\u00A0234");
 }
 
 // A literal with a public identifier is written and read by it; one without, by its name.
@@ -195,6 +222,8 @@ TEST(EnumSerializers, ValueSide) {
     Value optional = f.name.parseOptionalValue(u"CXX11", languageType());
     EXPECT_EQ(optional.getValue<unsigned long>(), 21u);
     EXPECT_THROW(f.name.parseOptionalValue(u"", languageType()), boost::bad_lexical_cast);
+    expectIncompatible([&] { f.name.parseOptionalValue(u"C99", traceType()); },
+                       u"tavro.internal.clang.TraceLinkSupport");
 
     EXPECT_EQ(f.value.createDefaultValue(languageType()).getValue<unsigned long>(), 0u);
     Forms<TraceLinkSupport> trace(meta().tavro_internal_clang_TraceLinkSupport);

@@ -4,7 +4,6 @@
 // by hand, a small element class, and the check that a call raises one exact message.
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,24 +14,8 @@
 #include "lattix/test/Hooks.hpp"
 #include "metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
+#include "tests/values/ValuePrinters.hpp"
 #include "values/ValueBoxing.hpp"
-
-namespace tavro::internal::clang {
-inline void PrintTo(UnalignedCodeLocation const& v, std::ostream* os) {
-    *os << "(" << v.line << ", " << v.column << ")";
-}
-inline void PrintTo(CodeLocation const& v, std::ostream* os) {
-    *os << "(" << v.startOffset << ", " << v.endOffset << ", " << v.startLine << ", "
-        << v.startColumn << ", " << v.endLine << ", " << v.endColumn << ")";
-}
-inline void PrintTo(CodeLocationPair const& v, std::ostream* os) {
-    *os << "{";
-    PrintTo(v.unalignedLocation, os);
-    *os << ", ";
-    PrintTo(v.alignedLocation, os);
-    *os << "}";
-}
-} // namespace tavro::internal::clang
 
 namespace values_test {
 
