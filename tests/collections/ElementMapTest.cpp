@@ -497,8 +497,10 @@ TEST_F(ElementMapTest, ProxiesJoinUnderTheirKeyWhenTheyResolve) {
     resolves("r", Outcome::element(u)); // not a test.Base: stays unresolved
     lattix::test::Journal::clear();
     files->resolveAll();
-    EXPECT_EQ(entries(*files).substr(0, 7), "A=c B=b");
-    EXPECT_EQ(names(files->getAllValuesAndProxies()).size(), 4u);
+    EXPECT_EQ(names(files->getAllValues()), Lines({"c", "b"}));
+    EXPECT_THAT(names(files->getAllValuesAndProxies()),
+                ElementsAre("c", "b", ::testing::_, ::testing::_));
+    EXPECT_THAT(names(files->getAllValuesAndProxies()), ::testing::IsSupersetOf({"q", "r"}));
     EXPECT_EQ(viewOf(*files).genericSize(), 2u);
     // Resolving is not a change: no scope, no announcement, no upkeep.
     EXPECT_THAT(journal(), ::testing::Not(::testing::Contains("Modifying")));
