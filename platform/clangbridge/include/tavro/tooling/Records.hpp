@@ -1,7 +1,8 @@
 #pragma once
 
 // Request and result records of the clang tooling service. Plain copyable values;
-// texts are UTF-16 unless noted; sets and maps enumerate in no promised order.
+// texts are UTF-16 unless noted; sets and maps are hashed and enumerate in no
+// promised order.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,17 @@
 
 namespace tavro::tooling {
 
+namespace detail {
+
+/// The one hash mixing step of the records' hashers.
+inline std::size_t hashCombine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+} // namespace detail
+
 /// Language standards, by ordinal (0 = C90 ... 24 = CUDA).
+// clang-format off
 enum class LanguageStandard : int {
     C90, C99, C11, C17,
     GNU_C90, GNU_C99, GNU_C11, GNU_C17,
@@ -27,16 +38,20 @@ enum class LanguageStandard : int {
     CUDA_GNU_CXX03, CUDA_GNU_CXX11, CUDA_GNU_CXX14, CUDA_GNU_CXX17,
     CUDA_CUDA,
 };
+// clang-format on
+static_assert(static_cast<int>(LanguageStandard::CUDA_CUDA) == 24);
 
-/// A preprocessor definition: a key with an optional value.
+/// A preprocessor definition: a key with an optional value (`-DKEY` or `-DKEY=VALUE`).
 class Define {
 public:
     explicit Define(std::u16string key) : m_key(std::move(key)) {}
     Define(std::u16string key, std::u16string value)
         : m_key(std::move(key)), m_value(std::move(value)) {}
     std::u16string const& getKey() const { return m_key; }
+    /// Unset for the one-argument form; set, possibly empty, for the two-argument form.
     boost::optional<std::u16string> const& getValue() const { return m_value; }
     bool operator==(Define const& o) const { return m_key == o.m_key && m_value == o.m_value; }
+    bool operator!=(Define const& o) const { return !(*this == o); }
 
 private:
     std::u16string m_key;
@@ -48,14 +63,22 @@ class CompileCommand {
 public:
     CompileCommand(std::u16string srcFile, std::u16string workingDir, LanguageStandard language,
                    std::vector<std::u16string> includeDirs, std::vector<Define> defines)
-        : m_srcFile(std::move(srcFile)), m_workingDir(std::move(workingDir)),
-          m_language(language), m_includeDirs(std::move(includeDirs)),
-          m_defines(std::move(defines)) {}
+        : m_srcFile(std::move(srcFile)), m_workingDir(std::move(workingDir)), m_language(language),
+          m_includeDirs(std::move(includeDirs)), m_defines(std::move(defines)) {}
     std::u16string const& getSrcFile() const { return m_srcFile; }
+    /// The directory relative source and include paths start from.
     std::u16string const& getWorkingDir() const { return m_workingDir; }
     LanguageStandard getLanguageStandard() const { return m_language; }
+    /// In search order; duplicates kept.
     std::vector<std::u16string> const& getIncludeDirs() const { return m_includeDirs; }
+    /// In command-line order; duplicates kept.
     std::vector<Define> const& getDefines() const { return m_defines; }
+    bool operator==(CompileCommand const& o) const {
+        return m_srcFile == o.m_srcFile && m_workingDir == o.m_workingDir &&
+               m_language == o.m_language && m_includeDirs == o.m_includeDirs &&
+               m_defines == o.m_defines;
+    }
+    bool operator!=(CompileCommand const& o) const { return !(*this == o); }
 
 private:
     std::u16string m_srcFile;
@@ -65,20 +88,26 @@ private:
     std::vector<Define> m_defines;
 };
 
-/// A file name; compared exactly.
+/// A file name. Compared as exact text: "a.c" and "./a.c" are two paths.
 class Path {
 public:
     Path() = default;
     explicit Path(std::u16string path) : m_path(std::move(path)) {}
     std::u16string const& getPath() const { return m_path; }
     bool operator==(Path const& o) const { return m_path == o.m_path; }
+    bool operator!=(Path const& o) const { return !(*this == o); }
+    /// Consistent with `==`: hashes the text.
     struct Hasher {
-        std::size_t operator()(Path const& p) const { return std::hash<std::u16string>()(p.m_path); }
+        std::size_t operator()(Path const& p) const {
+            return std::hash<std::u16string>()(p.m_path);
+        }
     };
 
 private:
     std::u16string m_path;
 };
+
+using PathSet = std::unordered_set<Path, Path::Hasher>;
 
 /// A position in a file: the file and a byte offset.
 class SourceLocation {
@@ -91,13 +120,21 @@ public:
     bool operator==(SourceLocation const& o) const {
         return m_path == o.m_path && m_offset == o.m_offset;
     }
+    bool operator!=(SourceLocation const& o) const { return !(*this == o); }
+    struct Hasher {
+        std::size_t operator()(SourceLocation const& l) const {
+            return detail::hashCombine(std::hash<std::u16string>()(l.m_path),
+                                       std::hash<std::uint64_t>()(l.m_offset));
+        }
+    };
 
 private:
     std::u16string m_path;
     std::uint64_t m_offset = 0;
 };
 
-/// A range of source text; both ends inclusive.
+/// A range of source text; both ends inclusive, so a one-character range starts and
+/// ends at the same offset.
 class SourceRange {
 public:
     SourceRange() = default;
@@ -105,16 +142,18 @@ public:
         : m_start(std::move(start)), m_end(std::move(end)), m_text(std::move(text)) {}
     SourceLocation const& getStart() const { return m_start; }
     SourceLocation const& getEnd() const { return m_end; }
+    /// The source text the range covers.
     std::u16string const& getText() const { return m_text; }
     bool operator==(SourceRange const& o) const {
         return m_start == o.m_start && m_end == o.m_end && m_text == o.m_text;
     }
+    bool operator!=(SourceRange const& o) const { return !(*this == o); }
     struct Hasher {
         std::size_t operator()(SourceRange const& r) const {
-            std::hash<std::u16string> h;
-            std::size_t seed = h(r.m_start.getPath()) ^ (r.m_start.getOffset() * 0x9e3779b97f4a7c15ULL);
-            seed ^= h(r.m_end.getPath()) + r.m_end.getOffset() + (seed << 6) + (seed >> 2);
-            return seed ^ h(r.m_text);
+            SourceLocation::Hasher location;
+            std::size_t seed = location(r.m_start);
+            seed = detail::hashCombine(seed, location(r.m_end));
+            return detail::hashCombine(seed, std::hash<std::u16string>()(r.m_text));
         }
     };
 
@@ -126,10 +165,12 @@ private:
 
 using SourceRangeSet = std::unordered_set<SourceRange, SourceRange::Hasher>;
 
-/// Navigation links: anchors (sinks) and the ranges that refer to each.
+/// Navigation links: anchors (sinks) and the ranges that refer to each (its sources).
 class NavLinks {
 public:
+    /// Records that `source` refers to `sink`; the sink becomes an anchor.
     void add(SourceRange const& source, SourceRange const& sink) { m_links[sink].insert(source); }
+    /// An anchor nothing refers to (yet).
     void addSink(SourceRange const& sink) { m_links[sink]; }
     SourceRangeSet getAllSinks() const {
         SourceRangeSet sinks;
@@ -137,6 +178,7 @@ public:
             sinks.insert(entry.first);
         return sinks;
     }
+    /// Empty for a range that is no anchor.
     SourceRangeSet getSources(SourceRange const& sink) const {
         auto it = m_links.find(sink);
         return it == m_links.end() ? SourceRangeSet{} : it->second;
@@ -173,10 +215,13 @@ public:
         return m_source == o.m_source && m_scriptName == o.m_scriptName &&
                m_scriptInstance == o.m_scriptInstance && m_scriptLine == o.m_scriptLine;
     }
+    bool operator!=(TraceLink const& o) const { return !(*this == o); }
     struct Hasher {
         std::size_t operator()(TraceLink const& l) const {
-            return SourceRange::Hasher()(l.m_source) ^ std::hash<std::u16string>()(l.m_scriptName) ^
-                   (l.m_scriptInstance * 31 + l.m_scriptLine);
+            std::size_t seed = SourceRange::Hasher()(l.m_source);
+            seed = detail::hashCombine(seed, std::hash<std::u16string>()(l.m_scriptName));
+            seed = detail::hashCombine(seed, std::hash<std::uint64_t>()(l.m_scriptInstance));
+            return detail::hashCombine(seed, std::hash<std::uint64_t>()(l.m_scriptLine));
         }
     };
 
@@ -190,6 +235,7 @@ private:
 class TraceLinkSet {
 public:
     using Set = std::unordered_set<TraceLink, TraceLink::Hasher>;
+    /// An equal link already present is kept once.
     void add(TraceLink link) { m_links.insert(std::move(link)); }
     Set const& getLinks() const { return m_links; }
 
@@ -197,12 +243,17 @@ private:
     Set m_links;
 };
 
-/// One diagnostic; what its phase means is the service's.
+/// One diagnostic. `getPhase()` is the stage that reported it; the README lists the
+/// phases the built-in service uses.
 class Diagnostic {
 public:
     Diagnostic(int phase, std::u16string text) : m_phase(phase), m_text(std::move(text)) {}
     int getPhase() const { return m_phase; }
     std::u16string const& getText() const { return m_text; }
+    bool operator==(Diagnostic const& o) const {
+        return m_phase == o.m_phase && m_text == o.m_text;
+    }
+    bool operator!=(Diagnostic const& o) const { return !(*this == o); }
 
 private:
     int m_phase;
@@ -212,8 +263,10 @@ private:
 class DiagnosticResults {
 public:
     void add(Diagnostic d) { m_diagnostics.push_back(std::move(d)); }
+    /// In the order they were reported.
     std::vector<Diagnostic> const& getDiagnostics() const { return m_diagnostics; }
-    /// Every diagnostic's text, one line each.
+    /// Every diagnostic's text followed by a line break, in order; empty when there are
+    /// none.
     std::u16string getDiagnosticsAsString() const {
         std::u16string text;
         for (auto const& d : m_diagnostics) {
@@ -234,9 +287,11 @@ struct UnalignedCodeLocation {
     bool operator==(UnalignedCodeLocation const& o) const {
         return Line == o.Line && Column == o.Column;
     }
+    bool operator!=(UnalignedCodeLocation const& o) const { return !(*this == o); }
     struct Hasher {
         std::size_t operator()(UnalignedCodeLocation const& l) const {
-            return std::hash<std::uint64_t>()(l.Line * 0x9e3779b97f4a7c15ULL ^ l.Column);
+            return detail::hashCombine(std::hash<std::uint64_t>()(l.Line),
+                                       std::hash<std::uint64_t>()(l.Column));
         }
     };
 };
@@ -249,11 +304,19 @@ struct CodeLocation {
     std::uint64_t StartColumn = 0;
     std::uint64_t EndLine = 0;
     std::uint64_t EndColumn = 0;
+    bool operator==(CodeLocation const& o) const {
+        return StartOffset == o.StartOffset && EndOffset == o.EndOffset &&
+               StartLine == o.StartLine && StartColumn == o.StartColumn && EndLine == o.EndLine &&
+               EndColumn == o.EndColumn;
+    }
+    bool operator!=(CodeLocation const& o) const { return !(*this == o); }
 };
 
 struct LinksAnalysis {
+    /// Nothing to say: the caller filters the result itself.
     struct Input {};
     struct Output {
+        /// Anchors and the references to each.
         Links links;
         TraceLinkSet traceLinks;
         DiagnosticResults diagnostics;
@@ -265,11 +328,13 @@ struct TraceAnalysis {
     struct Output {
         using LocationMap =
             std::unordered_map<UnalignedCodeLocation, CodeLocation, UnalignedCodeLocation::Hasher>;
+        /// Per file name, as the compile command gave it: position to aligned range.
         std::unordered_map<std::u16string, LocationMap> locations;
         DiagnosticResults diagnostics;
     };
 };
 
+/// Alternative 0: links, 1: trace; an output holds the alternative of its input.
 using VariantAnalysisInput = std::variant<LinksAnalysis::Input, TraceAnalysis::Input>;
 using VariantAnalysisOutput = std::variant<LinksAnalysis::Output, TraceAnalysis::Output>;
 

@@ -1,0 +1,113 @@
+#include "tavro/tooling/ClangBridgeProvider.hpp"
+#include "tavro/tooling/test/ScriptedService.hpp"
+#include "tavro/tooling/test/ServiceHooks.hpp"
+
+#include "BuiltInService.hpp"
+#include "CallLog.hpp"
+
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+using namespace tavro::tooling;
+
+enum class Answer { BuiltIn, None, Scripted, Throw };
+
+struct State {
+    std::mutex mutex;
+    Answer answer = Answer::BuiltIn;
+    std::shared_ptr<test::ScriptedService> scripted;
+    std::exception_ptr error;
+    test::CallLog log;
+};
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+void setAnswer(Answer answer, std::shared_ptr<test::ScriptedService> scripted = {},
+               std::exception_ptr error = {}) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.answer = answer;
+    s.scripted = std::move(scripted);
+    s.error = std::move(error);
+}
+
+} // namespace
+
+namespace tavro::tooling {
+
+std::optional<std::shared_ptr<ClangBridgeService>> ClangBridgeProvider::getService() {
+    State& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    ++s.log.getServiceCalls;
+    switch (s.answer) {
+    case Answer::None:
+        return std::nullopt;
+    case Answer::Scripted:
+        return std::shared_ptr<ClangBridgeService>(s.scripted);
+    case Answer::Throw: {
+        std::exception_ptr error = s.error;
+        lock.unlock();
+        std::rethrow_exception(error);
+    }
+    case Answer::BuiltIn:
+        break;
+    }
+    return std::shared_ptr<ClangBridgeService>(std::make_shared<detail::BuiltInService>());
+}
+
+namespace detail {
+
+void logAnalyze(std::vector<CompileCommand> const& commands,
+                std::vector<VariantAnalysisInput> const& inputs) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.log.analyzeCalls.push_back({commands, inputs});
+}
+
+void logFormat(std::vector<std::u16string> const& files) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.log.formatCalls.push_back(files);
+}
+
+} // namespace detail
+
+namespace test {
+
+CallLog recordedCalls() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.log;
+}
+
+void useNoService() {
+    setAnswer(Answer::None);
+}
+
+std::shared_ptr<ScriptedService> useScriptedService() {
+    auto service = std::make_shared<ScriptedService>();
+    setAnswer(Answer::Scripted, service);
+    return service;
+}
+
+void failGetService(std::exception_ptr error) {
+    if (!error)
+        throw std::invalid_argument("failGetService: no exception given");
+    setAnswer(Answer::Throw, {}, std::move(error));
+}
+
+void resetService() {
+    setAnswer(Answer::BuiltIn);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.log = CallLog();
+}
+
+} // namespace test
+
+} // namespace tavro::tooling

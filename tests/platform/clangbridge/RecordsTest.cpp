@@ -1,0 +1,87 @@
+#include "tavro/tooling/Records.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tavro::tooling;
+
+SourceRange range(std::u16string path, std::uint64_t start, std::uint64_t end,
+                  std::u16string text = u"x") {
+    return SourceRange(SourceLocation(path, start), SourceLocation(path, end), std::move(text));
+}
+
+TEST(ToolingRecords, PathsCompareAsExactText) {
+    PathSet allowed{Path(u"src/a.c"), Path(u"src/a.c"), Path(u"./src/a.c"), Path(u"SRC/a.c")};
+    EXPECT_EQ(allowed.size(), 3u);
+    EXPECT_EQ(allowed.count(Path(u"src/a.c")), 1u);
+    EXPECT_EQ(allowed.count(Path(u"src/a.c ")), 0u);
+    EXPECT_EQ(Path(u"src/a.c").getPath(), u"src/a.c");
+    EXPECT_NE(Path(u"a.c"), Path(u"b.c"));
+}
+
+TEST(ToolingRecords, RangesDifferingInAnyPartAreDistinctKeys) {
+    SourceRangeSet set{range(u"a.c", 1, 2),
+                       range(u"a.c", 1, 2),
+                       range(u"a.c", 1, 3),
+                       range(u"a.c", 0, 2),
+                       range(u"b.c", 1, 2),
+                       range(u"a.c", 1, 2, u"y"),
+                       SourceRange(SourceLocation(u"a.c", 1), SourceLocation(u"b.c", 2), u"x")};
+    EXPECT_EQ(set.size(), 6u);
+}
+
+TEST(ToolingRecords, NavLinksMapEachAnchorToItsReferences) {
+    NavLinks nav;
+    SourceRange const anchor = range(u"a.h", 10, 14);
+    SourceRange const lonely = range(u"a.h", 20, 20);
+    nav.add(range(u"a.c", 1, 5), anchor);
+    nav.add(range(u"b.c", 7, 11), anchor);
+    nav.add(range(u"b.c", 7, 11), anchor);
+    nav.addSink(lonely);
+
+    Links links(nav);
+    SourceRangeSet const sinks = links.getNavLinks().getAllSinks();
+    EXPECT_EQ(sinks, (SourceRangeSet{anchor, lonely}));
+    EXPECT_EQ(nav.getSources(anchor), (SourceRangeSet{range(u"a.c", 1, 5), range(u"b.c", 7, 11)}));
+    EXPECT_TRUE(nav.getSources(lonely).empty());
+    EXPECT_TRUE(nav.getSources(range(u"a.c", 1, 5)).empty());
+}
+
+TEST(ToolingRecords, TraceLinksKeepOneOfEqualLinks) {
+    TraceLinkSet set;
+    set.add(TraceLink(range(u"a.c", 1, 2), u"s", 3, 4));
+    set.add(TraceLink(range(u"a.c", 1, 2), u"s", 3, 4));
+    set.add(TraceLink(range(u"a.c", 1, 2), u"s", 4, 3));
+    set.add(TraceLink(range(u"a.c", 1, 2), u"t", 3, 4));
+    ASSERT_EQ(set.getLinks().size(), 3u);
+    EXPECT_EQ(set.getLinks().count(TraceLink(range(u"a.c", 1, 2), u"s", 4, 3)), 1u);
+}
+
+TEST(ToolingRecords, DiagnosticsAsStringIsOneLineEachInOrder) {
+    DiagnosticResults results;
+    EXPECT_EQ(results.getDiagnosticsAsString(), u"");
+    results.add(Diagnostic(2, u"note: here"));
+    results.add(Diagnostic(0, u"error: \u00e9"));
+    EXPECT_EQ(results.getDiagnosticsAsString(), u"note: here\nerror: \u00e9\n");
+    ASSERT_EQ(results.getDiagnostics().size(), 2u);
+    EXPECT_EQ(results.getDiagnostics()[0].getPhase(), 2);
+}
+
+TEST(ToolingRecords, DefineValueIsUnsetOnlyInTheOneArgumentForm) {
+    EXPECT_FALSE(Define(u"K").getValue());
+    ASSERT_TRUE(Define(u"K", u"").getValue());
+    EXPECT_EQ(*Define(u"K", u"").getValue(), u"");
+    EXPECT_NE(Define(u"K"), Define(u"K", u""));
+}
+
+TEST(ToolingRecords, PositionMapsKeyOnLineAndColumn) {
+    TraceAnalysis::Output::LocationMap map;
+    map[{1, 2}] = CodeLocation{0, 3, 1, 2, 1, 5};
+    map[{2, 1}] = CodeLocation{};
+    map[{1, 2}].EndOffset = 4;
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at({1, 2}), (CodeLocation{0, 4, 1, 2, 1, 5}));
+}
+
+} // namespace
