@@ -4,16 +4,22 @@
 
 #include <lattix/meta/Serializers.hpp>
 
+#include "metamodel/Factories.hpp"
 #include "values/DatatypeSerializers.hpp"
 #include "values/EnumSerializers.hpp"
 
 namespace tavro::internal::clang::registrations {
 
-// Until the collections and element classes exist, every type is registered with null
-// factories. Fill in each type's entry here (collection factory for every class, datatype
-// and enumeration; builder factory for every concrete class).
+// A collection factory for every class, datatype and enumeration; a builder factory for
+// every concrete class. The element classes still missing stay null until they exist.
 PackageFactories packageFactories() {
-    return PackageFactories{};
+    PackageFactories f;
+    f.CodeLocation.collection = &createPrimitiveCollection<CodeLocation>;
+    f.CodeLocationPair.collection = &createPrimitiveCollection<CodeLocationPair>;
+    f.UnalignedCodeLocation.collection = &createPrimitiveCollection<UnalignedCodeLocation>;
+    f.LanguageStandard.collection = &createPrimitiveCollection<LanguageStandard>;
+    f.TraceLinkSupport.collection = &createPrimitiveCollection<TraceLinkSupport>;
+    return f;
 }
 
 // The datatype serializers: each registration hands a new serializer object to the
@@ -69,8 +75,14 @@ void registerTraceLinkSupportSerializers(lattix::meta::PropertySerializerRegistr
 
 // The invokers, handed to setInvoker, which takes ownership.
 void installToVariantInputInvoker(lattix::meta::AbstractMetaPackage const&,
-                                  lattix::meta::Operation const&) {}
+                                  lattix::meta::Operation const&) {
+    // Once Analysis::Impl exists: ConstInvoker<VariantAnalysisInput, Analysis> on its
+    // toVariantInput.
+}
 void installFromVariantOutputInvoker(lattix::meta::AbstractMetaPackage const&,
-                                     lattix::meta::Operation const&) {}
+                                     lattix::meta::Operation const&) {
+    // Once Analysis::Impl exists: Invoker<void, Analysis, VariantAnalysisOutput const&> on its
+    // fromVariantOutput.
+}
 
 } // namespace tavro::internal::clang::registrations
