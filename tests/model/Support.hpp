@@ -1,0 +1,155 @@
+#pragma once
+
+// Test support for the element classes: a model, the journal as short lines naming the
+// elements a test registers, and a matcher for raised messages.
+
+#include "messages/Exception.hpp"
+#include "messages/Messages.hpp"
+#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/CompileCommand.hpp"
+#include "tavro/internal/clang/Define.hpp"
+#include "values/ValueBoxing.hpp"
+
+#include <lattix/Model.hpp>
+#include <lattix/ModelElement.hpp>
+#include <lattix/ProxyId.hpp>
+#include <lattix/test/Hooks.hpp>
+#include <lattix/meta/Impl.hpp>
+#include <lattix/test/Journal.hpp>
+
+#include <boost/optional.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace boost {
+/// Optional texts print as "none" or the text.
+inline void PrintTo(optional<std::u16string> const& v, std::ostream* os) {
+    if (!v)
+        *os << "none";
+    else
+        ::testing::internal::UniversalPrint(*v, os);
+}
+} // namespace boost
+
+namespace modeltest {
+
+using namespace tavro::internal::clang;
+using Lines = std::vector<std::string>;
+using lattix::test::Kind;
+
+inline MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_lattix::getInstance(); }
+
+/// A model, announcements outside a transaction refused, and names for the elements a test
+/// wants to see in the journal.
+class ModelTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        mp();
+        lattix::test::strictTransactions(true);
+        lattix::test::clearFailures();
+        lattix::test::clearResolutions();
+        lattix::test::resetCounts();
+        lattix::test::Journal::clear();
+    }
+
+    void TearDown() override {
+        lattix::test::clearFailures();
+        lattix::test::clearResolutions();
+        lattix::test::strictTransactions(false);
+    }
+
+    /// Registers a name for the element's journal lines.
+    template <class H> H const& name(std::string const& n, H const& h) {
+        names[h.getImpl()] = n;
+        return h;
+    }
+
+    CompileCommand command(std::string const& n = "cc") {
+        return name(n, CompileCommand::create(model, boost::uuids::uuid()));
+    }
+    Define define(std::string const& n) { return name(n, Define::create(model, boost::uuids::uuid())); }
+
+    /// Makes the element a proxy of this model.
+    void makeProxy(lattix::ModelElement const& e, std::string const& id) {
+        lattix::test::makeProxy(e, proxyId(id));
+    }
+    static lattix::ProxyId proxyId(std::string const& id) {
+        return lattix::ProxyId{{u"m", std::u16string(id.begin(), id.end())}, boost::none};
+    }
+
+    std::string nameOf(void const* impl) const {
+        if (!impl)
+            return "-";
+        auto const found = names.find(impl);
+        return found == names.end() ? "?" : found->second;
+    }
+
+    /// The journal since the last clear, restricted to the kinds given: the kind, then the
+    /// property index of an announcement, then the names of the elements concerned.
+    Lines journal(std::vector<Kind> const& shown) const {
+        Lines r;
+        for (lattix::test::Event const& e : lattix::test::Journal::events()) {
+            if (std::find(shown.begin(), shown.end(), e.kind) == shown.end())
+                continue;
+            std::string line = lattix::test::kindName(e.kind);
+            if (e.kind == Kind::NotifyModifying)
+                line += " " + std::to_string(e.index);
+            if (e.kind == Kind::BaseCall)
+                line += " " + e.text;
+            if (e.element && e.kind != Kind::TxBegin && e.kind != Kind::TxCommit &&
+                e.kind != Kind::TxAbort)
+                line += " " + nameOf(e.element);
+            if (e.other)
+                line += "," + nameOf(e.other);
+            r.push_back(line);
+        }
+        return r;
+    }
+
+    /// Transactions and announcements.
+    Lines changes() const {
+        return journal({Kind::TxBegin, Kind::TxCommit, Kind::TxAbort, Kind::NotifyModifying,
+                        Kind::NotifyCreated});
+    }
+
+    lattix::Model model = lattix::Model::create(u"m");
+    std::map<void const*, std::string> names;
+};
+
+/// Runs `action` and expects the "lattix:messages" message `key`.
+inline void expectMessage(std::function<void()> const& action, std::string const& key) {
+    try {
+        action();
+    } catch (bedrock::core::except::IMsgIDException const& e) {
+        EXPECT_EQ(e.GetBaseMsgIDObj().getComponent(), "lattix:messages");
+        EXPECT_EQ(e.GetBaseMsgIDObj().getKey(), key);
+        return;
+    }
+    ADD_FAILURE() << "no message raised, expected " << key;
+}
+
+/// A string Value of the framework's String type.
+inline lattix::Value text(std::u16string const& s) {
+    return values::makeSingle(mp().tavro_internal_clang_CompileCommand_SrcFile->getType(), s);
+}
+
+/// A single Value of the type without a payload.
+inline lattix::Value noPayload(lattix::meta::Type const& type) {
+    lattix::Value v;
+    v.type = type;
+    v.kind = lattix::ValueMeta::KIND_SINGLE;
+    return v;
+}
+
+inline lattix::ModelElement::Impl::ReflectionPrivateTag const& publicAccess() {
+    return lattix::ModelElement::Impl::PUBLIC_ACCESS;
+}
+
+} // namespace modeltest
