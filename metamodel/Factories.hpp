@@ -6,6 +6,7 @@
 // The caller owns what they return.
 
 #include "collections/ElementSequence.hpp"
+#include "collections/UnorderedElementSet.hpp"
 #include "values/PrimitiveSequence.hpp"
 #include "values/PrimitiveSet.hpp"
 
@@ -34,12 +35,14 @@ lattix::AbstractOwnedCollection* createPrimitiveCollection(lattix::ModelElement 
 }
 
 /// An element collection for `property`, without opposite property: an element sequence
-/// when the property is ordered (unique when the property is).
+/// when the property is ordered (unique when the property is), else an unordered set.
 template <class T>
 lattix::AbstractOwnedCollection* createElementCollection(lattix::ModelElement const& owner,
                                                          lattix::meta::Property const& property) {
     lattix::meta::Property::Impl* const p = property.getImpl();
-    return new lattix::ElementSequence<T>(owner.getImpl(), p->isUnique(), p, nullptr);
+    if (p->isOrdered())
+        return new lattix::ElementSequence<T>(owner.getImpl(), p->isUnique(), p, nullptr);
+    return new lattix::UnorderedElementSet<T>(owner.getImpl(), p, nullptr);
 }
 
 /// A new, empty builder of class T for `model`.

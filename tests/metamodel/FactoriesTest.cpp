@@ -127,46 +127,61 @@ TEST(PrimitiveCollectionFactoryTest, EachCallBuildsAFreshEmptyCollectionOfItsOwn
     }
 }
 
-TEST(ElementCollectionFactoryTest, OrderedGivesAnElementSequenceWithTheUniqueFlag) {
-    lattix::meta::Class const& type = Item::metaClass();
+TEST(ElementCollectionFactoryTest, OrderedGivesASequenceWithTheUniqueFlagElseASet) {
     struct Row {
+        bool ordered;
         bool unique;
         bool composite;
         std::size_t sizeAfterTwoAdds;
     };
     Row const rows[] = {
-        {false, false, 2}, // a plain reference sequence keeps the element twice
-        {true, false, 1},  // a unique one ignores the second insertion
-        {false, true, 1},  // a containment never holds an element twice
+        {true, false, false, 2},  // a plain reference sequence keeps the element twice
+        {true, true, false, 1},   // a unique one ignores the second insertion
+        {true, false, true, 1},   // a containment never holds an element twice
+        {false, false, false, 1}, // a set, whatever the unique flag
+        {false, true, false, 1},
     };
+    static lattix::meta::Class const ownerClass =
+        lattix::test::makeClass("test.factories.ElementOwner");
     for (Row const& row : rows) {
-        SCOPED_TRACE(std::string(row.unique ? "unique" : "not unique") +
+        SCOPED_TRACE(std::string(row.ordered ? "ordered" : "unordered") +
+                     (row.unique ? " unique" : " not unique") +
                      (row.composite ? " containment" : ""));
-        static lattix::meta::Class const ownerClass =
-            lattix::test::makeClass("test.factories.ElementOwner");
         lattix::test::PropertyOptions options;
-        options.ordered = true;
+        options.ordered = row.ordered;
         options.unique = row.unique;
         options.composite = row.composite;
         lattix::meta::Property const property =
-            lattix::test::makeProperty(ownerClass, u"Items", type, options);
+            lattix::test::makeProperty(ownerClass, u"Items", Item::metaClass(), options);
 
         lattix::Model const model = lattix::Model::create(u"factories");
         Item const owner = Item::create(model);
         Item const item = Item::create(model);
         std::unique_ptr<AbstractOwnedCollection> made(
             clang::createElementCollection<Item>(owner, property));
+        auto* const references = dynamic_cast<lattix::ReferenceCollection*>(made.get());
+        ASSERT_NE(references, nullptr);
+        EXPECT_EQ(references->getOwner(), owner.getImpl());
+        EXPECT_EQ(references->getCollectionProperty(), property);
+        EXPECT_EQ(references->getOpposite(), nullptr);
+        EXPECT_NE(references->getGenericInterface(), nullptr);
+        EXPECT_TRUE(references->empty());
+
         auto* const sequence = dynamic_cast<lattix::ElementSequence<Item>*>(made.get());
-        ASSERT_NE(sequence, nullptr);
-        EXPECT_EQ(sequence->isUnique(), row.unique);
-        EXPECT_EQ(sequence->getOwner(), owner.getImpl());
-        EXPECT_EQ(sequence->getCollectionProperty(), property);
-        EXPECT_EQ(sequence->getOpposite(), nullptr);
-        EXPECT_NE(sequence->getGenericInterface(), nullptr);
-        EXPECT_TRUE(sequence->empty());
-        sequence->push_back(item);
-        sequence->push_back(item);
-        EXPECT_EQ(sequence->size(), row.sizeAfterTwoAdds);
+        auto* const set = dynamic_cast<lattix::UnorderedElementSet<Item>*>(made.get());
+        ASSERT_EQ(sequence != nullptr, row.ordered);
+        ASSERT_EQ(set != nullptr, !row.ordered);
+        if (sequence) {
+            EXPECT_EQ(sequence->isUnique(), row.unique);
+            sequence->push_back(item);
+            sequence->push_back(item);
+            EXPECT_EQ(sequence->size(), row.sizeAfterTwoAdds);
+        } else {
+            EXPECT_EQ(set->getProxyTable(), nullptr);
+            set->insert(item);
+            set->insert(item);
+            EXPECT_EQ(set->size(), row.sizeAfterTwoAdds);
+        }
 
         std::unique_ptr<AbstractOwnedCollection> other(
             clang::createElementCollection<Item>(lattix::ModelElement(), property));
