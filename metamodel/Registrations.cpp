@@ -5,6 +5,8 @@
 #include <lattix/meta/Serializers.hpp>
 
 #include "metamodel/Factories.hpp"
+#include "tavro/internal/clang/CompileCommand.hpp"
+#include "tavro/internal/clang/Define.hpp"
 #include "values/DatatypeSerializers.hpp"
 #include "values/EnumSerializers.hpp"
 
@@ -14,6 +16,8 @@ namespace tavro::internal::clang::registrations {
 // every concrete class. The element classes still missing stay null until they exist.
 PackageFactories packageFactories() {
     PackageFactories f;
+    f.CompileCommand = {&createElementCollection<CompileCommand>, &createBuilder<CompileCommand>};
+    f.Define = {&createElementCollection<Define>, &createBuilder<Define>};
     f.CodeLocation.collection = &createPrimitiveCollection<CodeLocation>;
     f.CodeLocationPair.collection = &createPrimitiveCollection<CodeLocationPair>;
     f.UnalignedCodeLocation.collection = &createPrimitiveCollection<UnalignedCodeLocation>;

@@ -2,6 +2,8 @@
 // call builds a fresh empty collection, and what the weave registers for the package's types.
 
 #include "metamodel/Factories.hpp"
+#include "tavro/internal/clang/CompileCommand.hpp"
+#include "tavro/internal/clang/Define.hpp"
 #include "tests/metamodel/FactorySupport.hpp"
 
 #include <lattix/meta/MetaRegistry.hpp>
@@ -206,6 +208,52 @@ TEST(BuilderFactoryTest, BuildsAnEmptyBuilderOfTheClassForTheModel) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->getMetaClass(), Item::metaClass());
     EXPECT_EQ(made->getModel(), model);
+}
+
+/// The factories registered for class X: a builder of exactly X for the model, with no
+/// property set, that creates an X; collections of X per the property's ordered flag.
+template <class X> void expectClassFactories(lattix::meta::Class const& cls) {
+    SCOPED_TRACE(narrow(cls->getQualifiedName()));
+    MetaRegistry& registry = MetaRegistry::getInstance();
+    lattix::Model const model = lattix::Model::create(u"factories");
+    std::unique_ptr<lattix::ModelElement::Builder> builder = cls->instantiateBuilder(model);
+    ASSERT_NE(dynamic_cast<typename X::Builder*>(builder.get()), nullptr);
+    EXPECT_EQ(builder->getModel(), model);
+    EXPECT_TRUE(builder->setBits().none());
+    lattix::ModelElement const made = builder->create(boost::uuids::uuid());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getMetaClass(), cls);
+    EXPECT_NE(dynamic_cast<typename X::Impl*>(made.getImpl()), nullptr);
+
+    MetaRegistry::CollectionFactory const factory = registry.getCollectionFactory(cls);
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<AbstractOwnedCollection> ordered(
+        factory(lattix::ModelElement(), manyProperty(cls, true, false)));
+    EXPECT_NE(dynamic_cast<lattix::ElementSequence<X>*>(ordered.get()), nullptr);
+    std::unique_ptr<AbstractOwnedCollection> unordered(
+        factory(lattix::ModelElement(), manyProperty(cls, false, false)));
+    EXPECT_NE(dynamic_cast<lattix::UnorderedElementSet<X>*>(unordered.get()), nullptr);
+}
+
+TEST(RegisteredFactoriesTest, CompileCommandAndDefineGetTheirBuilderAndCollectionFactories) {
+    expectClassFactories<clang::CompileCommand>(meta().tavro_internal_clang_CompileCommand);
+    expectClassFactories<clang::Define>(meta().tavro_internal_clang_Define);
+}
+
+TEST(RegisteredFactoriesTest, DefinesGetsAContainmentSequenceThatHoldsADefineOnce) {
+    lattix::Model const model = lattix::Model::create(u"factories");
+    clang::CompileCommand const command = clang::CompileCommand::create(model, {});
+    clang::Define const define = clang::Define::create(model, {});
+    lattix::meta::Property const& defines = meta().tavro_internal_clang_CompileCommand_Defines;
+    std::unique_ptr<AbstractOwnedCollection> made(MetaRegistry::getInstance().getCollectionFactory(
+        meta().tavro_internal_clang_Define)(command, defines));
+    auto* const sequence = dynamic_cast<lattix::ElementSequence<clang::Define>*>(made.get());
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_FALSE(sequence->isUnique());
+    EXPECT_EQ(sequence->getOwner(), command.getImpl());
+    sequence->push_back(define);
+    sequence->push_back(define);
+    EXPECT_EQ(sequence->size(), 1u);
 }
 
 } // namespace
