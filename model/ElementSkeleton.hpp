@@ -5,6 +5,13 @@
 // wrapper that hands a builder to a createInto operation. An element class X supplies
 // X::Impl (with PROPERTY_COUNT, the constructor from its BuilderImpl and cascadeCreation)
 // and X::Impl::BuilderImpl (with the two doSetOrAdd); everything here is the same for all.
+//
+// Every element unit model/X.cpp has the same sections in the same order: the table of own
+// properties (PROPERTIES, in index order, with indexOf and propertyAt); the handle (metaClass,
+// Uuid, create, query accessors); Impl construction; typed accessors and createInto; the
+// virtual slots in slot order; Storage; the builders; Constrainables. Each switch over a
+// property has one case per own property, in index order, and a default that goes to the
+// base. The public header declares the virtual slots in the same order.
 
 #include "tavro/internal/clang/Export.hpp"
 

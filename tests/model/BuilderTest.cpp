@@ -194,6 +194,18 @@ TEST_F(BuilderTest, CreateIntoAProxyRefusesAfterMakingTheChild) {
     EXPECT_EQ(changes(), (Lines{"TxBegin", "TxBegin", "NotifyCreated ?", "TxCommit", "TxAbort"}));
 }
 
+TEST_F(BuilderTest, AFailureWhileFillingTheNewElementLeavesNothingBehind) {
+    CompileCommand::Builder builder(model);
+    builder.setOrAdd(includeDirs(), text(u"/a"));
+    // The first scope is the one of the include directories, inside the constructor.
+    lattix::test::failAt(Kind::OpOpen);
+    EXPECT_THROW(builder.create(boost::uuids::uuid()), lattix::test::InjectedFailure);
+    EXPECT_EQ(journal({Kind::NotifyCreated, Kind::OrchCommit, Kind::OrchAbort}),
+              Lines{"OrchAbort"});
+    lattix::test::clearFailures();
+    EXPECT_EQ(make(builder)->getIncludeDirs().values(), std::vector<std::u16string>{u"/a"});
+}
+
 TEST_F(BuilderTest, DefineValuesThroughSetOrAdd) {
     auto const& value = mp().tavro_internal_clang_Define_Value;
     Define::Builder builder(model);
