@@ -15,6 +15,11 @@ lattix::Transaction openTransaction(lattix::ModelElement::Impl const& element) {
     return model->beginTransaction(false);
 }
 
+void requireModel(lattix::Model const& model) {
+    if (!model)
+        lattix::reportException(lattix::messages::CannotCreateWithoutModel());
+}
+
 bool resolvesProxies(lattix::ModelElement::Impl::ReflectionPrivateTag const& tag) {
     return &tag != &lattix::ModelElement::Impl::IN_MEMORY_ONLY &&
            &tag != &lattix::ModelElement::Impl::NO_PROXY_RESOLVE;

@@ -100,9 +100,13 @@ void assignProperty(lattix::ModelElement::Impl& element, unsigned long index, V&
     transaction.commit();
 }
 
+/// Raises "CannotCreateWithoutModel" unless the model is set and alive.
+TAVRO_CLANG_API void requireModel(lattix::Model const& model);
+
 /// A new element of the class X with its initial values, announced in a transaction of its
 /// own.
 template <class X> X createElement(lattix::Model const& model, boost::uuids::uuid const& id) {
+    requireModel(model);
     lattix::Transaction transaction = model->beginTransaction(false);
     X made(new typename X::Impl(model, id));
     made->notifyCreated();

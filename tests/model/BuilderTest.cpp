@@ -56,6 +56,13 @@ TEST_F(BuilderTest, CreateAnnouncesANewElementWithItsInitialValues) {
     EXPECT_TRUE(cc);
 }
 
+TEST_F(BuilderTest, CreateWithoutAModelIsRefused) {
+    lattix::Model const none;
+    expectMessage([&] { CompileCommand::create(none, {}); }, "CannotCreateWithoutModel");
+    expectMessage([&] { Define::create(none, {}); }, "CannotCreateWithoutModel");
+    EXPECT_EQ(changes(), Lines{});
+}
+
 TEST_F(BuilderTest, NothingSetGivesTheInitialValues) {
     CompileCommand::Builder builder(model);
     CompileCommand const cc = make(builder);
