@@ -127,8 +127,6 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
-
     void makeCollections();
 
     std::u16string m_SrcFile;

@@ -98,8 +98,6 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
-
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;
 };
@@ -131,6 +129,7 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    bool isSet(unsigned long index) const;
 
     void doSetKey(std::u16string const& key) { m_Key = key; }
     std::u16string getKey() const;
@@ -143,8 +142,6 @@ public:
                              std::unique_ptr<lattix::ModelElement::Builder>& child);
 
 private:
-    bool isSet(unsigned long index) const;
-
     lattix::ModelElement::Builder& m_builder;
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;
