@@ -1,0 +1,333 @@
+#include "tavro/internal/clang/LocationMap.hpp"
+
+#include "messages/Exception.hpp"
+#include "messages/Messages.hpp"
+#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/TraceOutput.hpp"
+
+#include <atomic>
+
+namespace tavro::internal::clang {
+
+namespace {
+
+using model::MetaPackage;
+
+/// The own properties in index order.
+constexpr model::PropertyMember PROPERTIES[] = {
+    &MetaPackage::tavro_internal_clang_LocationMap_File,
+    &MetaPackage::tavro_internal_clang_LocationMap_LocationMap,
+};
+static_assert(std::size(PROPERTIES) == LocationMap::Impl::PROPERTY_COUNT);
+
+unsigned long indexOf(lattix::meta::Property const& property) {
+    return model::ownIndex(property, PROPERTIES);
+}
+
+lattix::meta::Property const& propertyAt(unsigned long index) {
+    return model::ownProperty(index, PROPERTIES);
+}
+
+/// The value map of the element (owner set) or of a saved copy (no owner).
+std::unique_ptr<LocationMap::Impl::LocationMapCollection>
+makeLocationMap(lattix::ModelElement::Impl* owner) {
+    return std::make_unique<LocationMap::Impl::LocationMapCollection>(
+        lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation,
+        owner, propertyAt(LocationMap::Impl::LOCATION_MAP).getImpl());
+}
+
+/// Whether the element is held in the map of a trace output.
+bool heldByFile(lattix::ModelElement::Impl const& element) {
+    return element.containmentFeature() ==
+           MetaPackage::getInstance()->tavro_internal_clang_TraceOutput_LocationMapByFile;
+}
+
+} // namespace
+
+// --- Handle --------------------------------------------------------------------------------
+
+LocationMap::LocationMap(Impl* impl) : lattix::ModelElement(impl) {}
+
+lattix::meta::Class const& LocationMap::metaClass() {
+    return MetaPackage::getInstance()->tavro_internal_clang_LocationMap;
+}
+
+void const* LocationMap::Uuid() {
+    static char const tag = 0;
+    return &tag;
+}
+
+LocationMap LocationMap::create(lattix::Model const& model, boost::uuids::uuid const& id) {
+    return model::createElement<LocationMap>(model, id);
+}
+
+LocationMap::Attribute<std::u16string, false>& LocationMap::file() {
+    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::FILE));
+    return constrainable;
+}
+
+// --- Impl: construction --------------------------------------------------------------------
+
+LocationMap::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
+    : lattix::ModelElement::Impl(model, id), m_LocationMap(makeLocationMap(this)) {}
+
+LocationMap::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
+    : lattix::ModelElement::Impl(builder.builder(), id), m_File(builder.getFile()),
+      m_LocationMap(makeLocationMap(this)) {
+    // The first pair for a position wins.
+    if (builder.isSet(LOCATION_MAP)) {
+        for (CodeLocationPair const& pair : builder.getLocationMap())
+            m_LocationMap->insert(pair, lattix::COLLISION_KEEP);
+    }
+}
+
+LocationMap LocationMap::Impl::This() const { return LocationMap(const_cast<Impl*>(this)); }
+
+// --- Impl: typed accessors -----------------------------------------------------------------
+
+void LocationMap::Impl::setFile(std::u16string const& file) {
+    model::refuseProxy(*this);
+    if (m_File == file)
+        return;
+    // A dead element under the new key does not block; it gives up its entry.
+    lattix::ModelElement stale;
+    if (heldByFile(*this)) {
+        lattix::ModelElement holder = container();
+        if (!holder.getImpl())
+            holder = basicContainer();
+        LocationMap const taken = TraceOutput(holder)->getLocationMapByFile()[file];
+        if (taken)
+            lattix::reportException(lattix::messages::UniquenessConstraint());
+        stale = taken;
+    }
+    lattix::Transaction transaction = model::openTransaction(*this);
+    if (heldByFile(*this))
+        _inverseRemoveThis(basicContainer(), containmentFeature());
+    notifyModifying(FILE);
+    m_File = file;
+    if (heldByFile(*this)) {
+        lattix::ModelElement const holder = basicContainer();
+        if (stale.getImpl()) {
+            TraceOutput const output(holder);
+            holder->_basicRemove(&output->getLocationMapByFileMutable(), stale);
+        }
+        _inverseAddThis(holder, containmentFeature(), true);
+    }
+    transaction.commit();
+}
+
+void LocationMap::Impl::cascadeCreation(BuilderImpl&) {}
+
+// --- Impl: virtual slots -------------------------------------------------------------------
+
+LocationMap::Impl::~Impl() {
+    // The value map goes after this body, then File.
+    m_refCount.store(REFCOUNT_DELETING);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+lattix::meta::Class const& LocationMap::Impl::getMetaClass() const {
+    return LocationMap::metaClass();
+}
+
+void LocationMap::Impl::invalidate() {
+    if (ElementImpl::m_callback)
+        ElementImpl::m_callback(this, m_LocationMap.get());
+    lattix::ModelElement::Impl::invalidate();
+}
+
+bool LocationMap::Impl::hasPropertyValue(P property, Tag tag) const {
+    switch (indexOf(property)) {
+    case FILE:
+        return true;
+    case LOCATION_MAP:
+        return hasLocationMap();
+    default:
+        return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
+    }
+}
+
+lattix::Value LocationMap::Impl::getPropertyValue(P property, Tag tag) const {
+    switch (indexOf(property)) {
+    case FILE:
+        return model::boxString(property, m_File);
+    case LOCATION_MAP:
+        return model::referTo(property, m_LocationMap.get());
+    default:
+        return lattix::ModelElement::Impl::getPropertyValue(property, tag);
+    }
+}
+
+void LocationMap::Impl::setPropertyValue(P property, V value, Tag tag) {
+    switch (indexOf(property)) {
+    case FILE:
+        setFile(value.getValue<std::u16string>());
+        return;
+    default:
+        // The value map is never replaced.
+        lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
+    }
+}
+
+void LocationMap::Impl::disassociateIncoming() {}
+
+void LocationMap::Impl::convertReferencesToProxies(bool, boost::optional<lattix::ProxyId>&) {}
+
+void LocationMap::Impl::basicDisassociateAll() {}
+
+lattix::ModelElement::Impl::Changes* LocationMap::Impl::createChanges() const {
+    return new Changes(getUuid(), getModel(), getMetaClass(), PROPERTY_COUNT);
+}
+
+lattix::ModelElement::Impl::Storage* LocationMap::Impl::createStorage() const {
+    return new Storage(getUuid(), getModel(), getMetaClass(), PROPERTY_COUNT + 1);
+}
+
+void LocationMap::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
+                                  unsigned long index) const {
+    auto* const saved = static_cast<Storage*>(storage);
+    switch (index) {
+    case FILE:
+        saved->m_File = m_File;
+        return;
+    case LOCATION_MAP:
+        // An empty map saves nothing; a map saved earlier stays.
+        if (hasLocationMap()) {
+            auto copy = makeLocationMap(nullptr);
+            copy->copyValues(*m_LocationMap);
+            saved->m_LocationMap = std::move(copy);
+        }
+        return;
+    default:
+        lattix::ModelElement::Impl::copyValue(storage, index);
+    }
+}
+
+void LocationMap::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    lattix::Model const keep = getModel();
+    auto* const saved = static_cast<Storage*>(storage);
+    // File is assigned without re-keying.
+    if (saved->changed(FILE))
+        m_File = saved->m_File;
+    if (saved->changed(LOCATION_MAP)) {
+        m_LocationMap->clear();
+        if (saved->m_LocationMap)
+            m_LocationMap->copyValues(*saved->m_LocationMap);
+    }
+    lattix::ModelElement::Impl::copyStateFromStorage(storage);
+}
+
+lattix::meta::Property LocationMap::Impl::getPropertyByIndex(unsigned long index) const {
+    if (index >= 1 && index <= PROPERTY_COUNT)
+        return propertyAt(index);
+    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+}
+
+// --- Storage -------------------------------------------------------------------------------
+
+LocationMap::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const& model,
+                                    lattix::meta::Class const& metaClass, unsigned long count)
+    : lattix::ModelElement::Impl::Storage(id, model, metaClass, count) {}
+
+LocationMap::Impl::Storage::~Storage() = default;
+
+bool LocationMap::Impl::Storage::changed(unsigned long index) const {
+    auto& bits = const_cast<Storage*>(this)->changedBits();
+    return index < bits.size() && bits.test(index);
+}
+
+bool LocationMap::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
+    auto const* const current = static_cast<LocationMap::Impl const*>(element);
+    if (changed(FILE) && m_File == current->m_File)
+        changedBits().reset(FILE);
+    // A saved map is never compared.
+    if (changed(LOCATION_MAP) && !m_LocationMap && !current->hasLocationMap())
+        changedBits().reset(LOCATION_MAP);
+    return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
+}
+
+lattix::Value LocationMap::Impl::Storage::getOldValue(P property, Tag tag) const {
+    unsigned long const index = indexOf(property);
+    if (index != 0 && changed(index)) {
+        switch (index) {
+        case FILE:
+            return model::boxString(property, m_File);
+        case LOCATION_MAP:
+            if (!m_LocationMap)
+                m_LocationMap = makeLocationMap(nullptr);
+            return model::referTo(property, m_LocationMap.get());
+        }
+    }
+    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+}
+
+// --- Builders ------------------------------------------------------------------------------
+
+LocationMap::Impl::BuilderImpl::~BuilderImpl() = default;
+
+bool LocationMap::Impl::BuilderImpl::isSet(unsigned long index) const {
+    auto& bits = m_builder.setBits();
+    return index < bits.size() && bits.test(index);
+}
+
+std::u16string LocationMap::Impl::BuilderImpl::getFile() const {
+    return isSet(FILE) ? m_File : std::u16string();
+}
+
+void LocationMap::Impl::BuilderImpl::doAddLocationMap(CodeLocationPair const& pair) {
+    m_LocationMap.push_back(pair);
+}
+
+void LocationMap::Impl::BuilderImpl::doAddLocationMap(std::initializer_list<CodeLocationPair> pairs) {
+    m_LocationMap.reserve(m_LocationMap.size() + pairs.size());
+    m_LocationMap.insert(m_LocationMap.end(), pairs.begin(), pairs.end());
+}
+
+unsigned long LocationMap::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
+                                                         lattix::Value const& value) {
+    switch (indexOf(property)) {
+    case FILE:
+        doSetFile(value.getValue<std::u16string>());
+        return FILE;
+    case LOCATION_MAP:
+        doAddLocationMap(value.getValue<CodeLocationPair>());
+        return LOCATION_MAP;
+    default:
+        return model::NOT_SERVED;
+    }
+}
+
+unsigned long LocationMap::Impl::BuilderImpl::doSetOrAdd(
+    lattix::meta::Property const&, std::unique_ptr<lattix::ModelElement::Builder>&) {
+    // No property takes child builders.
+    return model::NOT_SERVED;
+}
+
+LocationMap::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}
+
+LocationMap::Builder::Builder() = default;
+
+lattix::meta::Class const& LocationMap::Builder::getMetaClass() const {
+    return LocationMap::metaClass();
+}
+
+LocationMap::Builder& LocationMap::Builder::setFile(std::u16string const& file) {
+    markSet(Impl::FILE);
+    doSetFile(file);
+    return *this;
+}
+
+// --- Constrainables ------------------------------------------------------------------------
+
+LocationMap::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
+                                            lattix::meta::Class const& metaClass,
+                                            lattix::query::SearchClassMatchMode mode)
+    : lattix::ModelElement::Constrainables(query, metaClass, mode),
+      file(lattix::query::InstanceAttachment(*this), propertyAt(Impl::FILE)) {}
+
+LocationMap::Constrainables::Constrainables(
+    std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&
+        queryAndMode)
+    : Constrainables(queryAndMode.first, LocationMap::metaClass(), queryAndMode.second) {}
+
+} // namespace tavro::internal::clang
