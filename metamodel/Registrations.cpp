@@ -7,6 +7,8 @@
 #include "metamodel/Factories.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/TraceOutput.hpp"
 #include "values/DatatypeSerializers.hpp"
 #include "values/EnumSerializers.hpp"
 
@@ -18,6 +20,8 @@ PackageFactories packageFactories() {
     PackageFactories f;
     f.CompileCommand = {&createElementCollection<CompileCommand>, &createBuilder<CompileCommand>};
     f.Define = {&createElementCollection<Define>, &createBuilder<Define>};
+    f.LocationMap = {&createElementCollection<LocationMap>, &createBuilder<LocationMap>};
+    f.TraceOutput = {&createElementCollection<TraceOutput>, &createBuilder<TraceOutput>};
     f.CodeLocation.collection = &createPrimitiveCollection<CodeLocation>;
     f.CodeLocationPair.collection = &createPrimitiveCollection<CodeLocationPair>;
     f.UnalignedCodeLocation.collection = &createPrimitiveCollection<UnalignedCodeLocation>;

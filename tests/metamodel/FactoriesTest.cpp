@@ -4,6 +4,8 @@
 #include "metamodel/Factories.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/TraceOutput.hpp"
 #include "tests/metamodel/FactorySupport.hpp"
 
 #include <lattix/meta/MetaRegistry.hpp>
@@ -238,6 +240,11 @@ template <class X> void expectClassFactories(lattix::meta::Class const& cls) {
 TEST(RegisteredFactoriesTest, CompileCommandAndDefineGetTheirBuilderAndCollectionFactories) {
     expectClassFactories<clang::CompileCommand>(meta().tavro_internal_clang_CompileCommand);
     expectClassFactories<clang::Define>(meta().tavro_internal_clang_Define);
+}
+
+TEST(RegisteredFactoriesTest, LocationMapAndTraceOutputGetTheirBuilderAndCollectionFactories) {
+    expectClassFactories<clang::LocationMap>(meta().tavro_internal_clang_LocationMap);
+    expectClassFactories<clang::TraceOutput>(meta().tavro_internal_clang_TraceOutput);
 }
 
 TEST(RegisteredFactoriesTest, DefinesGetsAContainmentSequenceThatHoldsADefineOnce) {
