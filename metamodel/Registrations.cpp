@@ -5,10 +5,15 @@
 #include <lattix/meta/Serializers.hpp>
 
 #include "metamodel/Factories.hpp"
+#include "tavro/internal/clang/Analysis.hpp"
+#include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"
 #include "tavro/internal/clang/TraceOutput.hpp"
+#include "tavro/internal/clang/LinksInput.hpp"
+#include "tavro/internal/clang/LinksOutput.hpp"
+#include "tavro/internal/clang/Utils.hpp"
 #include "values/DatatypeSerializers.hpp"
 #include "values/EnumSerializers.hpp"
 
@@ -22,6 +27,11 @@ PackageFactories packageFactories() {
     f.Define = {&createElementCollection<Define>, &createBuilder<Define>};
     f.LocationMap = {&createElementCollection<LocationMap>, &createBuilder<LocationMap>};
     f.TraceOutput = {&createElementCollection<TraceOutput>, &createBuilder<TraceOutput>};
+    f.Analysis.collection = &createElementCollection<Analysis>;
+    f.CodeFormat = {&createElementCollection<CodeFormat>, &createBuilder<CodeFormat>};
+    f.LinksInput = {&createElementCollection<LinksInput>, &createBuilder<LinksInput>};
+    f.LinksOutput = {&createElementCollection<LinksOutput>, &createBuilder<LinksOutput>};
+    f.Utils = {&createElementCollection<Utils>, &createBuilder<Utils>};
     f.CodeLocation.collection = &createPrimitiveCollection<CodeLocation>;
     f.CodeLocationPair.collection = &createPrimitiveCollection<CodeLocationPair>;
     f.UnalignedCodeLocation.collection = &createPrimitiveCollection<UnalignedCodeLocation>;
