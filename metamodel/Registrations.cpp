@@ -2,15 +2,19 @@
 
 #include <string>
 
+#include <lattix/meta/AbstractMetaPackage.hpp>
 #include <lattix/meta/Serializers.hpp>
 
 #include "metamodel/Factories.hpp"
+#include "metamodel/Invokers.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/TraceAnalysis.hpp"
 #include "tavro/internal/clang/TraceOutput.hpp"
+#include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/LinksInput.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
 #include "tavro/internal/clang/Utils.hpp"
@@ -32,6 +36,8 @@ PackageFactories packageFactories() {
     f.LinksInput = {&createElementCollection<LinksInput>, &createBuilder<LinksInput>};
     f.LinksOutput = {&createElementCollection<LinksOutput>, &createBuilder<LinksOutput>};
     f.Utils = {&createElementCollection<Utils>, &createBuilder<Utils>};
+    f.LinksAnalysis = {&createElementCollection<LinksAnalysis>, &createBuilder<LinksAnalysis>};
+    f.TraceAnalysis = {&createElementCollection<TraceAnalysis>, &createBuilder<TraceAnalysis>};
     f.CodeLocation.collection = &createPrimitiveCollection<CodeLocation>;
     f.CodeLocationPair.collection = &createPrimitiveCollection<CodeLocationPair>;
     f.UnalignedCodeLocation.collection = &createPrimitiveCollection<UnalignedCodeLocation>;
@@ -92,15 +98,16 @@ void registerTraceLinkSupportSerializers(lattix::meta::PropertySerializerRegistr
 }
 
 // The invokers, handed to setInvoker, which takes ownership.
-void installToVariantInputInvoker(lattix::meta::AbstractMetaPackage const&,
-                                  lattix::meta::Operation const&) {
-    // Once Analysis::Impl exists: ConstInvoker<VariantAnalysisInput, Analysis> on its
-    // toVariantInput.
+void installToVariantInputInvoker(lattix::meta::AbstractMetaPackage const& package,
+                                  lattix::meta::Operation const& operation) {
+    using ToInput = lattix::meta::ConstInvoker<tavro::tooling::VariantAnalysisInput, Analysis>;
+    package.setInvoker(operation, new ToInput(operation, &Analysis::Impl::toVariantInput));
 }
-void installFromVariantOutputInvoker(lattix::meta::AbstractMetaPackage const&,
-                                     lattix::meta::Operation const&) {
-    // Once Analysis::Impl exists: Invoker<void, Analysis, VariantAnalysisOutput const&> on its
-    // fromVariantOutput.
+void installFromVariantOutputInvoker(lattix::meta::AbstractMetaPackage const& package,
+                                     lattix::meta::Operation const& operation) {
+    using FromOutput =
+        lattix::meta::Invoker<void, Analysis, tavro::tooling::VariantAnalysisOutput const&>;
+    package.setInvoker(operation, new FromOutput(operation, &Analysis::Impl::fromVariantOutput));
 }
 
 } // namespace tavro::internal::clang::registrations

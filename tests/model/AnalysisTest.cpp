@@ -8,6 +8,9 @@
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 
+#include <lattix/meta/AbstractMethodInvoker.hpp>
+#include <lattix/meta/MetaRegistry.hpp>
+
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -511,6 +514,71 @@ TEST_F(AnalysisTest, TheOtherOutputAlternativeIsRefusedBeforeAnyChange) {
             EXPECT_STREQ(e.what(), "Unexpected index");
         }
         EXPECT_EQ(changes(), Lines{});
+    }
+}
+
+} // namespace
+} // namespace modeltest
+
+namespace modeltest {
+namespace {
+
+TEST_F(AnalysisTest, TheRegisteredInvokersReachTheAnalysesOperations) {
+    lattix::meta::Operation const& toInput = mp().tavro_internal_clang_Analysis_toVariantInput;
+    lattix::meta::Operation const& fromOutput =
+        mp().tavro_internal_clang_Analysis_fromVariantOutput;
+    ASSERT_NE(toInput->getInvoker(), nullptr);
+    ASSERT_NE(fromOutput->getInvoker(), nullptr);
+    struct Case {
+        char const* what;
+        Analysis analysis;
+        std::size_t index;
+    };
+    for (Case const& c : {Case{"links", links, 0}, Case{"trace", trace, 1}}) {
+        SCOPED_TRACE(c.what);
+        boost::optional<lattix::Value> const result = toInput->getInvoker()->invoke(c.analysis, {});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->type, mp().tavro_internal_clang_VariantAnalysisInput);
+        ASSERT_NE(result->payload, nullptr);
+        EXPECT_EQ(static_cast<tavro::tooling::VariantAnalysisInput const*>(result->payload)->index(),
+                  c.index);
+
+        // The other analysis's output is refused by the operation itself.
+        using Output = tavro::tooling::VariantAnalysisOutput;
+        lattix::Value output;
+        output.type = mp().tavro_internal_clang_VariantAnalysisOutput;
+        output.kind = lattix::ValueMeta::KIND_SINGLE;
+        output.deleter = [](void* p) { delete static_cast<Output*>(p); };
+        output.cloner = [](void const* p) -> void* {
+            return new Output(*static_cast<Output const*>(p));
+        };
+        output.payload = c.index == 0 ? new Output(std::in_place_index<1>)
+                                      : new Output(std::in_place_index<0>);
+        EXPECT_THROW(fromOutput->getInvoker()->invoke(c.analysis, {output}),
+                     std::bad_variant_access);
+    }
+    // Not an analysis.
+    expectMessage([&] { toInput->getInvoker()->invoke(input("in"), {}); }, "InvalidValue");
+}
+
+} // namespace
+} // namespace modeltest
+
+namespace modeltest {
+namespace {
+
+TEST_F(AnalysisTest, TheRegisteredFactoriesMakeTheAnalysesBuildersAndCollections) {
+    lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
+    for (lattix::meta::Class const* cls : {&LinksAnalysis::metaClass(), &TraceAnalysis::metaClass()}) {
+        SCOPED_TRACE(cls == &LinksAnalysis::metaClass() ? "links" : "trace");
+        ASSERT_NE(registry.getCollectionFactory(*cls), nullptr);
+        auto const factory = registry.getBuilderFactory(*cls);
+        ASSERT_NE(factory, nullptr);
+        std::unique_ptr<lattix::ModelElement::Builder> const builder = factory(model);
+        EXPECT_EQ(builder->getMetaClass(), *cls);
+        lattix::ModelElement const made = builder->create(boost::uuids::uuid());
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->getMetaClass(), *cls);
     }
 }
 
