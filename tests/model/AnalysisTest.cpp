@@ -114,7 +114,6 @@ TEST_F(AnalysisTest, SettingTheCurrentChildDoesNothing) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange(*this);
-        std::unique_ptr<Storage> const s = store(links, {});
         lattix::test::Journal::clear();
         c.set(*this);
         EXPECT_EQ(changes(), Lines{});
