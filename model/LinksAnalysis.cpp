@@ -240,11 +240,6 @@ lattix::meta::Property LinksAnalysis::Impl::getPropertyByIndex(unsigned long ind
     return ::tavro::tooling::VariantAnalysisInput(std::in_place_index<0>);
 }
 
-void LinksAnalysis::Impl::fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) {
-    model::requireAlternative(output, 0);
-    throw std::logic_error("storing a links result is not built yet");
-}
-
 // --- Storage -------------------------------------------------------------------------------
 
 LinksAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const& model,

@@ -198,11 +198,6 @@ lattix::meta::Property TraceAnalysis::Impl::getPropertyByIndex(unsigned long ind
     return ::tavro::tooling::VariantAnalysisInput(std::in_place_index<1>);
 }
 
-void TraceAnalysis::Impl::fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) {
-    model::requireAlternative(output, 1);
-    throw std::logic_error("storing a trace result is not built yet");
-}
-
 // --- Storage -------------------------------------------------------------------------------
 
 TraceAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const& model,

@@ -1,0 +1,61 @@
+// The package's static entry points into the clang service.
+
+#include "messages/Exception.hpp"
+#include "messages/ExceptionTypes.hpp"
+#include "messages/Messages.hpp"
+#include "model/bridge/Conversions.hpp"
+#include "tavro/internal/clang/Analysis.hpp"
+#include "tavro/internal/clang/CodeFormat.hpp"
+#include "tavro/internal/clang/Utils.hpp"
+
+#include <tavro/tooling/ClangBridgeProvider.hpp>
+#include <tavro/tooling/LLVMException.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace tavro::internal::clang {
+
+void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
+                           std::vector<Analysis> const& aAnalyses) {
+    std::vector<tooling::VariantAnalysisInput> inputs;
+    inputs.reserve(aAnalyses.size());
+    for (Analysis const& analysis : aAnalyses)
+        inputs.push_back(analysis->toVariantInput());
+    std::vector<tooling::CompileCommand> const commands = toClangCompileCommands(aCommands);
+
+    auto service = tooling::ClangBridgeProvider::getService();
+    if (!service)
+        lattix::reportException(Tavro::FE::ClangUnavailable());
+
+    std::vector<tooling::VariantAnalysisOutput> outputs;
+    try {
+        outputs = (*service)->analyze(commands, inputs);
+    } catch (tooling::LLVMException const& e) {
+        lattix::reportException(Tavro::FE::LLVMException(e.getMessage()));
+    }
+
+    // A surplus output belongs to no analysis of the list and is dropped.
+    std::size_t const count = std::min(outputs.size(), aAnalyses.size());
+    for (std::size_t i = 0; i < count; ++i)
+        aAnalyses[i]->fromVariantOutput(outputs[i]);
+}
+
+void CodeFormat::runFormat(std::vector<std::u16string> const& aFileSet) {
+    auto service = tooling::ClangBridgeProvider::getService();
+    try {
+        service.value()->formatFiles(aFileSet);
+    } catch (std::exception const&) {
+        throw bedrock::core::except::detail::AnonymousInternalException<std::exception>();
+    } catch (tooling::LLVMException const& e) {
+        throw bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>(
+            std::runtime_error(e.getMessage()));
+    }
+}
+
+bool Utils::isClangToolingAvailable() {
+    return tooling::ClangBridgeProvider::getService().has_value();
+}
+
+} // namespace tavro::internal::clang

@@ -1,0 +1,188 @@
+// The static entry points: the order of their steps, what reaches the service, and how
+// each failure leaves them.
+
+#include "tests/model/bridge/BridgeSupport.hpp"
+
+#include "messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/CodeFormat.hpp"
+#include "tavro/internal/clang/Utils.hpp"
+
+#include <tavro/tooling/LLVMException.hpp>
+
+#include <stdexcept>
+#include <variant>
+
+namespace bridgetest {
+namespace {
+
+using tooling::test::recordedCalls;
+
+/// Runs `action` and expects the "Tavro:FE" message `key` with the given text arguments.
+void expectFeMessage(std::function<void()> const& action, std::string const& key,
+                     std::vector<std::string> const& arguments) {
+    try {
+        action();
+    } catch (bedrock::core::except::IMsgIDException const& e) {
+        resource_core::BaseMsgID const& msg = e.GetBaseMsgIDObj();
+        EXPECT_EQ(msg.getComponent(), "Tavro:FE");
+        EXPECT_EQ(msg.getKey(), key);
+        std::vector<std::string> texts;
+        for (auto const& argument : msg.getArguments())
+            texts.push_back(std::get<std::string>(argument));
+        EXPECT_EQ(texts, arguments);
+        return;
+    }
+    ADD_FAILURE() << "no message raised, expected " << key;
+}
+
+class DriverTest : public BridgeTest {
+public:
+    CompileCommand commandWith(std::u16string const& src) {
+        CompileCommand const c = CompileCommand::create(model, boost::uuids::uuid());
+        c->setSrcFile(src);
+        c->setWorkingDir(u"/w");
+        c->setLanguage(LanguageStandard::GNU_CXX14);
+        c->getIncludeDirsMutable().push_back(u"inc");
+        c->getIncludeDirsMutable().push_back(u"/usr/inc");
+        c->getIncludeDirsMutable().push_back(u"inc");
+        return c;
+    }
+    Define defineWith(CompileCommand const& c, std::u16string const& key,
+                      boost::optional<std::u16string> const& value) {
+        Define const d = Define::create(model, boost::uuids::uuid());
+        d->setKey(key);
+        d->setValue(value);
+        c->getDefinesMutable().push_back(d);
+        return d;
+    }
+};
+
+TEST_F(DriverTest, HandsConvertedCommandsAndOneInputPerAnalysisToOneAnalyzeCall) {
+    CompileCommand const c = commandWith(u"a.c");
+    defineWith(c, u"A", boost::none);
+    defineWith(c, u"B", std::u16string(u"1"));
+    defineWith(c, u"A", boost::none);
+    TraceAnalysis const trace = traceAnalysis();
+    LinksAnalysis const links = linksAnalysis({});
+    service->setOutputs({traceOutput(), linksOutput()});
+
+    Analysis::runAnalyses({c}, {trace, links});
+
+    tooling::test::CallLog const log = recordedCalls();
+    EXPECT_EQ(log.getServiceCalls, 1u);
+    ASSERT_EQ(log.analyzeCalls.size(), 1u);
+    tooling::test::AnalyzeCall const& call = log.analyzeCalls[0];
+    std::vector<tooling::CompileCommand> const expected{tooling::CompileCommand(
+        u"a.c", u"/w", tooling::LanguageStandard::GNU_CXX14, {u"inc", u"/usr/inc", u"inc"},
+        {tooling::Define(u"A"), tooling::Define(u"B", u"1"), tooling::Define(u"A")})};
+    EXPECT_EQ(call.commands, expected);
+    ASSERT_EQ(call.inputs.size(), 2u);
+    EXPECT_EQ(call.inputs[0].index(), 1u);
+    EXPECT_EQ(call.inputs[1].index(), 0u);
+    EXPECT_TRUE(trace->hasOutput());
+    EXPECT_TRUE(links->hasOutput());
+}
+
+TEST_F(DriverTest, NoServiceIsClangUnavailableAlsoForNoAnalyses) {
+    tooling::test::useNoService();
+    for (std::size_t analyses : {0u, 1u}) {
+        std::vector<Analysis> list;
+        if (analyses)
+            list.push_back(traceAnalysis());
+        expectFeMessage([&] { Analysis::runAnalyses({commandWith(u"a.c")}, list); },
+                        "ClangUnavailable", {});
+    }
+    EXPECT_EQ(recordedCalls().getServiceCalls, 2u);
+    EXPECT_FALSE(Utils::isClangToolingAvailable());
+}
+
+TEST_F(DriverTest, NoAnalysesStillCallsAnalyzeWithNoInputs) {
+    Analysis::runAnalyses({}, {});
+    ASSERT_EQ(recordedCalls().analyzeCalls.size(), 1u);
+    EXPECT_TRUE(recordedCalls().analyzeCalls[0].inputs.empty());
+    EXPECT_TRUE(Utils::isClangToolingAvailable());
+}
+
+TEST_F(DriverTest, ConversionErrorComesBeforeTheServiceIsAsked) {
+    CompileCommand const c = commandWith(u"a.c");
+    makeProxy(c, "cc");
+    tooling::test::useNoService();
+    expectMessage([&] { Analysis::runAnalyses({c}, {traceAnalysis()}); }, "CannotModifyProxy");
+    EXPECT_EQ(recordedCalls().getServiceCalls, 0u);
+}
+
+TEST_F(DriverTest, ToolingFailureBecomesLLVMExceptionOthersPassUnchanged) {
+    TraceAnalysis const trace = traceAnalysis();
+    service->failAnalyze(std::make_exception_ptr(tooling::LLVMException("bad \xc3\xa9 input")));
+    expectFeMessage([&] { Analysis::runAnalyses({}, {trace}); }, "LLVMException",
+                    {"bad \xc3\xa9 input"});
+
+    service->failAnalyze(std::make_exception_ptr(std::out_of_range("range")));
+    EXPECT_THROW(Analysis::runAnalyses({}, {trace}), std::out_of_range);
+
+    tooling::test::failGetService(std::make_exception_ptr(std::length_error("provider")));
+    EXPECT_THROW(Analysis::runAnalyses({}, {trace}), std::length_error);
+    EXPECT_THROW(CodeFormat::runFormat({u"a.c"}), std::length_error);
+    EXPECT_FALSE(trace->hasOutput());
+}
+
+TEST_F(DriverTest, OutputsGoToAnalysesByPositionFewerOrMore) {
+    TraceAnalysis const first = traceAnalysis();
+    TraceAnalysis const second = traceAnalysis();
+    tooling::TraceAnalysis::Output one;
+    one.diagnostics = diagnostics({{0, u"one"}});
+    tooling::TraceAnalysis::Output two;
+    two.diagnostics = diagnostics({{0, u"two"}});
+
+    service->setOutputs({traceOutput(one)});
+    Analysis::runAnalyses({}, {first, second});
+    EXPECT_EQ(first->getOutput()->getDiags(), u"one\n");
+    EXPECT_FALSE(second->hasOutput());
+
+    // The same analysis twice: the second output replaces the first.
+    service->setOutputs({traceOutput(one), traceOutput(two)});
+    Analysis::runAnalyses({}, {second, second});
+    EXPECT_EQ(second->getOutput()->getDiags(), u"two\n");
+
+    // A surplus output is handed to nobody.
+    service->setOutputs({traceOutput(two), traceOutput(one), linksOutput()});
+    Analysis::runAnalyses({}, {first});
+    EXPECT_EQ(first->getOutput()->getDiags(), u"two\n");
+}
+
+TEST_F(DriverTest, FailingStoreStopsTheLoopEarlierOutputsStay) {
+    TraceAnalysis const first = traceAnalysis();
+    LinksAnalysis const wrong = linksAnalysis({});
+    TraceAnalysis const last = traceAnalysis();
+    service->setOutputs({traceOutput(), traceOutput(), traceOutput()});
+    EXPECT_THROW(Analysis::runAnalyses({}, {first, wrong, last}), std::bad_variant_access);
+    EXPECT_TRUE(first->hasOutput());
+    EXPECT_FALSE(wrong->hasOutput());
+    EXPECT_FALSE(last->hasOutput());
+}
+
+TEST_F(DriverTest, FormatPassesTheFilesAndHidesEveryFailure) {
+    CodeFormat::runFormat({u"b.c", u"a.c"});
+    ASSERT_EQ(recordedCalls().formatCalls.size(), 1u);
+    EXPECT_EQ(recordedCalls().formatCalls[0], (std::vector<std::u16string>{u"b.c", u"a.c"}));
+
+    using Plain = bedrock::core::except::detail::AnonymousInternalException<std::exception>;
+    using WithText = bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>;
+
+    service->failFormat(std::make_exception_ptr(tooling::LLVMException("no style")));
+    try {
+        CodeFormat::runFormat({u"a.c"});
+        ADD_FAILURE() << "nothing raised";
+    } catch (WithText const& e) {
+        EXPECT_EQ(e.ToUstringImpl(), u"no style");
+    }
+
+    service->failFormat(std::make_exception_ptr(std::invalid_argument("x")));
+    EXPECT_THROW(CodeFormat::runFormat({u"a.c"}), Plain);
+
+    tooling::test::useNoService();
+    EXPECT_THROW(CodeFormat::runFormat({u"a.c"}), Plain);
+}
+
+} // namespace
+} // namespace bridgetest
