@@ -1,0 +1,144 @@
+// The stored links result: the document of the allowed files, its counts and diagnostics.
+
+#include "tests/model/bridge/BridgeSupport.hpp"
+
+#include <br/i18n/Convert.hpp>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <variant>
+
+namespace bridgetest {
+namespace {
+
+using tooling::SourceLocation;
+using tooling::SourceRange;
+
+SourceRange range(std::u16string const& file, std::uint64_t start, std::uint64_t end,
+                  std::u16string const& text) {
+    return SourceRange(SourceLocation(file, start), SourceLocation(file, end), text);
+}
+
+std::string utf8(std::u16string const& s) {
+    std::string r;
+    for (char16_t c : s)
+        r.push_back(static_cast<char>(c));
+    return r;
+}
+
+class LinksDocumentTest : public BridgeTest {
+public:
+    /// Stores the output through the analysis and gives back the stored element.
+    LinksOutput store(LinksAnalysis const& a, tooling::LinksAnalysis::Output const& out) {
+        a->fromVariantOutput(linksOutput(out));
+        return a->getOutput();
+    }
+};
+
+TEST_F(LinksDocumentTest, KeepsTheAllowedFilesAndWritesTheCompactSortedDocument) {
+    tooling::LinksAnalysis::Output out;
+    tooling::NavLinks& nav = out.links.getNavLinks();
+    SourceRange const anchor = range(u"a.c", 10, 10, u"f");
+    nav.add(range(u"a.c", 20, 24, u"f(1)"), anchor);
+    nav.add(range(u"b.h", 3, 5, u"f()"), anchor);
+    nav.add(range(u"x.c", 1, 2, u"f"), anchor);
+    // An anchor outside the allowed files takes its references and no number with it.
+    nav.add(range(u"a.c", 40, 41, u"g"), range(u"x.c", 7, 7, u"g"));
+    out.traceLinks.add(tooling::TraceLink(range(u"a.c", 50, 52, u"q\"b\\n\nx \u00e9\u0001"),
+                                          u"s\"1", 2, 7));
+    out.traceLinks.add(tooling::TraceLink(range(u"x.c", 0, 0, u"t"), u"s", 1, 1));
+    out.diagnostics = diagnostics({{0, u"d0"}, {1, u"d1"}, {2, u"d2"}, {3, u"d3"}});
+
+    LinksOutput const o = store(linksAnalysis({u"a.c", u"b.h", u"empty.c", u"b.h"}), out);
+
+    std::string const expected =
+        R"j({"Anchors":{"a.c":[{"Identifier":"0","Interval":{"TextEnd":11,"TextLength":1,"TextStart":10},)j"
+        R"j("Owner":{"Path":"a.c"},"Text":"f","Type":"ANCHOR"}],"b.h":[],"empty.c":[]},)j"
+        R"j("References":{"a.c":[{"Interval":{"TextEnd":25,"TextLength":5,"TextStart":20},)j"
+        R"j("Owner":{"Path":"a.c"},"ReferentIdentifier":"0","Text":"f(1)","Type":"REFERENCE"}],)j"
+        R"j("b.h":[{"Interval":{"TextEnd":6,"TextLength":3,"TextStart":3},"Owner":{"Path":"b.h"},)j"
+        R"j("ReferentIdentifier":"0","Text":"f()","Type":"REFERENCE"}],"empty.c":[]},)j"
+        R"j("Traces":{"a.c":[{"Interval":{"TextEnd":53,"TextLength":3,"TextStart":50},"LineNumber":7,)j"
+        R"j("Owner":{"Path":"a.c"},"ScriptInstance":2,"ScriptName":"s\"1",)j"
+        "\"Text\":\"q\\\"b\\\\n\\nx \xc3\xa9\\u0001\",\"Type\":\"TRACE\"}],\"b.h\":[],\"empty.c\":[]}}";
+    EXPECT_EQ(br::i18n::ustring_to_utf8(o->getLinks()), expected);
+    EXPECT_EQ(o->getNumLinks(), 2u);
+    EXPECT_EQ(o->getNumDiags(), 3u);
+    EXPECT_EQ(o->getDiags(), u"d0\nd1\nd2\nd3\n");
+}
+
+TEST_F(LinksDocumentTest, EachReferenceRepeatsTheNumberOfItsAnchor) {
+    tooling::LinksAnalysis::Output out;
+    tooling::NavLinks& nav = out.links.getNavLinks();
+    for (char16_t name : {u'p', u'q', u'r'}) {
+        std::u16string const text(1, name);
+        SourceRange const anchor = range(u"a.c", name, name, text);
+        nav.add(range(u"a.c", 100 + name, 100 + name, u"ref " + text), anchor);
+        nav.add(range(u"b.c", name, name, u"ref " + text), anchor);
+    }
+    nav.addSink(range(u"a.c", 1, 1, u"lonely"));
+    LinksOutput const o = store(linksAnalysis({u"a.c", u"b.c"}), out);
+
+    nlohmann::json const doc = nlohmann::json::parse(br::i18n::ustring_to_utf8(o->getLinks()));
+    std::map<std::string, std::string> anchorByNumber;
+    for (auto const& entry : doc["Anchors"]["a.c"])
+        anchorByNumber[entry["Identifier"].get<std::string>()] = entry["Text"].get<std::string>();
+    EXPECT_EQ(anchorByNumber.size(), 4u);
+    for (std::string const number : {"0", "1", "2", "3"})
+        EXPECT_EQ(anchorByNumber.count(number), 1u) << number;
+    std::size_t references = 0;
+    for (char const* file : {"a.c", "b.c"}) {
+        for (auto const& entry : doc["References"][file]) {
+            std::string const text = entry["Text"].get<std::string>();
+            EXPECT_EQ("ref " + anchorByNumber[entry["ReferentIdentifier"].get<std::string>()], text);
+            ++references;
+        }
+    }
+    EXPECT_EQ(references, 6u);
+    EXPECT_EQ(o->getNumLinks(), 6u);
+}
+
+TEST_F(LinksDocumentTest, NoAllowedFilesGivesNullMapsExcludedTracesGiveEmptyArrays) {
+    tooling::LinksAnalysis::Output out;
+    out.links.getNavLinks().add(range(u"a.c", 2, 3, u"r"), range(u"a.c", 0, 0, u"a"));
+    out.traceLinks.add(tooling::TraceLink(range(u"a.c", 0, 0, u"t"), u"s", 1, 1));
+    out.diagnostics = diagnostics({{2, u"note"}});
+
+    LinksOutput const none = store(linksAnalysis({}), out);
+    EXPECT_EQ(utf8(none->getLinks()), R"({"Anchors":null,"References":null,"Traces":null})");
+    EXPECT_EQ(none->getNumLinks(), 0u);
+    EXPECT_EQ(none->getNumDiags(), 0u);
+    EXPECT_EQ(none->getDiags(), u"note\n");
+
+    LinksOutput const excluded =
+        store(linksAnalysis({u"a.c"}, TraceLinkSupport::EXCLUDE_TRACE_LINKS), out);
+    nlohmann::json const doc = nlohmann::json::parse(utf8(excluded->getLinks()));
+    EXPECT_EQ(doc["Traces"], nlohmann::json::parse(R"({"a.c":[]})"));
+    EXPECT_EQ(doc["Anchors"]["a.c"].size(), 1u);
+}
+
+TEST_F(LinksDocumentTest, WrongAlternativeOrMissingInputChangesNothingASecondRunReplaces) {
+    LinksAnalysis const a = linksAnalysis({u"a.c"});
+    tooling::LinksAnalysis::Output first;
+    first.diagnostics = diagnostics({{0, u"first"}});
+    LinksOutput const stored = store(a, first);
+
+    lattix::test::Journal::clear();
+    EXPECT_THROW(a->fromVariantOutput(traceOutput()), std::bad_variant_access);
+    EXPECT_TRUE(changes().empty());
+    EXPECT_EQ(a->getOutput(), stored);
+
+    tooling::LinksAnalysis::Output second;
+    second.diagnostics = diagnostics({{0, u"second"}});
+    EXPECT_EQ(store(a, second)->getDiags(), u"second\n");
+    EXPECT_NE(a->getOutput(), stored);
+
+    LinksAnalysis const bare = LinksAnalysis::create(model, boost::uuids::uuid());
+    lattix::test::Journal::clear();
+    expectMessage([&] { bare->fromVariantOutput(linksOutput()); }, "InvalidValue");
+    EXPECT_TRUE(changes().empty());
+    EXPECT_FALSE(bare->hasOutput());
+}
+
+} // namespace
+} // namespace bridgetest
