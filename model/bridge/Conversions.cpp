@@ -1,5 +1,8 @@
 #include "model/bridge/Conversions.hpp"
 
+#include "messages/Exception.hpp"
+#include "messages/Messages.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +35,8 @@ tooling::LanguageStandard toClangLanguageStandard(LanguageStandard const& langua
 }
 
 tooling::Define toClangDefine(Define define) {
+    if (!define.getImpl())
+        lattix::reportException(lattix::messages::InvalidValue());
     boost::optional<std::u16string> const& value = define->getValue();
     if (!value)
         return tooling::Define(define->getKey());
@@ -47,6 +52,8 @@ std::vector<tooling::Define> toClangDefines(std::vector<Define> const& defines) 
 }
 
 tooling::CompileCommand toClangCompileCommand(CompileCommand const& command) {
+    if (!command.getImpl())
+        lattix::reportException(lattix::messages::InvalidValue());
     CompileCommand::Impl const& impl = *command.getImpl();
     tooling::LanguageStandard const language = toClangLanguageStandard(impl.getLanguage());
     std::vector<Define> const& defines = impl.getDefines().getValues();

@@ -21,8 +21,11 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
                            std::vector<Analysis> const& aAnalyses) {
     std::vector<tooling::VariantAnalysisInput> inputs;
     inputs.reserve(aAnalyses.size());
-    for (Analysis const& analysis : aAnalyses)
+    for (Analysis const& analysis : aAnalyses) {
+        if (!analysis.getImpl())
+            lattix::reportException(lattix::messages::InvalidValue());
         inputs.push_back(analysis->toVariantInput());
+    }
     std::vector<tooling::CompileCommand> const commands = toClangCompileCommands(aCommands);
 
     auto service = tooling::ClangBridgeProvider::getService();
@@ -51,6 +54,8 @@ void CodeFormat::runFormat(std::vector<std::u16string> const& aFileSet) {
     } catch (tooling::LLVMException const& e) {
         throw bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>(
             std::runtime_error(e.getMessage()));
+    } catch (...) {
+        throw bedrock::core::except::detail::AnonymousInternalException<std::exception>();
     }
 }
 

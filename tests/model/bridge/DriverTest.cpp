@@ -111,6 +111,14 @@ TEST_F(DriverTest, ConversionErrorComesBeforeTheServiceIsAsked) {
     EXPECT_EQ(recordedCalls().getServiceCalls, 0u);
 }
 
+TEST_F(DriverTest, AnEmptyHandleIsRefusedBeforeTheServiceIsAsked) {
+    expectMessage([&] { Analysis::runAnalyses({}, {traceAnalysis(), Analysis()}); },
+                  "InvalidValue");
+    expectMessage([&] { Analysis::runAnalyses({CompileCommand()}, {}); }, "InvalidValue");
+    expectMessage([] { toClangDefine(Define()); }, "InvalidValue");
+    EXPECT_EQ(recordedCalls().getServiceCalls, 0u);
+}
+
 TEST_F(DriverTest, ToolingFailureBecomesLLVMExceptionOthersPassUnchanged) {
     TraceAnalysis const trace = traceAnalysis();
     service->failAnalyze(std::make_exception_ptr(tooling::LLVMException("bad \xc3\xa9 input")));
@@ -178,6 +186,8 @@ TEST_F(DriverTest, FormatPassesTheFilesAndHidesEveryFailure) {
     }
 
     service->failFormat(std::make_exception_ptr(std::invalid_argument("x")));
+    EXPECT_THROW(CodeFormat::runFormat({u"a.c"}), Plain);
+    service->failFormat(std::make_exception_ptr(42));
     EXPECT_THROW(CodeFormat::runFormat({u"a.c"}), Plain);
 
     tooling::test::useNoService();
