@@ -79,13 +79,13 @@ Json makeTraceObject(tooling::TraceLink const& link) {
     return entry;
 }
 
+/// A key the map lacks gets an empty array first; a null map becomes an object.
 void appendToFileArray(std::string const& fileKey, Json const& entry, Json& fileMap) {
-    Json& files = fileMap;
-    if (files.is_null())
-        files = Json::object();
-    if (!files.contains(fileKey))
-        files[fileKey] = Json::array();
-    files[fileKey].push_back(entry);
+    if (fileMap.is_null())
+        fileMap = Json::object();
+    if (!fileMap.contains(fileKey))
+        fileMap[fileKey] = Json::array();
+    fileMap[fileKey].push_back(entry);
 }
 
 } // namespace
