@@ -133,6 +133,8 @@ public:
     // Queries.
 
     std::size_t size() const { return this->m_values.size(); }
+    /// Room for n handles; changes nothing observable.
+    void reserve(std::size_t n) { this->m_values.reserve(n); }
     bool isUnique() const { return m_unique; }
     iterator begin() { return iterator(this, 0); }
     iterator end() { return iterator(this, this->m_values.size()); }

@@ -145,6 +145,7 @@ void CompileCommand::Impl::cascadeCreation(BuilderImpl& builder) {
         return;
     lattix::ModelElement::Builder::Orchestrator* const orchestrator =
         builder.builder().activeOrchestrator();
+    m_Defines->reserve(m_Defines->size() + builder.getDefines().size());
     for (auto const& child : builder.getDefines()) {
         if (orchestrator)
             orchestrator->addBuilder(*child);
