@@ -4,7 +4,6 @@
 #include "model/SingleContainment.hpp"
 
 #include <atomic>
-#include <stdexcept>
 
 namespace tavro::internal::clang {
 

@@ -50,13 +50,6 @@ public:
         return v.payload ? static_cast<lattix::ModelElement const*>(v.payload)->getImpl() : nullptr;
     }
 
-    std::unique_ptr<Storage> store(lattix::ModelElement const& e,
-                                   std::vector<unsigned long> const& bits) {
-        std::unique_ptr<Storage> s(e->createStorage());
-        for (unsigned long bit : bits)
-            s->changedBits().set(bit);
-        return s;
-    }
 
     LinksAnalysis links = name("la", LinksAnalysis::create(model, boost::uuids::uuid()));
     TraceAnalysis trace = name("ta", TraceAnalysis::create(model, boost::uuids::uuid()));

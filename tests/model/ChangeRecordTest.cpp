@@ -14,13 +14,6 @@ using Impl = CompileCommand::Impl;
 class ChangeRecordTest : public ModelTest {
 public:
     /// A store of the command with the bits given set.
-    std::unique_ptr<Storage> store(lattix::ModelElement const& e,
-                                   std::vector<unsigned long> const& bits) {
-        std::unique_ptr<Storage> s(e->createStorage());
-        for (unsigned long bit : bits)
-            s->changedBits().set(bit);
-        return s;
-    }
 
     std::vector<unsigned long> setBits(Storage& s) {
         std::vector<unsigned long> r;

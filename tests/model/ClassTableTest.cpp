@@ -66,16 +66,6 @@ public:
 
 // --- Setters -------------------------------------------------------------------------------
 
-/// One plain property: a write of the value it holds, a write of another, the index the
-/// change announces.
-struct SetterCase {
-    char const* property;
-    std::string element;
-    std::function<void()> same;
-    std::function<void()> other;
-    unsigned long index;
-};
-
 class SetterTableTest : public ClassTest {
 public:
     std::vector<SetterCase> cases() {
@@ -113,19 +103,7 @@ public:
 };
 
 TEST_F(SetterTableTest, UnchangedIsSkippedAndAChangeAnnouncesItsIndexOnce) {
-    for (SetterCase const& c : cases()) {
-        SCOPED_TRACE(c.property);
-        lattix::test::Journal::clear();
-        c.same();
-        EXPECT_EQ(changes(), Lines{});
-        c.other();
-        EXPECT_EQ(changes(),
-                  (Lines{"TxBegin", "NotifyModifying " + std::to_string(c.index) + " " + c.element,
-                         "TxCommit"}));
-        lattix::test::Journal::clear();
-        c.other();
-        EXPECT_EQ(changes(), Lines{});
-    }
+    expectSettersSkipUnchanged(cases());
     EXPECT_EQ(input->getTraceLinkSupport(), TraceLinkSupport::INCLUDE_TRACE_LINKS);
     EXPECT_EQ(output->getDiags(), u"warning");
     EXPECT_EQ(output->getNumDiags(), ~0UL);
@@ -134,13 +112,7 @@ TEST_F(SetterTableTest, UnchangedIsSkippedAndAChangeAnnouncesItsIndexOnce) {
 TEST_F(SetterTableTest, AProxyRefusesEvenTheValueItHolds) {
     makeProxy(input, "in");
     makeProxy(output, "out");
-    for (SetterCase const& c : cases()) {
-        SCOPED_TRACE(c.property);
-        lattix::test::Journal::clear();
-        expectMessage(c.same, "CannotModifyProxy");
-        expectMessage(c.other, "CannotModifyProxy");
-        EXPECT_EQ(changes(), Lines{});
-    }
+    expectSettersRefuseProxy(cases());
     EXPECT_EQ(output->getNumLinks(), 0u);
     EXPECT_NO_THROW(input->getAllowedFilesMutable());
 }

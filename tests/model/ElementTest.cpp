@@ -11,16 +11,6 @@ namespace {
 
 using Impl = CompileCommand::Impl;
 
-/// One plain property: a write of the value it holds, a write of another value, and the
-/// index that the change announces. The cases run in order on the same two elements.
-struct SetterCase {
-    char const* property;
-    std::string element; ///< the name of the element written
-    std::function<void()> same;
-    std::function<void()> other;
-    unsigned long index;
-};
-
 class SetterTest : public ModelTest {
 public:
     std::vector<SetterCase> cases() {
@@ -55,31 +45,13 @@ public:
 };
 
 TEST_F(SetterTest, UnchangedIsSkippedAndAChangeAnnouncesItsIndexOnce) {
-    for (SetterCase const& c : cases()) {
-        SCOPED_TRACE(c.property);
-        lattix::test::Journal::clear();
-        c.same();
-        EXPECT_EQ(changes(), Lines{});
-        c.other();
-        EXPECT_EQ(changes(),
-                  (Lines{"TxBegin", "NotifyModifying " + std::to_string(c.index) + " " + c.element,
-                         "TxCommit"}));
-        lattix::test::Journal::clear();
-        c.other();
-        EXPECT_EQ(changes(), Lines{});
-    }
+    expectSettersSkipUnchanged(cases());
 }
 
 TEST_F(SetterTest, AProxyRefusesEvenTheValueItHolds) {
     makeProxy(cc, "cc");
     makeProxy(d, "d");
-    for (SetterCase const& c : cases()) {
-        SCOPED_TRACE(c.property);
-        lattix::test::Journal::clear();
-        expectMessage(c.same, "CannotModifyProxy");
-        expectMessage(c.other, "CannotModifyProxy");
-        EXPECT_EQ(changes(), Lines{});
-    }
+    expectSettersRefuseProxy(cases());
     EXPECT_EQ(cc->getSrcFile(), u"");
     EXPECT_EQ(d->getValue(), boost::none);
 }

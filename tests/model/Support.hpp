@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ inline MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_latt
 
 /// A model, announcements outside a transaction refused, and names for the elements a test
 /// wants to see in the journal.
+inline void expectMessage(std::function<void()> const& action, std::string const& key);
+
 class ModelTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -117,6 +120,55 @@ public:
     Lines changes() const {
         return journal({Kind::TxBegin, Kind::TxCommit, Kind::TxAbort, Kind::NotifyModifying,
                         Kind::NotifyCreated});
+    }
+
+    /// One plain property: a write of the value it holds, a write of another value, and the
+    /// index that the change announces.
+    struct SetterCase {
+        char const* property;
+        std::string element; ///< the name of the element written
+        std::function<void()> same;
+        std::function<void()> other;
+        unsigned long index;
+    };
+
+    /// Each case: writing the held value announces nothing; another value opens a
+    /// transaction, announces its index once and commits; writing it again does nothing.
+    void expectSettersSkipUnchanged(std::vector<SetterCase> const& cases) {
+        for (SetterCase const& c : cases) {
+            SCOPED_TRACE(c.property);
+            lattix::test::Journal::clear();
+            c.same();
+            EXPECT_EQ(changes(), Lines{});
+            c.other();
+            EXPECT_EQ(changes(), (Lines{"TxBegin",
+                                        "NotifyModifying " + std::to_string(c.index) + " " +
+                                            c.element,
+                                        "TxCommit"}));
+            lattix::test::Journal::clear();
+            c.other();
+            EXPECT_EQ(changes(), Lines{});
+        }
+    }
+
+    /// Each case on a proxy: both writes raise "CannotModifyProxy" and announce nothing.
+    void expectSettersRefuseProxy(std::vector<SetterCase> const& cases) {
+        for (SetterCase const& c : cases) {
+            SCOPED_TRACE(c.property);
+            lattix::test::Journal::clear();
+            expectMessage(c.same, "CannotModifyProxy");
+            expectMessage(c.other, "CannotModifyProxy");
+            EXPECT_EQ(changes(), Lines{});
+        }
+    }
+
+    /// A new old-value store of `e` with the given changed bits set.
+    static std::unique_ptr<lattix::ModelElement::Impl::Storage>
+    store(lattix::ModelElement const& e, std::vector<unsigned long> const& bits) {
+        std::unique_ptr<lattix::ModelElement::Impl::Storage> s(e->createStorage());
+        for (unsigned long bit : bits)
+            s->changedBits().set(bit);
+        return s;
     }
 
     lattix::Model model = lattix::Model::create(u"m");

@@ -393,13 +393,6 @@ TEST_F(TraceOutputTest, DestroyingTheOutputDestroysItsMapsAndDropsItsProxies) {
 
 class MapChangeRecordTest : public TraceOutputTest {
 public:
-    std::unique_ptr<Storage> store(lattix::ModelElement const& e,
-                                   std::vector<unsigned long> const& bits) {
-        std::unique_ptr<Storage> s(e->createStorage());
-        for (unsigned long bit : bits)
-            s->changedBits().set(bit);
-        return s;
-    }
 };
 
 TEST_F(MapChangeRecordTest, RecordsCountTwoProperties) {
