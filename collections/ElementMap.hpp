@@ -181,11 +181,7 @@ public:
     /// Raw add: stores `e` under its key unless the key is taken. No liveness test and no
     /// upkeep; a proxy goes to the proxy table, an empty handle is skipped.
     void basicAdd(ModelElement const& e) override {
-        if (!e.getImpl()) {
-            return;
-        }
-        if (e.getImpl()->isProxy()) {
-            this->addProxy(detail::asHandle<T>(e));
+        if (this->basicAddSkipsOrDiverts(e)) {
             return;
         }
         K key = this->keyOf(e);

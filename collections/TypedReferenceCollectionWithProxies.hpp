@@ -145,6 +145,19 @@ public:
 protected:
     using Base::Base;
 
+    /// The first step of a raw add: an empty handle is skipped and a proxy goes to the proxy
+    /// table, never into the container. True when `e` was dealt with here.
+    bool basicAddSkipsOrDiverts(ModelElement const& e) {
+        if (!e.getImpl()) {
+            return true;
+        }
+        if (e.getImpl()->isProxy()) {
+            addProxy(detail::asHandle<T>(e));
+            return true;
+        }
+        return false;
+    }
+
     std::unique_ptr<ProxyTable> m_proxies;
 
 private:

@@ -149,11 +149,7 @@ public:
     /// Stores `e` as a member (a member stays as it is); a proxy goes to the proxy table,
     /// an empty handle is skipped. No liveness or model test.
     void basicAdd(ModelElement const& e) override {
-        if (!e.getImpl()) {
-            return;
-        }
-        if (e.getImpl()->isProxy()) {
-            this->addProxy(detail::asHandle<T>(e));
+        if (this->basicAddSkipsOrDiverts(e)) {
             return;
         }
         typename Base::Operation op(*this);
