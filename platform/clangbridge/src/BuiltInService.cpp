@@ -1,7 +1,5 @@
 #include "BuiltInService.hpp"
 
-#include "CallLog.hpp"
-
 #include <filesystem>
 #include <system_error>
 
@@ -66,18 +64,6 @@ std::vector<VariantAnalysisOutput> builtInAnalyze(std::vector<CompileCommand> co
         }
     }
     return outputs;
-}
-
-DiagnosticResults BuiltInService::formatFiles(std::vector<std::u16string> const& files) {
-    logFormat(files);
-    return builtInFormat(files);
-}
-
-std::vector<VariantAnalysisOutput>
-BuiltInService::analyze(std::vector<CompileCommand> const& commands,
-                        std::vector<VariantAnalysisInput> const& inputs) {
-    logAnalyze(commands, inputs);
-    return builtInAnalyze(commands, inputs);
 }
 
 } // namespace tavro::tooling::detail

@@ -1,6 +1,6 @@
 #pragma once
 
-// The service that answers when no test hook is set. It runs no compiler: it only looks
+// The answers of an unscripted scripted service. They run no compiler: they only look
 // whether the named source files exist.
 
 #include "tavro/tooling/ClangBridgeService.hpp"
@@ -17,13 +17,5 @@ constexpr int kReadPhase = 0;
 DiagnosticResults builtInFormat(std::vector<std::u16string> const& files);
 std::vector<VariantAnalysisOutput> builtInAnalyze(std::vector<CompileCommand> const& commands,
                                                   std::vector<VariantAnalysisInput> const& inputs);
-
-class BuiltInService final : public ClangBridgeService {
-public:
-    DiagnosticResults formatFiles(std::vector<std::u16string> const& files) override;
-    std::vector<VariantAnalysisOutput>
-    analyze(std::vector<CompileCommand> const& commands,
-            std::vector<VariantAnalysisInput> const& inputs) override;
-};
 
 } // namespace tavro::tooling::detail

@@ -2,8 +2,11 @@
 #include "tavro/tooling/test/ScriptedService.hpp"
 #include "tavro/tooling/test/ServiceHooks.hpp"
 
-#include "BuiltInService.hpp"
 #include "CallLog.hpp"
+
+#ifdef TAVRO_REAL_CLANG
+#include "clang/ClangService.hpp"
+#endif
 
 #include <mutex>
 #include <stdexcept>
@@ -12,11 +15,11 @@ namespace {
 
 using namespace tavro::tooling;
 
-enum class Answer { BuiltIn, None, Scripted, Throw };
+enum class Answer { Default, None, Scripted, Throw };
 
 struct State {
     std::mutex mutex;
-    Answer answer = Answer::BuiltIn;
+    Answer answer = Answer::Default;
     std::shared_ptr<test::ScriptedService> scripted;
     std::exception_ptr error;
     test::CallLog log;
@@ -54,10 +57,14 @@ std::optional<std::shared_ptr<ClangBridgeService>> ClangBridgeProvider::getServi
         lock.unlock();
         std::rethrow_exception(error);
     }
-    case Answer::BuiltIn:
+    case Answer::Default:
         break;
     }
-    return std::shared_ptr<ClangBridgeService>(std::make_shared<detail::BuiltInService>());
+#ifdef TAVRO_REAL_CLANG
+    return std::shared_ptr<ClangBridgeService>(std::make_shared<compiler::ClangService>());
+#else
+    return std::nullopt; // built without clang
+#endif
 }
 
 namespace detail {
@@ -102,7 +109,7 @@ void failGetService(std::exception_ptr error) {
 }
 
 void resetService() {
-    setAnswer(Answer::BuiltIn);
+    setAnswer(Answer::Default);
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.log = CallLog();

@@ -1,0 +1,243 @@
+#include "ClangService.hpp"
+
+#include "Analyzer.hpp"
+#include "CommandLine.hpp"
+#include "Format.hpp"
+#include "Merge.hpp"
+#include "Utf.hpp"
+
+#include "../CallLog.hpp"
+
+#include "tavro/tooling/LLVMException.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+namespace tavro::tooling::compiler {
+
+namespace {
+
+/// Runs `task(i)` for every i of `order` on `threads` threads, the caller's included.
+/// The first exception a task throws is rethrown once every thread has stopped.
+template <class Task>
+void runPool(std::vector<std::size_t> const& order, unsigned threads, Task const& task) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorMutex;
+    auto worker = [&] {
+        for (std::size_t i; !failed && (i = next.fetch_add(1)) < order.size();) {
+            try {
+                task(order[i]);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(errorMutex);
+                if (!error)
+                    error = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (std::system_error const&) {
+            break; // fewer threads: the caller's thread still works
+        }
+    }
+    worker();
+    for (auto& thread : pool)
+        thread.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+Command toCommand(CompileCommand const& c) {
+    Command command;
+    command.srcFile = toUtf8(c.getSrcFile());
+    command.workingDir = toUtf8(c.getWorkingDir());
+    command.language = static_cast<int>(c.getLanguageStandard());
+    for (auto const& dir : c.getIncludeDirs())
+        command.includeDirs.push_back(toUtf8(dir));
+    for (auto const& define : c.getDefines())
+        command.defines.push_back({toUtf8(define.getKey()), define.getValue().has_value(),
+                                   define.getValue() ? toUtf8(*define.getValue()) : std::string()});
+    return command;
+}
+
+/// Tasks in order of decreasing source size, so the big ones do not make the tail.
+std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
+    std::vector<std::uintmax_t> sizes;
+    for (auto const& command : commands) {
+        std::error_code ec;
+        auto const size = std::filesystem::file_size(
+            absolutePath(command.srcFile, workingDirectory(command)), ec);
+        sizes.push_back(ec ? 0 : size);
+    }
+    std::vector<std::size_t> order(commands.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    return order;
+}
+
+/// Converts the merged results to tooling records, each path once.
+class Records {
+public:
+    SourceRange range(Range const& r) {
+        auto [it, fresh] = m_paths.try_emplace(r.path);
+        if (fresh)
+            it->second = toUtf16(*r.path);
+        return SourceRange(SourceLocation(it->second, r.start), SourceLocation(it->second, r.end),
+                           toUtf16(r.text));
+    }
+
+private:
+    std::unordered_map<PathRef, std::u16string> m_paths;
+};
+
+Diagnostic fileNotFound(std::u16string const& name) {
+    return Diagnostic(kNotAnalysed, u"file not found: " + name);
+}
+
+} // namespace
+
+unsigned poolSize(std::size_t tasks) {
+    std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    if (char const* jobs = std::getenv("CLANGBRIDGE_JOBS")) {
+        long const n = std::strtol(jobs, nullptr, 10);
+        if (n > 0)
+            threads = std::min<std::size_t>(threads, static_cast<std::size_t>(n));
+    }
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min(threads, tasks)));
+}
+
+std::vector<VariantAnalysisOutput>
+ClangService::analyze(std::vector<CompileCommand> const& commands,
+                      std::vector<VariantAnalysisInput> const& inputs) {
+    detail::logAnalyze(commands, inputs);
+    AnalyzeOptions options;
+    options.links = options.trace = false;
+    for (auto const& input : inputs) {
+        if (input.valueless_by_exception())
+            throw std::bad_variant_access();
+        (input.index() == 0 ? options.links : options.trace) = true;
+    }
+    if (inputs.empty())
+        return {};
+
+    // Equal commands are parsed once.
+    std::vector<CompileCommand> distinct;
+    std::vector<std::size_t> unitOf;
+    for (auto const& command : commands) {
+        auto found = std::find(distinct.begin(), distinct.end(), command);
+        unitOf.push_back(static_cast<std::size_t>(found - distinct.begin()));
+        if (found == distinct.end())
+            distinct.push_back(command);
+    }
+    std::vector<Command> converted;
+    for (auto const& command : distinct)
+        converted.push_back(toCommand(command));
+
+    Analyzer const analyzer;
+    PathTable paths;
+    std::vector<UnitResult> units(converted.size());
+    runPool(largestFirst(converted), poolSize(converted.size()),
+            [&](std::size_t i) { units[i] = analyzer.analyze(converted[i], options, paths); });
+
+    try {
+        std::vector<UnitResult const*> ordered;
+        for (std::size_t unit : unitOf)
+            ordered.push_back(&units[unit]);
+        Records records;
+
+        DiagnosticResults diagnostics;
+        for (MergedDiag const& d : mergeDiagnostics(ordered))
+            diagnostics.add(d.diag ? Diagnostic(d.diag->phase, toUtf16(d.diag->text))
+                                   : fileNotFound(commands[d.unit].getSrcFile()));
+
+        LinksAnalysis::Output links;
+        if (options.links) {
+            NavLinks& nav = links.links.getNavLinks();
+            for (Anchor const& anchor : mergeAnchors(ordered)) {
+                SourceRange const sink = records.range(anchor.sink);
+                nav.addSink(sink);
+                for (Range const& source : anchor.sources) {
+                    SourceRange converted = records.range(source);
+                    if (converted != sink)
+                        nav.add(converted, sink);
+                }
+            }
+            for (TraceRegion const& region : mergeTraceRegions(ordered))
+                links.traceLinks.add(TraceLink(records.range(region.source),
+                                               toUtf16(region.script), region.instance,
+                                               region.line));
+            links.diagnostics = diagnostics;
+        }
+
+        TraceAnalysis::Output trace;
+        if (options.trace) {
+            for (std::size_t i = 0; i < commands.size(); ++i) {
+                auto& map = trace.locations[commands[i].getSrcFile()];
+                for (MapEntry const& entry : ordered[i]->map) {
+                    Extent const& a = entry.aligned;
+                    map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
+                                    CodeLocation{a.startOffset, a.endOffset, a.startLine,
+                                                 a.startColumn, a.endLine, a.endColumn});
+                }
+            }
+            trace.diagnostics = diagnostics;
+        }
+
+        std::vector<VariantAnalysisOutput> outputs;
+        outputs.reserve(inputs.size());
+        for (auto const& input : inputs) {
+            if (input.index() == 0)
+                outputs.emplace_back(std::in_place_index<0>, links);
+            else
+                outputs.emplace_back(std::in_place_index<1>, trace);
+        }
+        return outputs;
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory while merging the analysis results");
+    }
+}
+
+DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& files) {
+    detail::logFormat(files);
+    // A name given twice is formatted once.
+    std::vector<std::u16string> names;
+    for (auto const& file : files)
+        if (std::find(names.begin(), names.end(), file) == names.end())
+            names.push_back(file);
+    std::vector<std::vector<Diagnostic>> results(names.size());
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    runPool(order, poolSize(names.size()), [&](std::size_t i) {
+        std::string const path = absolutePath(toUtf8(names[i]), "");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            results[i].push_back(fileNotFound(names[i]));
+            return;
+        }
+        for (Diag const& d : formatFile(path))
+            results[i].push_back(Diagnostic(d.phase, toUtf16(d.text)));
+    });
+    DiagnosticResults diagnostics;
+    for (auto const& result : results)
+        for (auto const& d : result)
+            diagnostics.add(d);
+    return diagnostics;
+}
+
+} // namespace tavro::tooling::compiler

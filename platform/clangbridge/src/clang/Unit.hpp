@@ -1,0 +1,128 @@
+#pragma once
+
+// Plain records of the clang service: one compile command in UTF-8, and what the
+// analysis of one command yields. No clang header is needed to use them; the service
+// converts to the tooling records (UTF-16) only after the merge.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
+
+namespace tavro::tooling::compiler {
+
+/// One compile command, converted from `CompileCommand`.
+struct Command {
+    struct Define {
+        std::string key;
+        bool hasValue = false;
+        std::string value;
+    };
+    /// As given (diagnostics and trace keys use this text).
+    std::string srcFile;
+    std::string workingDir;
+    /// `LanguageStandard` ordinal; outside 0..24 it is treated as 0.
+    int language = 0;
+    std::vector<std::string> includeDirs;
+    std::vector<Define> defines;
+};
+
+/// An interned absolute, lexically normal path: equal paths are one object, so ranges
+/// carry a pointer and compare paths by address.
+using PathRef = std::string const*;
+
+/// The paths of one `analyze` call. Shared by the worker threads.
+class PathTable {
+public:
+    PathRef intern(std::string const& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return &*m_paths.insert(path).first; // nodes never move
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_set<std::string> m_paths;
+};
+
+/// Bytes of one file: offsets, both ends inclusive, and the text they cover (UTF-8).
+struct Range {
+    PathRef path = nullptr;
+    std::uint32_t start = 0;
+    /// Inclusive: a one-byte token has `start == end`.
+    std::uint32_t end = 0;
+    std::string text;
+
+    bool operator==(Range const& o) const {
+        return path == o.path && start == o.start && end == o.end && text == o.text;
+    }
+    bool operator!=(Range const& o) const { return !(*this == o); }
+    /// Path text first, so the order does not depend on where paths were interned.
+    bool operator<(Range const& o) const {
+        if (path != o.path)
+            return *path < *o.path;
+        return std::tie(start, end, text) < std::tie(o.start, o.end, o.text);
+    }
+};
+
+enum class Role : std::uint8_t { Definition, Declaration, Reference };
+
+/// One occurrence of an entity (declaration, macro, label or included file).
+struct Occurrence {
+    /// 64-bit hash of the entity's identity (clang's USR, or a label or file key).
+    std::uint64_t symbol = 0;
+    Role role = Role::Reference;
+    Range range;
+};
+
+/// A closed trace-marker region.
+struct TraceRegion {
+    Range source;
+    std::string script;
+    std::uint64_t instance = 0;
+    std::uint64_t line = 0;
+};
+
+/// An aligned range: offsets inclusive, 1-based lines and byte columns of both ends.
+struct Extent {
+    std::uint64_t startOffset = 0, endOffset = 0;
+    std::uint64_t startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
+};
+
+/// One key of the aligned-range map: a token start of the main file and its extent.
+struct MapEntry {
+    std::uint64_t line = 0, column = 0;
+    Extent aligned;
+};
+
+/// Phases of the service's diagnostics.
+enum Phase : int {
+    /// The command could not be analysed.
+    kNotAnalysed = 0,
+    /// clang's errors and warnings, the service's own warnings.
+    kReported = 1,
+    /// Notes and the extra lines of a diagnostic.
+    kNote = 2,
+    /// Formatting failures.
+    kFormat = 3,
+};
+
+struct Diag {
+    int phase = kReported;
+    std::string text;
+};
+
+/// Everything the analysis of one command yields.
+struct UnitResult {
+    std::vector<Occurrence> occurrences;
+    std::vector<TraceRegion> traceRegions;
+    /// The main file's map; empty unless the trace map was asked for.
+    std::vector<MapEntry> map;
+    std::vector<Diag> diagnostics;
+    /// The source file is missing or not a regular file: nothing was parsed.
+    bool missing = false;
+};
+
+} // namespace tavro::tooling::compiler
