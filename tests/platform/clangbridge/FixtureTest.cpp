@@ -1,0 +1,321 @@
+// The clang service on small fixtures with exact expected links, trace links, maps and
+// diagnostics.
+
+#include "tests/platform/clangbridge/ServiceFixture.hpp"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+using namespace clangbridgetest;
+using tooling::CompileCommand;
+using tooling::Define;
+
+using FixtureTest = ServiceFixture;
+
+char const A_C[] = R"(#include $file.r[["util.h"]]
+#include <stdio.h>
+
+int $counter[[counter]] = 0;
+
+static void $tick[[tick]](void) { $counter.r[[counter]]++; }
+
+int $add[[add]](int $a[[a]], int $b[[b]]) {
+    return $a.r[[a]] + $b.r[[b]];
+}
+
+int $main[[main]](void) {
+    $point_t.r[[point_t]] $p[[p]] = {.$x.r[[x]] = 1, .$y.r[[y]] = 2};
+    struct $point.r[[point]] $q[[q]] = $p.r[[p]];
+    int $s[[s]] = $SQUARE.r[[SQUARE]]($p.r[[p]].$x.r[[x]]) + $add.r[[add]]($q.r[[q]].$y.r[[y]], 3);
+    $CALL_TWICE.r[[CALL_TWICE]]($tick.r[[tick]]);
+#ifdef $UTIL_H.r[[UTIL_H]]
+    printf("%d %d\n", $s.r[[s]], $counter.r[[counter]]);
+#endif
+#if 0
+    add(1, 2);
+#endif
+    goto $done.r[[done]];
+$done[[done]]:
+    return 0;
+}
+)";
+
+char const UTIL_H[] = R"($file[[#ifndef UTIL_H]]
+#define $UTIL_H[[UTIL_H]]
+#define $SQUARE[[SQUARE]](x) ((x) * (x))
+#define $CALL_TWICE[[CALL_TWICE]](f) (f(), f())
+struct $point[[point]] { int $x[[x]]; int $y[[y]]; };
+typedef struct $point.r[[point]] $point_t[[point_t]];
+int $add.r[[add]](int $ha[[a]], int $hb[[b]]);
+extern int $counter.r[[counter]];
+#endif
+)";
+
+TEST_F(FixtureTest, CLinksMacrosIncludesAndLabels) {
+    write("a.c", A_C);
+    write("inc/util.h", UTIL_H);
+    auto const out = links({command("a.c", 7, {u"inc"})});
+    std::set<std::string> const files{"a.c", "inc/util.h"};
+    LinkTable const expected = expectedLinks(files);
+    EXPECT_EQ(actualLinks(out.links.getNavLinks(), files), expected);
+    std::size_t references = 0;
+    for (auto const& [anchor, sources] : expected)
+        references += sources.size();
+    EXPECT_EQ(expected.size(), 20u);
+    EXPECT_EQ(references, 24u);
+    EXPECT_TRUE(out.traceLinks.getLinks().empty());
+    EXPECT_EQ(texts(out.diagnostics), std::vector<std::string>{});
+}
+
+TEST_F(FixtureTest, CxxLinksNamesOfSeveralTokensConstructorsTemplatesLambdas) {
+    write("b.cpp", R"(#include <vector>
+namespace $geo[[geo]] {
+struct $Shape[[Shape]] {
+    virtual $dtor[[~$Shape.r[[Shape]]]]() = default;
+    virtual double $area[[area]]() const = 0;
+};
+struct $Square[[Square]] : $Shape.r[[Shape]] {
+    explicit $ctor[[$Square.r[[Square]]]](double $s[[s]]) : $side.r[[side]]($s.r[[s]]) {}
+    double $area2[[area]]() const override { return $side.r[[side]] * $side.r[[side]]; }
+    double $side[[side]];
+};
+template <typename $T[[T]]> $T.r[[T]] $twice[[twice]]($T.r[[T]] $v[[v]]) { return $v.r[[v]] + $v.r[[v]]; }
+} // namespace geo
+
+struct $Vec[[Vec]] { int $vv[[v]]; $Vec.r[[Vec]] $plus[[operator+]]($Vec.r[[Vec]] $o[[o]]) const { return {$vv.r[[v]] + $o.r[[o]].$vv.r[[v]]}; } };
+
+int $main[[main]]() {
+    $geo.r[[geo]]::$Square.r[[Square]] $sq[[sq]]$ctor.r[[(]]2.0);
+    $geo.r[[geo]]::$Shape.r[[Shape]]& $s2[[s]] = $sq.r[[sq]];
+    std::vector<$geo.r[[geo]]::$Square.r[[Square]]> $all[[all]]{$sq.r[[sq]]};
+    double $d[[d]] = $geo.r[[geo]]::$twice.r[[twice]]($s2.r[[s]].$area.r[[area]]()) + $all.r[[all]].front().$side.r[[side]];
+    $Vec.r[[Vec]] $a[[a]]{1}, $b[[b]]{2};
+    $Vec.r[[Vec]] $c[[c]] = $a.r[[a]] $plus.r[[+]] $b.r[[b]];
+    auto $f[[f]] = [&](int $k[[k]]) { return $k.r[[k]] + $c.r[[c]].$vv.r[[v]]; };
+    return static_cast<int>($d.r[[d]]) + $f.r[[f]](1) + $geo.r[[geo]]::$twice.r[[twice]](3);
+}
+)");
+    auto const out = links({command("b.cpp", 9)});
+    LinkTable const expected = expectedLinks({"b.cpp"});
+    EXPECT_EQ(actualLinks(out.links.getNavLinks(), {"b.cpp"}), expected);
+    std::size_t references = 0;
+    for (auto const& [anchor, sources] : expected)
+        references += sources.size();
+    EXPECT_EQ(expected.size(), 26u);
+    EXPECT_EQ(references, 43u);
+    EXPECT_TRUE(out.diagnostics.getDiagnostics().empty());
+}
+
+TEST_F(FixtureTest, CudaParsesHostSideForEveryCudaOrdinal) {
+    write("k.cu", R"(__global__ void $k[[k]](int *$p[[p]]) { $p.r[[p]][threadIdx.x] = 1; }
+int $main[[main]]() { int *$p2[[p]] = 0; $k.r[[k]]<<<1, 1>>>($p2.r[[p]]); return 0; }
+)");
+    for (int ordinal = 16; ordinal <= 24; ++ordinal) {
+        SCOPED_TRACE(ordinal);
+        auto const out = links({command("k.cu", ordinal)});
+        EXPECT_EQ(texts(out.diagnostics), std::vector<std::string>{});
+        EXPECT_EQ(actualLinks(out.links.getNavLinks(), {"k.cu"}), expectedLinks({"k.cu"}));
+    }
+}
+
+char const GEN_C[] = R"(/* generated from ctrl.m */
+int gain(int x);
+
+int step(int u) {
+    /* @trace-begin ctrl.m 1 12 */
+    $t1[[int y = gain(u) * 2;]]
+    /* @trace-end */
+    // @trace-begin "dir with space/ctrl.m" 2 13
+    $t2[[if (y > 3) {
+        /* @trace-begin sub.m 1 4 */ $t3[[y = 0;]] /* @trace-end */
+    }]]
+    // @trace-end
+    /* @trace-begin ctrl.m 1 14 */
+    $t4[[return y;]]
+    /* @trace-end */
+}
+/* @trace-end */
+/* @trace-bogus */
+#if 0
+/* @trace-begin never.m 1 1 */ int z; /* @trace-end */
+#endif
+)";
+
+TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
+    write("gen.c", GEN_C);
+    auto const out = links({command("gen.c")});
+    std::set<std::string> actual;
+    for (auto const& link : out.traceLinks.getLinks())
+        actual.insert(utf8(link.getScriptName()) + " " +
+                      std::to_string(link.getScriptInstance()) + " " +
+                      std::to_string(link.getScriptLine()) + " " + shown(link.getSource()));
+    std::set<std::string> const expected{
+        "ctrl.m 1 12 " + shown("gen.c", "t1"),
+        "dir with space/ctrl.m 2 13 " + shown("gen.c", "t2"),
+        "sub.m 1 4 " + shown("gen.c", "t3"),
+        "ctrl.m 1 14 " + shown("gen.c", "t4"),
+    };
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(texts(out.diagnostics),
+              (std::vector<std::string>{
+                  "1 " + path("gen.c") + ":17:1: warning: @trace-end without an open @trace-begin",
+                  "1 " + path("gen.c") +
+                      ":18:1: warning: malformed trace marker: expected @trace-begin or @trace-end"}));
+}
+
+// Every token start of gen.c and the extent it maps to: line:column -> [start..end]
+// startLine:startColumn-endLine:endColumn.
+char const GEN_C_MAP[] = R"(2:1 -> [28..42] 2:1-2:15
+2:5 -> [28..42] 2:1-2:15
+2:9 -> [36..36] 2:9-2:9
+2:10 -> [37..41] 2:10-2:14
+2:14 -> [37..41] 2:10-2:14
+2:15 -> [42..42] 2:15-2:15
+2:16 -> [43..43] 2:16-2:16
+4:1 -> [46..366] 4:1-16:1
+4:5 -> [46..366] 4:1-16:1
+4:9 -> [54..54] 4:9-4:9
+4:10 -> [55..59] 4:10-4:14
+4:14 -> [55..59] 4:10-4:14
+4:15 -> [60..60] 4:15-4:15
+4:17 -> [62..366] 4:17-16:1
+6:5 -> [103..122] 6:5-6:24
+6:9 -> [103..121] 6:5-6:23
+6:11 -> [109..109] 6:11-6:11
+6:13 -> [111..117] 6:13-6:19
+6:17 -> [115..115] 6:17-6:17
+6:18 -> [116..116] 6:18-6:18
+6:19 -> [117..117] 6:19-6:19
+6:21 -> [111..121] 6:13-6:23
+6:23 -> [121..121] 6:23-6:23
+6:24 -> [122..122] 6:24-6:24
+9:5 -> [198..276] 9:5-11:5
+9:8 -> [201..201] 9:8-9:8
+9:9 -> [202..202] 9:9-9:9
+9:11 -> [202..206] 9:9-9:13
+9:13 -> [206..206] 9:13-9:13
+9:14 -> [207..207] 9:14-9:14
+9:16 -> [209..276] 9:16-11:5
+10:38 -> [248..248] 10:38-10:38
+10:40 -> [248..252] 10:38-10:42
+10:42 -> [252..252] 10:42-10:42
+10:43 -> [253..253] 10:43-10:43
+11:5 -> [276..276] 11:5-11:5
+14:5 -> [335..342] 14:5-14:12
+14:12 -> [342..342] 14:12-14:12
+14:13 -> [343..343] 14:13-14:13
+16:1 -> [366..366] 16:1-16:1
+19:1 -> [404..408] 19:1-19:5
+19:2 -> [404..408] 19:1-19:5
+19:5 -> [404..408] 19:1-19:5
+21:1 -> [465..470] 21:1-21:6
+21:2 -> [465..470] 21:1-21:6
+)";
+
+TEST_F(FixtureTest, TraceMapTakesEachTokenToTheConstructItDesignates) {
+    write("gen.c", GEN_C);
+    auto const out = trace({command("gen.c")});
+    ASSERT_EQ(out.locations.size(), 1u);
+    auto const& map = out.locations.at(upath("gen.c"));
+    std::ostringstream actual;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, tooling::CodeLocation> sorted;
+    for (auto const& [at, aligned] : map)
+        sorted[{at.Line, at.Column}] = aligned;
+    for (auto const& [at, a] : sorted)
+        actual << at.first << ":" << at.second << " -> [" << a.StartOffset << ".." << a.EndOffset
+               << "] " << a.StartLine << ":" << a.StartColumn << "-" << a.EndLine << ":"
+               << a.EndColumn << "\n";
+    EXPECT_EQ(actual.str(), GEN_C_MAP);
+    EXPECT_EQ(map.size(), 45u);
+    // Markers are read for links only.
+    EXPECT_EQ(texts(out.diagnostics), std::vector<std::string>{});
+}
+
+char const D_C[] = R"(#include "bad.h"
+#define DIV(a, b) ((a) / (b))
+long redecl(int);
+int f(int *p) {
+    int k = DIV(1, 0);
+    if (p = 0) return 1;
+    return undeclared + k;
+}
+)";
+
+std::vector<std::string> compilerDiagnostics(std::string const& line) {
+    std::vector<std::string> out;
+    FILE* pipe = ::popen((line + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string text(buffer);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (text.rfind("In file included from ", 0) != 0 && text.find(" generated.") == std::string::npos)
+            out.push_back(text);
+    }
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_F(FixtureTest, DiagnosticsAreTheCompilersLinesWithTheirPhases) {
+    write("d.c", D_C);
+    write("inc/bad.h", "static int unused_in_header(int x) { return x; }\nint redecl(int);\n");
+    auto const out = links({command("d.c", 7, {u"inc"})});
+    std::string const d = path("d.c"), h = path("inc/bad.h");
+    std::vector<std::string> const expected{
+        "1 " + d + ":3:6: error: conflicting types for 'redecl'",
+        "2 " + h + ":2:5: note: previous declaration is here",
+        "1 " + d + ":6:11: warning: using the result of an assignment as a condition without "
+                   "parentheses [-Wparentheses]",
+        "2 " + d + ":6:11: note: place parentheses around the assignment to silence this warning",
+        "2 " + d + ":6:11: note: use '==' to turn this assignment into an equality comparison",
+        "1 " + d + ":7:12: error: use of undeclared identifier 'undeclared'",
+        "1 " + d + ":5:13: warning: division by zero is undefined [-Wdivision-by-zero]",
+        "2 " + d + ":2:24: note: expanded from macro 'DIV'",
+    };
+    EXPECT_EQ(texts(out.diagnostics), expected);
+
+    if (std::system("command -v clang-14 > /dev/null 2>&1") == 0) {
+        std::vector<std::string> lines;
+        for (auto const& e : expected)
+            lines.push_back(e.substr(2));
+        EXPECT_EQ(compilerDiagnostics("clang-14 -fsyntax-only -fno-caret-diagnostics "
+                                      "-fno-color-diagnostics -x c -std=gnu17 -I" +
+                                      path("inc") + " " + d),
+                  lines);
+    }
+}
+
+TEST_F(FixtureTest, MissingSourceIsReportedAndNeverStopsTheOthers) {
+    write("gen.c", GEN_C);
+    fs::create_directories(m_dir / "folder");
+    std::vector<CompileCommand> const commands{
+        CompileCommand(u"gone.c", utf16(m_dir.string()), tooling::LanguageStandard::C11, {}, {}),
+        command("gen.c"),
+        command("folder"),
+    };
+    auto const outputs =
+        service()->analyze(commands, {tooling::LinksAnalysis::Input{}, tooling::TraceAnalysis::Input{}});
+    ASSERT_EQ(outputs.size(), 2u);
+    auto const& l = std::get<tooling::LinksAnalysis::Output>(outputs[0]);
+    auto const& t = std::get<tooling::TraceAnalysis::Output>(outputs[1]);
+    std::vector<std::string> const expected{
+        "0 file not found: gone.c",
+        "1 " + path("gen.c") + ":17:1: warning: @trace-end without an open @trace-begin",
+        "1 " + path("gen.c") +
+            ":18:1: warning: malformed trace marker: expected @trace-begin or @trace-end",
+        "0 file not found: " + path("folder"),
+    };
+    EXPECT_EQ(texts(l.diagnostics), expected);
+    EXPECT_EQ(texts(t.diagnostics), expected);
+    EXPECT_EQ(l.traceLinks.getLinks().size(), 4u);
+    ASSERT_EQ(t.locations.size(), 3u);
+    EXPECT_TRUE(t.locations.at(u"gone.c").empty());
+    EXPECT_TRUE(t.locations.at(upath("folder")).empty());
+    EXPECT_EQ(t.locations.at(upath("gen.c")).size(), 45u);
+}
+
+} // namespace
