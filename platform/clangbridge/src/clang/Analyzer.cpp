@@ -249,12 +249,25 @@ public:
         if (index::generateUSRForMacro(name->getName(), macro->getDefinitionLoc(), *m_state.sm,
                                        usr))
             return;
+        withDefiningFile(usr, macro->getDefinitionLoc());
         bool const definition = roles & static_cast<unsigned>(index::SymbolRole::Definition);
         bool const recorded = add(usr, definition ? Role::Definition : Role::Reference, loc);
         // A macro of a system header is known by the references from other files.
         if (recorded && !definition && m_seenMacros.insert(macro).second &&
             m_state.sm->isInSystemHeader(macro->getDefinitionLoc()))
             add(usr, Role::Definition, macro->getDefinitionLoc());
+    }
+
+    /// clang's USRs of macros and of entities without linkage name their file by its
+    /// base name only: two headers of the same name would merge. The full path is added.
+    void withDefiningFile(llvm::SmallVectorImpl<char>& usr, SourceLocation loc) {
+        SourceManager& sm = *m_state.sm;
+        if (loc.isInvalid() || sm.isInSystemHeader(sm.getExpansionLoc(loc)))
+            return;
+        if (PathRef path = m_state.info(sm.getFileID(sm.getExpansionLoc(loc))).path) {
+            usr.push_back('@');
+            usr.append(path->begin(), path->end());
+        }
     }
 
     /// Records one occurrence; false when there is none to record.
@@ -290,6 +303,8 @@ private:
         llvm::SmallString<128> usr;
         if (index::generateUSRForDecl(decl, usr))
             return; // no identity: nothing to link
+        if (auto* named = dyn_cast<NamedDecl>(decl); named && !named->isExternallyVisible())
+            withDefiningFile(usr, decl->getCanonicalDecl()->getLocation());
         SourceLocation nameEnd;
         if (auto* fn = dyn_cast_or_null<FunctionDecl>(node.OrigD); fn && fn->getLocation() == loc)
             nameEnd = fn->getNameInfo().getEndLoc();
