@@ -64,7 +64,11 @@ protected:
     fs::path m_dir;
 };
 
-// --- The built-in service --------------------------------------------------------------
+// --- The built-in answers of an unscripted scripted service ------------------------------
+
+std::shared_ptr<ClangBridgeService> builtIn() {
+    return hooks::useScriptedService();
+}
 
 TEST_F(ClangBridgeServiceTest, BuiltInAnswersOneOutputPerInputWithMissingSourcesReported) {
     std::vector<CompileCommand> const commands{
@@ -76,7 +80,7 @@ TEST_F(ClangBridgeServiceTest, BuiltInAnswersOneOutputPerInputWithMissingSources
     };
     std::vector<VariantAnalysisInput> const inputs{TraceAnalysis::Input{}, LinksAnalysis::Input{},
                                                    TraceAnalysis::Input{}};
-    auto const outputs = service()->analyze(commands, inputs);
+    auto const outputs = builtIn()->analyze(commands, inputs);
     ASSERT_EQ(indices(outputs), (std::vector<std::size_t>{1, 0, 1}));
 
     auto const& links = std::get<LinksAnalysis::Output>(outputs[1]);
@@ -98,14 +102,14 @@ TEST_F(ClangBridgeServiceTest, BuiltInAnswersOneOutputPerInputWithMissingSources
 }
 
 TEST_F(ClangBridgeServiceTest, BuiltInAnswersNoInputsWithNoOutputs) {
-    EXPECT_TRUE(service()->analyze({command(u"gone.c")}, {}).empty());
-    EXPECT_EQ(indices(service()->analyze({}, linksThenTrace())), (std::vector<std::size_t>{0, 1}));
+    EXPECT_TRUE(builtIn()->analyze({command(u"gone.c")}, {}).empty());
+    EXPECT_EQ(indices(builtIn()->analyze({}, linksThenTrace())), (std::vector<std::size_t>{0, 1}));
 }
 
 TEST_F(ClangBridgeServiceTest, BuiltInFormatReportsMissingFilesAndLeavesFilesAsTheyAre) {
     fs::create_directories(m_dir / "sub");
     DiagnosticResults const result =
-        service()->formatFiles({present(), (m_dir / "gone.c").u16string(),
+        builtIn()->formatFiles({present(), (m_dir / "gone.c").u16string(),
                                 (m_dir / "sub").u16string(), std::u16string(u"\xd800.c")});
     ASSERT_EQ(result.getDiagnostics().size(), 3u);
     EXPECT_EQ(result.getDiagnostics()[0].getText(), u"file not found: " + dir() + u"/gone.c");
@@ -117,12 +121,29 @@ TEST_F(ClangBridgeServiceTest, BuiltInFormatReportsMissingFilesAndLeavesFilesAsT
     EXPECT_EQ(content, "int x;\n");
 }
 
-TEST_F(ClangBridgeServiceTest, BuiltInServiceIsEngagedAndOwnedByTheCaller) {
+// --- The default service -----------------------------------------------------------------
+
+#ifdef TAVRO_REAL_CLANG
+TEST_F(ClangBridgeServiceTest, DefaultServiceIsANewRealServiceOwnedByTheCaller) {
     auto result = ClangBridgeProvider::getService();
     ASSERT_TRUE(result);
     ASSERT_NE(*result, nullptr);
     EXPECT_EQ(result->use_count(), 1);
+    EXPECT_NE(ClangBridgeProvider::getService()->get(), result->get());
+    // It parses: an error of the source comes back as clang's diagnostic.
+    std::ofstream(m_dir / "bad.c") << "int x = ;\n";
+    auto outputs = (*result)->analyze({command((m_dir / "bad.c").u16string())}, linksThenTrace());
+    ASSERT_EQ(indices(outputs), (std::vector<std::size_t>{0, 1}));
+    auto const& diags = std::get<LinksAnalysis::Output>(outputs[0]).diagnostics.getDiagnostics();
+    ASSERT_EQ(diags.size(), 1u);
+    EXPECT_EQ(diags[0].getPhase(), 1);
+    EXPECT_EQ(diags[0].getText(), (m_dir / "bad.c").u16string() + u":1:9: error: expected expression");
 }
+#else
+TEST_F(ClangBridgeServiceTest, WithoutClangThereIsNoDefaultService) {
+    EXPECT_FALSE(ClangBridgeProvider::getService());
+}
+#endif
 
 // --- Provider hooks ----------------------------------------------------------------------
 
@@ -131,7 +152,9 @@ TEST_F(ClangBridgeServiceTest, NoServiceGivesAnEmptyResultUntilReset) {
     EXPECT_FALSE(ClangBridgeProvider::getService());
     EXPECT_FALSE(ClangBridgeProvider::getService());
     hooks::resetService();
+#ifdef TAVRO_REAL_CLANG
     EXPECT_TRUE(ClangBridgeProvider::getService());
+#endif
 }
 
 TEST_F(ClangBridgeServiceTest, GetServiceThrowsTheGivenException) {
@@ -157,7 +180,9 @@ TEST_F(ClangBridgeServiceTest, ScriptedServiceIsTheSameOnEveryCallAndDroppedOnRe
     EXPECT_EQ(scripted.use_count(), 2); // the test and the hooks
     hooks::resetService();
     EXPECT_EQ(scripted.use_count(), 1);
+#ifdef TAVRO_REAL_CLANG
     EXPECT_NE(service().get(), scripted.get());
+#endif
 }
 
 // --- Scripted answers --------------------------------------------------------------------
@@ -253,8 +278,16 @@ TEST_F(ClangBridgeServiceTest, ScriptedFailuresThrowTheGivenExceptionAfterLoggin
 TEST_F(ClangBridgeServiceTest, LogRecordsWhatEveryServiceReceivedUntilReset) {
     std::vector<CompileCommand> const commands{command(u"a.c", u"/w"), command(u"a.c", u"/w"),
                                                command(u"b.c")};
-    service()->analyze(commands, linksThenTrace()); // built-in
+#ifdef TAVRO_REAL_CLANG
+    service()->analyze(commands, linksThenTrace()); // the real service
+    std::size_t const getServiceCalls = 4;
+#else
+    std::size_t const getServiceCalls = 3;
+#endif
     auto scripted = hooks::useScriptedService();
+#ifndef TAVRO_REAL_CLANG
+    scripted->analyze(commands, linksThenTrace());
+#endif
     scripted->setOutputs({});
     service()->analyze({}, {TraceAnalysis::Input{}});
     service()->formatFiles({u"x.c", u"x.c", u""});
@@ -262,7 +295,7 @@ TEST_F(ClangBridgeServiceTest, LogRecordsWhatEveryServiceReceivedUntilReset) {
     ClangBridgeProvider::getService();
 
     auto log = hooks::recordedCalls();
-    EXPECT_EQ(log.getServiceCalls, 4u);
+    EXPECT_EQ(log.getServiceCalls, getServiceCalls);
     ASSERT_EQ(log.analyzeCalls.size(), 2u);
     EXPECT_EQ(log.analyzeCalls[0].commands, commands);
     EXPECT_EQ(log.analyzeCalls[0].commands[0].getDefines(),
