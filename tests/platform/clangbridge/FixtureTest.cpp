@@ -1,6 +1,7 @@
 // The clang service on small fixtures with exact expected links, trace links, maps and
 // diagnostics.
 
+#include "tests/platform/clangbridge/Fixtures.hpp"
 #include "tests/platform/clangbridge/ServiceFixture.hpp"
 
 #include <cstdio>
@@ -14,44 +15,7 @@ using tooling::Define;
 
 using FixtureTest = ServiceFixture;
 
-char const A_C[] = R"(#include $file.r[["util.h"]]
-#include <stdio.h>
 
-int $counter[[counter]] = 0;
-
-static void $tick[[tick]](void) { $counter.r[[counter]]++; }
-
-int $add[[add]](int $a[[a]], int $b[[b]]) {
-    return $a.r[[a]] + $b.r[[b]];
-}
-
-int $main[[main]](void) {
-    $point_t.r[[point_t]] $p[[p]] = {.$x.r[[x]] = 1, .$y.r[[y]] = 2};
-    struct $point.r[[point]] $q[[q]] = $p.r[[p]];
-    int $s[[s]] = $SQUARE.r[[SQUARE]]($p.r[[p]].$x.r[[x]]) + $add.r[[add]]($q.r[[q]].$y.r[[y]], 3);
-    $CALL_TWICE.r[[CALL_TWICE]]($tick.r[[tick]]);
-#ifdef $UTIL_H.r[[UTIL_H]]
-    printf("%d %d\n", $s.r[[s]], $counter.r[[counter]]);
-#endif
-#if 0
-    add(1, 2);
-#endif
-    goto $done.r[[done]];
-$done[[done]]:
-    return 0;
-}
-)";
-
-char const UTIL_H[] = R"($file[[#ifndef UTIL_H]]
-#define $UTIL_H[[UTIL_H]]
-#define $SQUARE[[SQUARE]](x) ((x) * (x))
-#define $CALL_TWICE[[CALL_TWICE]](f) (f(), f())
-struct $point[[point]] { int $x[[x]]; int $y[[y]]; };
-typedef struct $point.r[[point]] $point_t[[point_t]];
-int $add.r[[add]](int $ha[[a]], int $hb[[b]]);
-extern int $counter.r[[counter]];
-#endif
-)";
 
 TEST_F(FixtureTest, CLinksMacrosIncludesAndLabels) {
     write("a.c", A_C);
@@ -120,28 +84,6 @@ int $main[[main]]() { int *$p2[[p]] = 0; $k.r[[k]]<<<1, 1>>>($p2.r[[p]]); return
     }
 }
 
-char const GEN_C[] = R"(/* generated from ctrl.m */
-int gain(int x);
-
-int step(int u) {
-    /* @trace-begin ctrl.m 1 12 */
-    $t1[[int y = gain(u) * 2;]]
-    /* @trace-end */
-    // @trace-begin "dir with space/ctrl.m" 2 13
-    $t2[[if (y > 3) {
-        /* @trace-begin sub.m 1 4 */ $t3[[y = 0;]] /* @trace-end */
-    }]]
-    // @trace-end
-    /* @trace-begin ctrl.m 1 14 */
-    $t4[[return y;]]
-    /* @trace-end */
-}
-/* @trace-end */
-/* @trace-bogus */
-#if 0
-/* @trace-begin never.m 1 1 */ int z; /* @trace-end */
-#endif
-)";
 
 TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
     write("gen.c", GEN_C);

@@ -1,0 +1,133 @@
+// End to end: `runAnalyses` over the C fixtures with the real clang service, through the
+// links document and the stored location maps.
+
+#include "tests/model/bridge/BridgeSupport.hpp"
+#include "tests/platform/clangbridge/Annotations.hpp"
+#include "tests/platform/clangbridge/Fixtures.hpp"
+
+#include <br/i18n/Convert.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <unistd.h>
+
+namespace bridgetest {
+namespace {
+
+namespace fs = std::filesystem;
+using br::i18n::ustring_to_utf8;
+using br::i18n::utf8_to_ustring;
+using clangbridgetest::Annotations;
+
+class RealServiceTest : public BridgeTest {
+public:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        tooling::test::resetService(); // the real service
+        dir = fs::temp_directory_path() / ("clangbridge-e2e-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "inc");
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        BridgeTest::TearDown();
+    }
+
+    Annotations write(std::string const& name, char const* annotated) {
+        Annotations a(annotated);
+        std::ofstream(dir / name, std::ios::binary) << a.code();
+        return a;
+    }
+    std::u16string file(std::string const& name) const {
+        return utf8_to_ustring((dir / name).string());
+    }
+    CompileCommand command(std::string const& name, std::vector<std::u16string> includes) {
+        CompileCommand const c = CompileCommand::create(model, boost::uuids::uuid());
+        c->setSrcFile(file(name));
+        c->setWorkingDir(file(""));
+        c->setLanguage(LanguageStandard::GNU_C17);
+        for (auto const& i : includes)
+            c->getIncludeDirsMutable().push_back(i);
+        return c;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RealServiceTest, LinksDocumentAndLocationMapsOfTheCFixtures) {
+    Annotations const a = write("a.c", clangbridgetest::A_C);
+    Annotations const h = write("inc/util.h", clangbridgetest::UTIL_H);
+    Annotations const g = write("gen.c", clangbridgetest::GEN_C);
+    LinksAnalysis const links =
+        linksAnalysis({file("a.c"), file("inc/util.h"), file("gen.c")});
+    TraceAnalysis const trace = traceAnalysis();
+
+    Analysis::runAnalyses({command("a.c", {u"inc"}), command("gen.c", {})}, {links, trace});
+
+    LinksOutput const out = links->getOutput();
+    ASSERT_TRUE(out);
+    // a.c and util.h: 20 anchors, 24 references; gen.c: 5 anchors, 5 references.
+    EXPECT_EQ(out->getNumLinks(), 29u);
+    EXPECT_EQ(out->getNumDiags(), 2u); // the two marker warnings of gen.c
+    std::string const gen = (dir / "gen.c").string();
+    EXPECT_EQ(ustring_to_utf8(out->getDiags()),
+              gen + ":17:1: warning: @trace-end without an open @trace-begin\n" + gen +
+                  ":18:1: warning: malformed trace marker: expected @trace-begin or @trace-end\n");
+
+    nlohmann::json const doc = nlohmann::json::parse(ustring_to_utf8(out->getLinks()));
+    auto entries = [&](char const* kind, std::string const& name) {
+        std::set<std::string> r;
+        for (auto const& e : doc.at(kind).at((dir / name).string()))
+            r.insert(std::to_string(e.at("Interval").at("TextStart").get<std::uint64_t>()) + " " +
+                     e.at("Text").get<std::string>());
+        return r;
+    };
+    auto expected = [](Annotations const& an, bool anchors) {
+        std::set<std::string> r;
+        for (auto const& [name, spans] : an.all()) {
+            bool const region = name.size() > 1 && name[0] == 't' &&
+                                name.find_first_not_of("0123456789", 1) == std::string::npos;
+            bool const isAnchor = !name.empty() && name.find('.') == std::string::npos && !region;
+            bool const isReference = name.size() > 2 && name.substr(name.size() - 2) == ".r";
+            if (anchors ? !isAnchor : !isReference)
+                continue;
+            for (auto const& s : spans)
+                r.insert(std::to_string(s.start) + " " +
+                         an.code().substr(s.start, s.end - s.start + 1));
+        }
+        return r;
+    };
+    EXPECT_EQ(entries("Anchors", "a.c"), expected(a, true));
+    EXPECT_EQ(entries("References", "a.c"), expected(a, false));
+    EXPECT_EQ(entries("Anchors", "inc/util.h"), expected(h, true));
+    EXPECT_EQ(entries("References", "inc/util.h"), expected(h, false));
+    EXPECT_EQ(entries("Anchors", "gen.c").size(), 5u);
+    EXPECT_EQ(entries("References", "gen.c").size(), 5u);
+    std::set<std::string> traces;
+    for (auto const& e : doc.at("Traces").at(gen))
+        traces.insert(e.dump());
+    EXPECT_EQ(traces.size(), 4u);
+
+    TraceOutput const t = trace->getOutput();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getDiags(), out->getDiags());
+    std::map<std::u16string, std::size_t> sizes;
+    for (auto const& entry : t->getLocationMapByFile()) {
+        auto const& pairs = entry.second->getLocationMap().values();
+        sizes[entry.first] = pairs.size();
+        if (entry.first != file("gen.c"))
+            continue;
+        // `if` at 9:5 designates the whole statement of the second region.
+        CodeLocationPair const& ifStatement = pairs.at(UnalignedCodeLocation{9, 5});
+        EXPECT_EQ(ifStatement.getAlignedLocation().getStartOffset(), g.range("t2").start);
+        EXPECT_EQ(ifStatement.getAlignedLocation().getEndOffset(), g.range("t2").end);
+    }
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[file("gen.c")], 45u);
+    EXPECT_GT(sizes[file("a.c")], 100u);
+}
+
+} // namespace
+} // namespace bridgetest
