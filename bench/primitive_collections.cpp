@@ -17,9 +17,9 @@
 #include "lattix/meta/Impl.hpp"
 #include "lattix/meta/MetaRegistry.hpp"
 #include "lattix/test/Journal.hpp"
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "values/PrimitiveMap.hpp"
-#include "values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/PrimitiveMap.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
 
 namespace {
 

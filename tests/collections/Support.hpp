@@ -5,8 +5,8 @@
 
 #include "tests/collections/Fixture.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>

@@ -1,7 +1,7 @@
 // The first build of the meta-package as the framework sees it: lock, thaw,
 // transaction and registration order, and a second call that touches nothing.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

@@ -1,7 +1,7 @@
 // A dead element under the root identity is neither unregistered nor destroyed;
 // the new root is built under the same identity.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

@@ -2,7 +2,7 @@
 // error reaches the caller unchanged, and the next call removes that unregistered
 // root, with everything it owns, before building anew.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

@@ -1,7 +1,7 @@
 // A registry lock that cannot be taken fails the build with the lock's own error
 // before anything is touched; the next call then builds the whole metamodel.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>

@@ -1,7 +1,7 @@
 // A live root package left under the root identity is unregistered and destroyed
 // in a transaction of its own before the new root is built under the same identity.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/AbstractMetaPackage.hpp>
 #include <lattix/meta/Impl.hpp>

@@ -3,12 +3,12 @@
 // Test support for the element classes: a model, the journal as short lines naming the
 // elements a test registers, and a matcher for raised messages.
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/ModelElement.hpp>

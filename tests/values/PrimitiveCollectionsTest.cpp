@@ -15,11 +15,11 @@
 #include "lattix/meta/MetaRegistry.hpp"
 #include "lattix/test/Hooks.hpp"
 #include "lattix/test/Journal.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/PrimitiveMap.hpp"
-#include "values/PrimitiveSequence.hpp"
-#include "values/PrimitiveSet.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/PrimitiveMap.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 
 namespace {
 
