@@ -23,20 +23,20 @@ install(TARGETS clangbridge_lattix ${_tavro_platform_targets}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The product's headers keep their paths relative to the repository root (or to
-# include/ for the public ones); the stand-ins' headers go under platform/.
+# One include root: the product's headers under tavro/internal/clang/ (public ones
+# flat, the others in their source folders), each stand-in's under its own folder.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/
   DESTINATION ${TAVRO_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.hpp")
-foreach(dir messages metamodel values collections model hostbind)
+foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
-      DESTINATION ${TAVRO_INSTALL_INCLUDEDIR}
+      DESTINATION ${TAVRO_INSTALL_INCLUDEDIR}/tavro/internal/clang
       FILES_MATCHING PATTERN "*.hpp" PATTERN "*.inc")
   endif()
 endforeach()
 foreach(dir IN LISTS _tavro_platform_include_dirs)
-  install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR}/platform)
+  install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR})
 endforeach()
 
 install(EXPORT clangbridge_lattixTargets

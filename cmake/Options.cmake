@@ -19,7 +19,7 @@ function(tavro_add_platform_library name)
   add_library(${name} SHARED ${P_SOURCES})
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/clangbridge_lattix/platform>)
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/clangbridge_lattix>)
   if(P_DEPS)
     target_link_libraries(${name} PUBLIC ${P_DEPS})
   endif()

@@ -5,11 +5,11 @@
 // Unresolved proxies wait in the proxy table until they resolve. The map does not follow
 // later changes of a stored element's key: whoever changes it takes the element out first.
 
-#include "collections/ReferenceUpkeep.hpp"
-#include "collections/TypedReferenceCollectionWithProxies.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
+#include "tavro/internal/clang/collections/TypedReferenceCollectionWithProxies.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Fwd.hpp>
 #include <lattix/meta/Impl.hpp>

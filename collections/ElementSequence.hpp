@@ -5,8 +5,8 @@
 // place when a slot is read; resolving is not a change and is never announced. Every
 // search is a linear identity scan of the vector.
 
-#include "collections/ReferenceUpkeep.hpp"
-#include "collections/TypedReferenceCollection.hpp"
+#include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
+#include "tavro/internal/clang/collections/TypedReferenceCollection.hpp"
 
 #include <lattix/ProxyId.hpp>
 

@@ -6,7 +6,7 @@
 
 #include <lattix/ProxyId.hpp>
 
-#include "values/HashCombine.hpp"
+#include "tavro/internal/clang/values/HashCombine.hpp"
 
 #include <cstddef>
 #include <cstdint>

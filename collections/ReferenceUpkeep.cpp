@@ -1,8 +1,8 @@
-#include "collections/ReferenceUpkeep.hpp"
+#include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/meta/Impl.hpp>
 

@@ -5,9 +5,9 @@
 // collections never hold one and carry a null pointer. The container class supplies how
 // a resolved element joins (resolveAdd).
 
-#include "collections/ProxyIdHash.hpp"
-#include "collections/ReferenceUpkeep.hpp"
-#include "collections/TypedReferenceCollection.hpp"
+#include "tavro/internal/clang/collections/ProxyIdHash.hpp"
+#include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
+#include "tavro/internal/clang/collections/TypedReferenceCollection.hpp"
 
 #include <lattix/ProxyId.hpp>
 

@@ -4,8 +4,8 @@
 // each element a member at most once. Unresolved proxies are never members: they wait in
 // the proxy table until they resolve, and no count or listing of members includes them.
 
-#include "collections/ReferenceUpkeep.hpp"
-#include "collections/TypedReferenceCollectionWithProxies.hpp"
+#include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
+#include "tavro/internal/clang/collections/TypedReferenceCollectionWithProxies.hpp"
 
 #include <lattix/ElementImpl.hpp>
 #include <lattix/services/hashers/LattixHasher.hpp>

@@ -3,7 +3,7 @@
 //   analyze_example [folder]   the file is written to the folder (default: a new
 //                              temporary folder, removed afterwards)
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"

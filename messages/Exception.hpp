@@ -5,9 +5,9 @@
 // path first.
 
 #include "bedrock/core/except/BadAlloc.hpp"
-#include "matrix/detail/HxError.hpp"
-#include "messages/ExceptionTypes.hpp"
-#include "messages/Messages.hpp"
+#include "hx/matrix/detail/HxError.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 namespace lattix {
 
@@ -32,7 +32,7 @@ template <class Msg> [[noreturn]] TAVRO_CLANG_API void hxErrMsgId(Msg const& msg
 #define TAVRO_REPORTED_MESSAGE(Msg)                                                                \
     TAVRO_MESSAGE_EXCEPTION(Msg);                                                                  \
     extern template void lattix::reportException<Msg>(Msg const&)
-#include "messages/MessageList.inc"
+#include "tavro/internal/clang/messages/MessageList.inc"
 extern template void hxErrMsgId<component_Hostlang::catalog_class::key_InvalidHandle>(
     component_Hostlang::catalog_class::key_InvalidHandle const&);
 #undef TAVRO_REPORTED_MESSAGE

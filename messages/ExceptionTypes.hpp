@@ -5,7 +5,7 @@
 // without a message identity, and the out-of-memory exception.
 
 #include "bedrock/core/except/IException.hpp"
-#include "messages/BaseMsgID.hpp"
+#include "tavro/internal/clang/messages/BaseMsgID.hpp"
 #include "tavro/internal/clang/Export.hpp"
 
 #include <exception>

@@ -3,7 +3,7 @@
 // The messages the library raises, one class per message, grouped by catalog.
 // A message class only fixes component, key and argument types.
 
-#include "messages/BaseMsgID.hpp"
+#include "tavro/internal/clang/messages/BaseMsgID.hpp"
 
 #include <cstddef>
 #include <string>

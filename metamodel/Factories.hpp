@@ -5,10 +5,10 @@
 // multi-valued property of one of the package's types, or a builder of a concrete class.
 // The caller owns what they return.
 
-#include "collections/ElementSequence.hpp"
-#include "collections/UnorderedElementSet.hpp"
-#include "values/PrimitiveSequence.hpp"
-#include "values/PrimitiveSet.hpp"
+#include "tavro/internal/clang/collections/ElementSequence.hpp"
+#include "tavro/internal/clang/collections/UnorderedElementSet.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 
 #include <lattix/AbstractOwnedCollection.hpp>
 #include <lattix/Builder.hpp>

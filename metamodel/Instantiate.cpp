@@ -1,10 +1,10 @@
 // The instantiate steps: every element of packages tavro, tavro.internal and
 // tavro.internal.clang is created here as a loose piece; the weave steps connect them.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

@@ -5,9 +5,9 @@
 // calls a member function of the target's implementation and boxes the result. Arguments
 // and results are the opaque primitive types of the tooling variants.
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/ModelElement.hpp>
 #include <lattix/Value.hpp>

@@ -1,4 +1,4 @@
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/ModelElement.hpp>

@@ -1,12 +1,12 @@
-#include "metamodel/Registrations.hpp"
+#include "tavro/internal/clang/metamodel/Registrations.hpp"
 
 #include <string>
 
 #include <lattix/meta/AbstractMetaPackage.hpp>
 #include <lattix/meta/Serializers.hpp>
 
-#include "metamodel/Factories.hpp"
-#include "metamodel/Invokers.hpp"
+#include "tavro/internal/clang/metamodel/Factories.hpp"
+#include "tavro/internal/clang/metamodel/Invokers.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
@@ -18,8 +18,8 @@
 #include "tavro/internal/clang/LinksInput.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
 #include "tavro/internal/clang/Utils.hpp"
-#include "values/DatatypeSerializers.hpp"
-#include "values/EnumSerializers.hpp"
+#include "tavro/internal/clang/values/DatatypeSerializers.hpp"
+#include "tavro/internal/clang/values/EnumSerializers.hpp"
 
 namespace tavro::internal::clang::registrations {
 

@@ -2,8 +2,8 @@
 // superclasses, types, bounds, keys) and register the package's types. They take no lock
 // and no thaw of their own: initialize() holds both, and the build transaction, around them.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "metamodel/Registrations.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/Registrations.hpp"
 
 #include <lattix/ModelElement.hpp>
 #include <lattix/meta/Impl.hpp>

@@ -1,6 +1,6 @@
 #include "tavro/internal/clang/CodeFormat.hpp"
 
-#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "tavro/internal/clang/Define.hpp"
 
-#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
 
 #include <atomic>
 

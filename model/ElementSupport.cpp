@@ -1,7 +1,7 @@
-#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 namespace tavro::internal::clang::model {
 

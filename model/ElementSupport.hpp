@@ -5,9 +5,9 @@
 // index, change, commit), the lookup of a class's own properties among the meta-package's
 // members, and the boxing of property values for reflection and old values.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "model/ElementSkeleton.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/AbstractOwnedCollection.hpp>
 #include <lattix/Model.hpp>

@@ -1,7 +1,7 @@
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 
-#include "model/ElementSupport.hpp"
-#include "model/SingleContainment.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "tavro/internal/clang/LocationMap.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
 #include "tavro/internal/clang/TraceOutput.hpp"
 
 #include <atomic>

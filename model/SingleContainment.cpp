@@ -1,4 +1,4 @@
-#include "model/SingleContainment.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
 
 namespace tavro::internal::clang::model {
 

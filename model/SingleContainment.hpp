@@ -6,7 +6,7 @@
 // property is a counted handle of the child class C held by the owner; an empty handle
 // means unset.
 
-#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>

@@ -1,6 +1,6 @@
 #include "tavro/internal/clang/TraceOutput.hpp"
 
-#include "model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/ElementSupport.hpp"
 
 #include <boost/uuid/nil_generator.hpp>
 

@@ -1,5 +1,5 @@
 #include "tavro/internal/clang/CodeLocationPair.hpp"
-#include "values/HashCombine.hpp"
+#include "tavro/internal/clang/values/HashCombine.hpp"
 
 using tavro::internal::clang::values::hashCombine;
 

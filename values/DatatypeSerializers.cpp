@@ -1,13 +1,13 @@
-#include "values/DatatypeSerializers.hpp"
+#include "tavro/internal/clang/values/DatatypeSerializers.hpp"
 
 #include <cstdint>
 #include <set>
 
 #include "lattix/meta/Impl.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 namespace tavro::internal::clang {
 

@@ -1,4 +1,4 @@
-#include "values/EnumSerializers.hpp"
+#include "tavro/internal/clang/values/EnumSerializers.hpp"
 
 #include <boost/lexical_cast.hpp>
 

@@ -14,7 +14,7 @@
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/LanguageStandard.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 namespace lattix::meta {
 

@@ -15,7 +15,7 @@
 #include "lattix/ModelElement.hpp"
 #include "lattix/Value.hpp"
 #include "tavro/internal/clang/Export.hpp"
-#include "values/PrimitiveValues.hpp"
+#include "tavro/internal/clang/values/PrimitiveValues.hpp"
 
 namespace lattix {
 

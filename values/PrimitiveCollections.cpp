@@ -4,9 +4,9 @@
 #include <string>
 
 #include "lattix/meta/Impl.hpp"
-#include "values/PrimitiveMap.hpp"
-#include "values/PrimitiveSequence.hpp"
-#include "values/PrimitiveSet.hpp"
+#include "tavro/internal/clang/values/PrimitiveMap.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 
 namespace lattix::internal {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "lattix/Fwd.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/PrimitiveCollection.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/PrimitiveCollection.hpp"
 
 namespace lattix {
 

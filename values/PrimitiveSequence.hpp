@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "values/PrimitiveCollection.hpp"
+#include "tavro/internal/clang/values/PrimitiveCollection.hpp"
 
 namespace lattix {
 

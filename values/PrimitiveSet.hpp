@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "values/PrimitiveCollection.hpp"
+#include "tavro/internal/clang/values/PrimitiveCollection.hpp"
 
 namespace lattix {
 

@@ -10,7 +10,7 @@
 #include "lattix/Value.hpp"
 #include "lattix/meta/Handles.hpp"
 #include "tavro/internal/clang/Export.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 namespace lattix::internal {
 

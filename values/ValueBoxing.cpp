@@ -1,4 +1,4 @@
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <mutex>
 
@@ -8,8 +8,8 @@
 #include "lattix/meta/MetaRegistry.hpp"
 #include "lattix/meta/StandardTypes.hpp"
 #include "lattix/services/hashers/LattixHasher.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 namespace tavro::internal::clang::values {
 

@@ -29,7 +29,7 @@
 #include "tavro/internal/clang/LanguageStandard.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
 #include "tavro/tooling/Records.hpp"
-#include "values/HashCombine.hpp"
+#include "tavro/internal/clang/values/HashCombine.hpp"
 
 namespace tavro::internal::clang::values {
 

@@ -1,7 +1,7 @@
-#include "model/bridge/Conversions.hpp"
+#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <cstdint>
 #include <string>

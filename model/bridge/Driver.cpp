@@ -1,9 +1,9 @@
 // The package's static entry points into the clang service.
 
-#include "messages/Exception.hpp"
-#include "messages/ExceptionTypes.hpp"
-#include "messages/Messages.hpp"
-#include "model/bridge/Conversions.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/Utils.hpp"

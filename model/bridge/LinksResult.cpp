@@ -1,9 +1,9 @@
 // Storing a links analysis's result: the links document of the allowed files, the
 // diagnostics and the counts, in a new output element.
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "model/SingleContainment.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 
 #include <br/i18n/Convert.hpp>

@@ -1,7 +1,7 @@
 // Storing a trace analysis's result: the diagnostics, then one location map per file.
 
-#include "model/SingleContainment.hpp"
-#include "model/bridge/Conversions.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
+#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 
 #include <boost/uuid/nil_generator.hpp>

@@ -1,6 +1,6 @@
 // Query constrainables: what they hold, their attachments, and their hold on the property.
 
-#include "collections/Constrainables.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tests/collections/Fixture.hpp"
 
 #include <lattix/query/Query.hpp>

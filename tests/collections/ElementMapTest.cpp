@@ -2,7 +2,7 @@
 // rules, containment and inverse upkeep, the map view with its type test and keyed reads,
 // proxies, copies and balanced reference counts.
 
-#include "collections/ElementMap.hpp"
+#include "tavro/internal/clang/collections/ElementMap.hpp"
 #include "tests/collections/Support.hpp"
 
 #include <lattix/Fwd.hpp>

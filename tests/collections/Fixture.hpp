@@ -9,8 +9,8 @@
 //   test.Derived   a subclass of test.Base (same implementation class)
 //   test.Unrelated a class that does not conform to test.Base
 
-#include "collections/ElementSequence.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/collections/ElementSequence.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/ModelElement.hpp>

@@ -1,7 +1,7 @@
 // The proxy table of the collections that keep their proxies apart, on a small bag of
 // handles: unordered membership, refusing what it already holds or what a test names.
 
-#include "collections/TypedReferenceCollectionWithProxies.hpp"
+#include "tavro/internal/clang/collections/TypedReferenceCollectionWithProxies.hpp"
 #include "tests/collections/Support.hpp"
 
 #include <gmock/gmock.h>

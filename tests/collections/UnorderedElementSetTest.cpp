@@ -2,7 +2,7 @@
 // upkeep, proxies and their listings, the view's type test, failures inside a scope and
 // balanced reference counts.
 
-#include "collections/UnorderedElementSet.hpp"
+#include "tavro/internal/clang/collections/UnorderedElementSet.hpp"
 #include "tests/collections/Support.hpp"
 
 #include <lattix/Fwd.hpp>

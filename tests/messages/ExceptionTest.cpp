@@ -1,7 +1,7 @@
-#include "messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
 
 #include "br/i18n/Convert.hpp"
-#include "matrix/test/HxErrorLog.hpp"
+#include "hx/matrix/test/HxErrorLog.hpp"
 
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Allocation failure while building or raising a message: the standard
 // allocation error propagates, never a half-built message or exception.
 
-#include "messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
 
 #include <gtest/gtest.h>
 

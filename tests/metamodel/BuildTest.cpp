@@ -1,12 +1,14 @@
 // The first build of the meta-package as the framework sees it: lock, thaw,
 // transaction and registration order, and a second call that touches nothing.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@ protected:
     static void SetUpTestSuite() {
         if (instance != nullptr)
             return;
+        lattix_test::JournalOn journal;
         Journal::clear();
         lattix::test::resetMaxDepth();
         std::atomic<bool> go{false};

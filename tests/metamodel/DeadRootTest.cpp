@@ -1,12 +1,14 @@
 // A dead element under the root identity is neither unregistered nor destroyed;
 // the new root is built under the same identity.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@ using lattix::test::Kind;
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 TEST(MetaPackageOverDeadRoot, LeavesItAlone) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     boost::uuids::uuid const rootIdentity =
         boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);

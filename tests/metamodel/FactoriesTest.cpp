@@ -1,7 +1,7 @@
 // The collection and builder factories: what each builds for a property's flags, that every
 // call builds a fresh empty collection, and what the weave registers for the package's types.
 
-#include "metamodel/Factories.hpp"
+#include "tavro/internal/clang/metamodel/Factories.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"

@@ -3,7 +3,7 @@
 // Shared pieces of the factory and invoker tests: a small element class with a builder and
 // properties with chosen flags; messages are checked with the value tests' helpers.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
 
 #include <lattix/Builder.hpp>

@@ -2,12 +2,14 @@
 // error reaches the caller unchanged, and the next call removes that unregistered
 // root, with everything it owns, before building anew.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ using tavro::internal::clang::MetaPackageClangbridge_lattix;
 struct RegistrationRefused {};
 
 TEST(MetaPackageRootRegistrationFailure, NextCallReplacesTheUnregisteredBuild) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     boost::uuids::uuid const rootIdentity =
         boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);

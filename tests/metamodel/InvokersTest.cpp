@@ -3,7 +3,7 @@
 // subclass that overrides both. The operations' types are the package's opaque primitive
 // types, whose type-identity names the weave registers.
 
-#include "metamodel/Invokers.hpp"
+#include "tavro/internal/clang/metamodel/Invokers.hpp"
 #include "tests/metamodel/FactorySupport.hpp"
 
 #include <lattix/meta/AbstractMetaPackage.hpp>

@@ -1,11 +1,13 @@
 // A registry lock that cannot be taken fails the build with the lock's own error
 // before anything is touched; the next call then builds the whole metamodel.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ using lattix::test::Kind;
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 TEST(MetaPackageLockFailure, PassesTheSystemErrorAndBuildsOnTheNextCall) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     std::error_code const busy = std::make_error_code(std::errc::resource_deadlock_would_occur);
     lattix::test::failAt(Kind::Lock, 0, [busy] { throw std::system_error(busy, "registry lock"); });

@@ -2,15 +2,17 @@
 // registers no root; the meta-package stays unbuilt, so a later call builds again,
 // and once the type is back that call builds it whole.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@ void expectNoSuchUInteger64() {
 }
 
 TEST(MetaPackageWithoutUInteger64, FailsWithNoSuchTypeAndUnwinds) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     lattix::test::removeStandardType(u"UInteger64");
     Journal::clear();

@@ -1,7 +1,7 @@
 // A standard "Integer" handle that is already set is taken as the enumerations'
 // underlying type as it stands, without a registry lookup replacing it.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

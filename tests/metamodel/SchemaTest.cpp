@@ -1,7 +1,7 @@
 // The built metamodel read back: every member's kind, name and identity, every
 // property's flags, default, index, type and key, and the wiring of the weave.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

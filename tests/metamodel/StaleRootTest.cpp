@@ -1,12 +1,14 @@
 // A live root package left under the root identity is unregistered and destroyed
 // in a transaction of its own before the new root is built under the same identity.
 
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/AbstractMetaPackage.hpp>
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Journal.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@ std::size_t indexOf(std::vector<Event> const& events, Kind kind, std::size_t fro
 }
 
 TEST(MetaPackageOverStaleRoot, UnregistersAndDestroysItFirst) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     boost::uuids::uuid const rootIdentity =
         boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);

@@ -4,7 +4,7 @@
 
 #include "tests/model/Support.hpp"
 
-#include "model/SingleContainment.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 

@@ -9,8 +9,8 @@
 #include "tavro/internal/clang/LinksOutput.hpp"
 #include "tavro/internal/clang/Utils.hpp"
 
-#include "collections/ElementSequence.hpp"
-#include "collections/UnorderedElementSet.hpp"
+#include "tavro/internal/clang/collections/ElementSequence.hpp"
+#include "tavro/internal/clang/collections/UnorderedElementSet.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/meta/MetaRegistry.hpp>

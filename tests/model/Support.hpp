@@ -3,12 +3,12 @@
 // Test support for the element classes: a model, the journal as short lines naming the
 // elements a test registers, and a matcher for raised messages.
 
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/ModelElement.hpp>
@@ -18,6 +18,8 @@
 #include <lattix/test/Journal.hpp>
 
 #include <boost/optional.hpp>
+
+#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ inline MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_latt
 /// wants to see in the journal.
 inline void expectMessage(std::function<void()> const& action, std::string const& key);
 
-class ModelTest : public ::testing::Test {
+class ModelTest : private lattix_test::JournalOn, public ::testing::Test {
 public:
     void SetUp() override {
         mp();

@@ -7,7 +7,7 @@
 
 #include "lattix/meta/Impl.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
-#include "values/DatatypeSerializers.hpp"
+#include "tavro/internal/clang/values/DatatypeSerializers.hpp"
 
 using namespace values_test;
 using lattix::Value;

@@ -12,7 +12,7 @@
 #include "lattix/meta/Impl.hpp"
 #include "lattix/meta/MetaRegistry.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
-#include "values/EnumSerializers.hpp"
+#include "tavro/internal/clang/values/EnumSerializers.hpp"
 
 using namespace values_test;
 using lattix::Value;

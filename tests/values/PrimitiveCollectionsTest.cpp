@@ -8,6 +8,8 @@
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include "lattix/meta/AbstractMetaPackage.hpp"
@@ -15,11 +17,11 @@
 #include "lattix/meta/MetaRegistry.hpp"
 #include "lattix/test/Hooks.hpp"
 #include "lattix/test/Journal.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/PrimitiveMap.hpp"
-#include "values/PrimitiveSequence.hpp"
-#include "values/PrimitiveSet.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/PrimitiveMap.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 
 namespace {
 
@@ -208,7 +210,7 @@ struct ProtocolCase {
     Fails fails;
 };
 
-class PrimitiveCollections : public ::testing::Test {
+class PrimitiveCollections : private lattix_test::JournalOn, public ::testing::Test {
 protected:
     void SetUp() override {
         Metamodel::get();

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include "lattix/meta/MetaRegistry.hpp"
 #include "lattix/test/Hooks.hpp"
 #include "lattix/test/Journal.hpp"
-#include "messages/Exception.hpp"
-#include "messages/Messages.hpp"
-#include "values/PrimitiveMap.hpp"
-#include "values/PrimitiveSet.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/values/PrimitiveMap.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 
 namespace {
 
@@ -23,7 +25,7 @@ using Map = lattix::PrimitiveMap<UnalignedCodeLocation, CodeLocationPair>;
 using Incompatible =
     bedrock::core::except::Exception<lattix::messages::CannotCastIncompatibleTypes, std::exception, void>;
 
-class Unregistered : public ::testing::Test {
+class Unregistered : private lattix_test::JournalOn, public ::testing::Test {
 protected:
     void SetUp() override {
         for (char16_t const* name : {u"tavro.internal.clang.CodeLocationPair", u"tavro.internal.clang.UnalignedCodeLocation",

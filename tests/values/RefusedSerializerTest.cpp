@@ -9,8 +9,8 @@
 
 #include "lattix/meta/Serializers.hpp"
 #include "lattix/test/Hooks.hpp"
-#include "metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "values/DatatypeSerializers.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/DatatypeSerializers.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "lattix/meta/Serializers.hpp"
 #include "tests/values/ValuesTestSupport.hpp"
-#include "values/DatatypeSerializers.hpp"
-#include "values/EnumSerializers.hpp"
+#include "tavro/internal/clang/values/DatatypeSerializers.hpp"
+#include "tavro/internal/clang/values/EnumSerializers.hpp"
 
 using namespace values_test;
 using lattix::meta::PropertySerializerRegistry;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #ifdef WITH_VALUE_BOXING
-#include "values/ValueBoxing.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 #endif
 
 #ifndef VALUE_TEMPLATE_USE

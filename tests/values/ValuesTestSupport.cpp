@@ -1,7 +1,7 @@
 #include "tests/values/ValuesTestSupport.hpp"
 
 #include "bedrock/core/except/IException.hpp"
-#include "messages/BaseMsgID.hpp"
+#include "tavro/internal/clang/messages/BaseMsgID.hpp"
 
 namespace values_test {
 

@@ -1,7 +1,7 @@
 #include "bedrock/core/except/IException.hpp"
 
 #include "br/i18n/Convert.hpp"
-#include "messages/BaseMsgID.hpp"
+#include "tavro/internal/clang/messages/BaseMsgID.hpp"
 
 #include <type_traits>
 

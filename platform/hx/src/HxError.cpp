@@ -1,5 +1,5 @@
-#include "matrix/detail/HxError.hpp"
-#include "matrix/test/HxErrorLog.hpp"
+#include "hx/matrix/detail/HxError.hpp"
+#include "hx/matrix/test/HxErrorLog.hpp"
 
 #include <mutex>
 

@@ -1,4 +1,8 @@
-#include "messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/LinksAnalysis.hpp"
+#include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/CompileCommand.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
 
 #include <cstdio>
 #include <string>

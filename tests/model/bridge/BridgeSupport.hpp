@@ -3,7 +3,7 @@
 // Test support for the bridge: a model fixture whose clang service a test scripts, and
 // short makers for the tooling records.
 
-#include "model/bridge/Conversions.hpp"
+#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 #include "tests/model/Support.hpp"

@@ -3,7 +3,7 @@
 
 #include "tests/model/bridge/BridgeSupport.hpp"
 
-#include "messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/Utils.hpp"
 

@@ -1,7 +1,7 @@
 #include "bedrock/core/except/BadAlloc.hpp"
 #include "bedrock/core/except/IException.hpp"
-#include "messages/ExceptionTypes.hpp"
-#include "messages/Messages.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "matrix/detail/HxError.hpp"
-#include "matrix/test/HxErrorLog.hpp"
-#include "messages/ExceptionTypes.hpp"
-#include "messages/Messages.hpp"
+#include "hx/matrix/detail/HxError.hpp"
+#include "hx/matrix/test/HxErrorLog.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
 
 #include <gtest/gtest.h>
 

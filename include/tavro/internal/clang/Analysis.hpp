@@ -4,7 +4,7 @@
 // adds the two operations that turn it into the service's input and take the service's
 // output back.
 
-#include "collections/Constrainables.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/Export.hpp"
 
 #include <lattix/Builder.hpp>

@@ -2,8 +2,8 @@
 
 // The class that names the reformatting of source files; its elements hold nothing.
 
-#include "collections/Constrainables.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
 
 #include <lattix/Builder.hpp>

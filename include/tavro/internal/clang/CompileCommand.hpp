@@ -3,13 +3,13 @@
 // How one source file is compiled: source file, working directory, language standard,
 // include directories and the contained defines.
 
-#include "collections/Constrainables.hpp"
-#include "collections/ElementSequence.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/collections/ElementSequence.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/LanguageStandard.hpp"
-#include "values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>

@@ -2,8 +2,8 @@
 
 // One define of a compile command: a key with an optional value.
 
-#include "collections/Constrainables.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
 
 #include <lattix/Builder.hpp>

@@ -3,11 +3,11 @@
 // The input of a links analysis: whether script trace links are wanted and the source files
 // whose links are kept.
 
-#include "collections/Constrainables.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
-#include "values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>

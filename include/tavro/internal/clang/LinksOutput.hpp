@@ -3,8 +3,8 @@
 // The result of a links analysis: the links document, the diagnostics text and the numbers
 // of links and diagnostics.
 
-#include "collections/Constrainables.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
 
 #include <lattix/Builder.hpp>

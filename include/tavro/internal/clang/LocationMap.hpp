@@ -3,12 +3,12 @@
 // The positions of one source file: its name and the map from each unaligned position to
 // the pair of that position and its aligned code range.
 
-#include "collections/Constrainables.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/UnalignedCodeLocation.hpp"
-#include "values/PrimitiveMap.hpp"
+#include "tavro/internal/clang/values/PrimitiveMap.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>

@@ -2,8 +2,8 @@
 
 // The trace analysis: it owns its input and, once the service has answered, its output.
 
-#include "collections/Constrainables.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/TraceOutput.hpp"

@@ -3,9 +3,9 @@
 // The result of a trace analysis: the service's diagnostics text and one contained location
 // map per source file, keyed by the file name.
 
-#include "collections/Constrainables.hpp"
-#include "collections/ElementMap.hpp"
-#include "model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/collections/ElementMap.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bedrock/core/except/Export.hpp"
-#include "messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
 
 #include <boost/exception/exception.hpp>
 

@@ -6,7 +6,7 @@
 namespace matrix::detail {
 
 /// Raises `error` as a host error. This stand-in has no host to raise it in: it
-/// records the error (see `matrix/test/HxErrorLog.hpp`) and returns.
+/// records the error (see `hx/matrix/test/HxErrorLog.hpp`) and returns.
 HX_API void do_legacy_hx_error(bedrock::core::except::IUserException const& error);
 
 } // namespace matrix::detail
