@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The clang service against the plain compiler, measured side by side in one run:
+#   1. one runAnalyses call (links + trace, through examples/analyze_example) over every
+#      command of a compilation database, against `clang-14 -fsyntax-only` over the same
+#      commands, as many processes at a time as the machine has cores (wall time);
+#   2. on one big C++ unit, the instructions executed (valgrind's callgrind) by the
+#      service and by clang-14, and the times of c-index-test -index-file and
+#      clangd --check on that unit.
+# Both sides get the same flags: the database's -I/-isystem/-iquote (all as -I), -D, -std
+# and -x, which is what the service's compile commands carry.
+#
+#   bench/clang_service.sh [BUILD_DIR] [BIG_UNIT]
+#   SKIP_CALLGRIND=1 leaves out part 2's instruction counts (minutes under valgrind).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+big=${2:-$root/tests/collections/UnorderedElementSetTest.cpp}
+db=$build/compile_commands.json
+example=$build/examples/analyze_example
+[ -x "$example" ] && [ -f "$db" ] || { echo "build first: $example, $db" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cores=$(nproc)
+
+# The baseline's command lines, one per line as NUL-separated arguments in a file each.
+python3 - "$db" "$tmp" "$big" <<'PY'
+import json, os, shlex, sys
+db, out, big = sys.argv[1], sys.argv[2], sys.argv[3]
+entries = json.load(open(db))
+def flags(e):
+    args = e.get("arguments") or shlex.split(e.get("command", ""))
+    f = e["file"]
+    ext = os.path.splitext(f)[1]
+    lang, std, inc, defs = ("c" if ext == ".c" else "cuda" if ext == ".cu" else "c++"), None, [], []
+    i = 1
+    while i < len(args):
+        a = args[i]
+        def val(flag):
+            nonlocal i
+            if a == flag and i + 1 < len(args):
+                i += 1
+                return args[i]
+            if a.startswith(flag) and len(a) > len(flag):
+                return a[len(flag):]
+            return None
+        for flag in ("-isystem", "-iquote", "-I"):
+            v = val(flag)
+            if v is not None:
+                inc.append(v)
+                break
+        else:
+            v = val("-D")
+            if v is not None:
+                defs.append(v)
+            elif a.startswith("-std="):
+                std = a[5:]
+            else:
+                v = val("-x")
+                if v is not None:
+                    lang = v
+        i += 1
+    d = e.get("directory", ".")
+    line = ["clang-14", "-fsyntax-only", "-ferror-limit=0", "-fno-caret-diagnostics",
+            "-fno-color-diagnostics", "-x", lang] + (["-std=" + std] if std else [])
+    line += ["-I" + os.path.normpath(os.path.join(d, p)) for p in inc] + ["-D" + x for x in defs]
+    line.append(os.path.normpath(os.path.join(d, f)))
+    return line
+with open(os.path.join(out, "baseline.txt"), "w") as all_:
+    for e in entries:
+        all_.write(shlex.join(flags(e)) + "\n")
+        if os.path.normpath(os.path.join(e.get("directory", "."), e["file"])) == big:
+            json.dump([e], open(os.path.join(out, "big.json"), "w"))
+            open(os.path.join(out, "big.txt"), "w").write(shlex.join(flags(e)))
+PY
+commands=$(wc -l < "$tmp/baseline.txt")
+
+now() { date +%s.%N; }
+echo "machine: $cores cores; load at start: $(uptime | sed 's/.*load average: //')"
+
+# 1. The whole database.
+t0=$(now)
+"$example" "$db" > "$tmp/service.out" 2> /dev/null
+t1=$(now)
+xargs -P "$cores" -I{} sh -c '{} > /dev/null 2>&1' < "$tmp/baseline.txt" || true
+t2=$(now)
+service=$(echo "$t1 - $t0" | bc)
+compiler=$(echo "$t2 - $t1" | bc)
+echo "database: $commands commands"
+echo "service, one runAnalyses call (links + trace): wall $service s"
+echo "clang-14 -fsyntax-only, $cores processes at a time: wall $compiler s"
+echo "ratio service / compiler (goal <= 1.15): $(echo "scale=3; $service / $compiler" | bc)"
+grep '^totals:' "$tmp/service.out" | sed 's/^/service found: /'
+
+# 2. The big unit.
+[ -f "$tmp/big.json" ] || { echo "big unit not in the database: $big"; exit 0; }
+echo "big unit: $big"
+bigline=$(cat "$tmp/big.txt")
+if [ -z "${SKIP_CALLGRIND:-}" ]; then
+  count() { # instructions of a command under callgrind
+    valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.out" "$@" > /dev/null 2> "$tmp/cg.err" || true
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/cg.err" | tail -1
+  }
+  si=$(CLANGBRIDGE_JOBS=1 count "$example" "$tmp/big.json")
+  ci=$(eval count $bigline)
+  echo "instructions, service (links + trace, whole process): $si"
+  echo "instructions, clang-14 -fsyntax-only: $ci"
+  echo "ratio service / compiler (goal <= 1.10): $(echo "scale=3; $si / $ci" | bc)"
+fi
+seconds() { local a b; a=$(now); "$@" > /dev/null 2>&1 || true; b=$(now); echo "$b - $a" | bc; }
+echo "time, service (links + trace): $(CLANGBRIDGE_JOBS=1 seconds "$example" "$tmp/big.json") s"
+echo "time, clang-14 -fsyntax-only: $(eval seconds $bigline) s"
+if command -v c-index-test > /dev/null; then
+  echo "time, c-index-test -index-file: $(eval seconds c-index-test -index-file ${bigline#clang-14 }) s"
+fi
+if command -v clangd > /dev/null; then
+  mkdir -p "$tmp/cdb"
+  python3 -c 'import json,sys; e=json.load(open(sys.argv[1])); json.dump(e, open(sys.argv[2], "w"))' \
+    "$tmp/big.json" "$tmp/cdb/compile_commands.json"
+  echo "time, clangd --check: $(seconds clangd --check="$big" --compile-commands-dir="$tmp/cdb") s"
+fi
+echo "load at end: $(uptime | sed 's/.*load average: //')"
