@@ -1,6 +1,6 @@
 #pragma once
 
-// A service whose answers a test chooses. Unscripted, it answers like the built-in
+// A service whose answers a test chooses. Unscripted, it gives the built-in answers
 // service. Every call is logged (see ServiceHooks.hpp) before it is answered.
 
 #include "tavro/tooling/ClangBridgeService.hpp"

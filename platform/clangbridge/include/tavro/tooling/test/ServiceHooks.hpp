@@ -42,7 +42,7 @@ CLANGBRIDGE_API void useNoService();
 CLANGBRIDGE_API std::shared_ptr<ScriptedService> useScriptedService();
 /// `getService()` rethrows `error` on every call.
 CLANGBRIDGE_API void failGetService(std::exception_ptr error);
-/// Back to the built-in service; clears the log.
+/// Back to the default answer (the clang service, or none without clang); clears the log.
 CLANGBRIDGE_API void resetService();
 
 } // namespace tavro::tooling::test
