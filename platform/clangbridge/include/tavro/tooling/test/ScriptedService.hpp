@@ -1,7 +1,7 @@
 #pragma once
 
 // A service whose answers a test chooses. Unscripted, it gives the built-in answers
-// service. Every call is logged (see ServiceHooks.hpp) before it is answered.
+// (see the README). Every call is logged (see ServiceHooks.hpp) before it is answered.
 
 #include "tavro/tooling/ClangBridgeService.hpp"
 #include "tavro/tooling/Export.hpp"
