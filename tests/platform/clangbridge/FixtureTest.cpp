@@ -15,7 +15,12 @@ using tooling::Define;
 
 using FixtureTest = ServiceFixture;
 
-
+std::size_t referenceCount(LinkTable const& table) {
+    std::size_t n = 0;
+    for (auto const& [anchor, sources] : table)
+        n += sources.size();
+    return n;
+}
 
 TEST_F(FixtureTest, CLinksMacrosIncludesAndLabels) {
     write("a.c", A_C);
@@ -24,11 +29,8 @@ TEST_F(FixtureTest, CLinksMacrosIncludesAndLabels) {
     std::set<std::string> const files{"a.c", "inc/util.h"};
     LinkTable const expected = expectedLinks(files);
     EXPECT_EQ(actualLinks(out.links.getNavLinks(), files), expected);
-    std::size_t references = 0;
-    for (auto const& [anchor, sources] : expected)
-        references += sources.size();
     EXPECT_EQ(expected.size(), 20u);
-    EXPECT_EQ(references, 24u);
+    EXPECT_EQ(referenceCount(expected), 24u);
     EXPECT_TRUE(out.traceLinks.getLinks().empty());
     EXPECT_EQ(texts(out.diagnostics), std::vector<std::string>{});
 }
@@ -64,11 +66,8 @@ int $main[[main]]() {
     auto const out = links({command("b.cpp", 9)});
     LinkTable const expected = expectedLinks({"b.cpp"});
     EXPECT_EQ(actualLinks(out.links.getNavLinks(), {"b.cpp"}), expected);
-    std::size_t references = 0;
-    for (auto const& [anchor, sources] : expected)
-        references += sources.size();
     EXPECT_EQ(expected.size(), 26u);
-    EXPECT_EQ(references, 43u);
+    EXPECT_EQ(referenceCount(expected), 43u);
     EXPECT_TRUE(out.diagnostics.getDiagnostics().empty());
 }
 

@@ -722,11 +722,11 @@ private:
         ci.getPreprocessor().addPPCallbacks(std::make_unique<PPHooks>(m_state, *m_collector));
         std::vector<std::unique_ptr<ASTConsumer>> consumers;
         if (m_state.options.links) {
-            SourceManager* sm = &ci.getSourceManager();
+            // Every function body is parsed, also in system headers: the compiler's
+            // diagnostics include errors in system templates instantiated from user code.
             consumers.push_back(index::createIndexingASTConsumer(
-                m_collector, m_indexing, ci.getPreprocessorPtr(), [sm](const Decl* decl) {
-                    return sm->isInSystemHeader(sm->getExpansionLoc(decl->getLocation()));
-                }));
+                m_collector, m_indexing, ci.getPreprocessorPtr(),
+                [](const Decl*) { return false; }));
         }
         auto visitor = std::make_unique<VisitorConsumer>(m_state, *m_collector);
         m_visitor = visitor.get();
