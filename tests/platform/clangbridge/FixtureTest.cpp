@@ -106,6 +106,24 @@ TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
                       ":18:1: warning: malformed trace marker: expected @trace-begin or @trace-end"}));
 }
 
+TEST_F(FixtureTest, TraceMarkersInHeadersAndRegionsLeftOpen) {
+    // A region left open closes at the end of its file; a region with no token gives
+    // no link; the regions of a header are found through the command that includes it.
+    write("m.h", "/* @trace-begin h.m 3 4 */\n$h1[[int from_header;]]\n");
+    write("m.c", "#include \"m.h\"\n// @trace-begin c.m 1 1\n// @trace-end\nint x;\n");
+    auto const out = links({command("m.c"), command("m.c")});
+    ASSERT_EQ(out.traceLinks.getLinks().size(), 1u);
+    auto const& link = *out.traceLinks.getLinks().begin();
+    EXPECT_EQ(utf8(link.getScriptName()) + " " + shown(link.getSource()),
+              "h.m " + shown("m.h", "h1"));
+    EXPECT_EQ(link.getScriptInstance(), 3u);
+    EXPECT_EQ(link.getScriptLine(), 4u);
+    EXPECT_EQ(texts(out.diagnostics),
+              (std::vector<std::string>{"1 " + path("m.h") +
+                                        ":1:1: warning: @trace-begin not closed before the end "
+                                        "of the file"}));
+}
+
 // Every token start of gen.c and the extent it maps to: line:column -> [start..end]
 // startLine:startColumn-endLine:endColumn.
 char const GEN_C_MAP[] = R"(2:1 -> [28..42] 2:1-2:15
