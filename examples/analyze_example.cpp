@@ -87,6 +87,8 @@ CompileCommand makeCommand(lattix::Model const& model, CommandSpec const& spec) 
 }
 
 struct Results {
+    /// Holds the elements below.
+    std::optional<lattix::Model> model;
     LinksOutput links;
     TraceOutput trace;
     Json document;
@@ -132,6 +134,7 @@ Results analyse(std::vector<CommandSpec> const& specs, std::vector<std::string> 
     running.get();
 
     Results r;
+    r.model = model;
     r.seconds = elapsed();
     r.links = links->getOutput();
     r.trace = trace->getOutput();
