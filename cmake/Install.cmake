@@ -46,7 +46,9 @@ foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
   endif()
 endforeach()
 foreach(dir IN LISTS _tavro_platform_include_dirs)
-  install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT platform)
+  if(IS_DIRECTORY ${dir})
+    install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT platform)
+  endif()
 endforeach()
 
 # The platform libraries the product's interface links, for the package's fallback to the

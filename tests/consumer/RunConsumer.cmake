@@ -55,7 +55,8 @@ endfunction()
 
 if(ROW STREQUAL "install")
   # Each component into a folder of its own, and all of them, one by one, into the prefix.
-  file(REMOVE_RECURSE ${WORK_DIR})
+  # Only its own folders: the rows that need no install may be running.
+  file(REMOVE_RECURSE ${prefix} ${WORK_DIR}/component)
   foreach(component IN LISTS components)
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
       --prefix ${WORK_DIR}/component/${component})
