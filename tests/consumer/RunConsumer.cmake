@@ -34,9 +34,10 @@ function(consume dir)
   run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build} -G Ninja
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${ARGN})
   run(${CMAKE_COMMAND} --build ${build} --parallel 4)
-  set(path ${prefix}/lib)
-  if(DEFINED ENV{LD_LIBRARY_PATH})
-    string(APPEND path ":$ENV{LD_LIBRARY_PATH}")
+  # The installed libraries come first (a build of its own finds its libraries by RUNPATH).
+  set(path "$ENV{LD_LIBRARY_PATH}")
+  if(prefix)
+    set(path "${prefix}/lib:${path}")
   endif()
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${path} ${build}/messages SHOW)
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${path} ${build}/analysis ${build}/run SHOW)
@@ -159,7 +160,9 @@ elseif(ROW STREQUAL "clashing_headers")
 
 elseif(ROW STREQUAL "add_subdirectory")
   # Its own build of the library, unoptimised, without debug information or sanitizers:
-  # only whether it builds and runs matters here, and quickly.
+  # only whether it builds and runs matters here, and quickly. The installed package
+  # stays out of its way.
+  set(prefix "")
   consume(add_subdirectory -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
     -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
     -DCMAKE_CXX_FLAGS= -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
