@@ -1,6 +1,7 @@
-// A value-class field read and written through the host's calling convention (the
-// property's getter and setter objects, self looked up through the host object),
-// against the same access on the native value.
+// A value-class field read and written through the host's calling convention, against
+// the same access on the native value: once as a script does it through the test host
+// (class, property and self looked up by name each time), once on the resolved property
+// object (getter and setter objects, self's native found through the host object).
 
 #include "tests/hostbind/host/Host.hpp"
 
@@ -8,6 +9,8 @@
 #include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 
 #include <benchmark/benchmark.h>
+#include <objsys/Functions.hpp>
+#include <objsys/PropInfo.hpp>
 
 #include <cstdint>
 
@@ -57,5 +60,34 @@ void HostWrite(benchmark::State& state) {
         host.set(location, "StartOffset", ++value);
 }
 BENCHMARK(HostWrite);
+
+/// The same read and write on the resolved property object, as a host calls it once
+/// it has looked the property up: the binding's own share of the cost.
+void PropertyRead(benchmark::State& state) {
+    Host host;
+    host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
+    Arr location = host.construct(CodeLocationClass, {});
+    host.set(location, "StartOffset", 42);
+    objsys::OBSPropInfo* property = host.describe(CodeLocationClass).properties.front().info;
+    objsys::OBSInterface* self = obsiGetArrayElement(location.get(), 0);
+    for (auto _ : state) {
+        objsys::OBSValue value = property->getValue(self);
+        benchmark::DoNotOptimize(value.bits);
+        property->releaseValue(self, value);
+    }
+}
+BENCHMARK(PropertyRead);
+
+void PropertyWrite(benchmark::State& state) {
+    Host host;
+    host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
+    Arr location = host.construct(CodeLocationClass, {});
+    objsys::OBSPropInfo* property = host.describe(CodeLocationClass).properties.front().info;
+    objsys::OBSInterface* self = obsiGetArrayElement(location.get(), 0);
+    std::uint64_t value = 0;
+    for (auto _ : state)
+        property->setValue(self, objsys::OBSValue::fromRaw(++value));
+}
+BENCHMARK(PropertyWrite);
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "bedrock/core/except/BadAlloc.hpp"
 
-#include <ux/ux.hpp>
+#include <ux/Memory.hpp>
 
 #include <cstdlib>
 
@@ -15,6 +15,8 @@ void* callocObject(std::size_t size) {
     return memory;
 }
 
-void freeObject(void* memory) noexcept { uxFree(memory); }
+void freeObject(void* memory) noexcept {
+    uxFree(memory);
+}
 
 } // namespace tavro::internal::clang::hostif

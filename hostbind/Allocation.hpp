@@ -19,7 +19,7 @@ void freeObject(void* memory) noexcept;
 
 /// Class-specific operator new and delete through `callocObject` and `freeObject`.
 #define TAVRO_HOST_ALLOCATED                                                                       \
-    static void* operator new(std::size_t size) {                                                 \
+    static void* operator new(std::size_t size) {                                                  \
         return ::tavro::internal::clang::hostif::callocObject(size);                               \
     }                                                                                              \
     static void operator delete(void* memory) noexcept {                                           \

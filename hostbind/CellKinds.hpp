@@ -8,10 +8,10 @@
 #include "tavro/internal/clang/hostbind/ValueHostClass.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/Marshaler.hpp"
 
-#include <hx/matrix/detail/noninlined/hx_array_api.hpp>
-#include <objsys/OBSInterface.hpp>
-#include <objsys/OBSValue.hpp>
-#include <objsys_factory/basic/BindingRegistry.hpp>
+#include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
+#include <objsys/Interface.hpp>
+#include <objsys/Value.hpp>
+#include <objsys/factory/basic/BindingRegistry.hpp>
 
 #include <cstdint>
 #include <type_traits>
@@ -33,9 +33,10 @@ template <> struct CellKind<std::uint64_t> {
 template <class T> struct CellKind<T, std::void_t<decltype(ValueHostClass<T>::name)>> {
     static char const* typeString() { return ValueHostClass<T>::name; }
     static objsys::OBSValue toCell(T value) {
-        return objsys::OBSValue::fromArray(objsys::factory::basic::BindingRegistry::announceWithoutStoring(
-            &value, valueClassName<T>(),
-            &objsys::factory::Marshaler<objsys::factory::DataTypePolicy>::copier<T>));
+        return objsys::OBSValue::fromArray(
+            objsys::factory::basic::BindingRegistry::announceWithoutStoring(
+                &value, valueClassName<T>(),
+                &objsys::factory::Marshaler<objsys::factory::DataTypePolicy>::copier<T>));
     }
     static T fromCell(objsys::OBSValue cell) {
         auto const* value = static_cast<T const*>(firstNative(cell.asArray(), valueClassName<T>()));

@@ -7,10 +7,10 @@
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/ObjsysMethod.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/impl/AdaptedClassAccessors.hpp"
 
-#include <objsys/OBSClassBuilder.hpp>
-#include <objsys/OBSPackage.hpp>
-#include <objsys_factory/impl/Invoker.hpp>
-#include <objsys_factory/impl/PropertyImpl.hpp>
+#include <objsys/Class.hpp>
+#include <objsys/Package.hpp>
+#include <objsys/factory/impl/Invoker.hpp>
+#include <objsys/factory/impl/Property.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +22,12 @@ namespace tavro::internal::clang::hostif {
 /// Makes one property object of a class definer.
 using PropertyRow = std::function<std::unique_ptr<objsys::factory::impl::PropertyImpl>()>;
 
+/// A property object with an empty type string owning `getter` and `setter`.
+std::unique_ptr<objsys::factory::impl::PropertyImpl>
+makePropertyImpl(char const* name, std::uint32_t attributes,
+                 std::unique_ptr<objsys::factory::impl::Getter> getter,
+                 std::unique_ptr<objsys::factory::impl::Setter> setter);
+
 /// A read-write property (read-only without `set`) of native type `T` on `X`.
 template <class X, class T>
 PropertyRow property(char const* name, std::uint32_t attributes, T (*get)(X*),
@@ -29,13 +35,11 @@ PropertyRow property(char const* name, std::uint32_t attributes, T (*get)(X*),
     return [=] {
         using Getter = objsys::factory::impl::AdaptedClassGetter<T, X>;
         using Setter = objsys::factory::impl::AdaptedClassSetter<T, X>;
-        auto getter = std::make_unique<Getter>(get);
-        auto setter = set ? std::make_unique<Setter>(set) : nullptr;
-        auto made = std::make_unique<objsys::factory::impl::PropertyImpl>(
-            name, "", attributes, getter.get(), setter.get());
-        getter.release();
-        setter.release();
-        return made;
+        std::unique_ptr<objsys::factory::impl::Getter> getter = std::make_unique<Getter>(get);
+        std::unique_ptr<objsys::factory::impl::Setter> setter;
+        if (set != nullptr)
+            setter = std::make_unique<Setter>(set);
+        return makePropertyImpl(name, attributes, std::move(getter), std::move(setter));
     };
 }
 
@@ -45,9 +49,10 @@ void addProperties(objsys::OBSClassBuilder* builder, std::initializer_list<Prope
 /// Fills the method's signature from input names, result type and input types (null
 /// ones skipped), then adds it; a method the signature or the host refuses is destroyed
 /// before the error passes.
-void addMethod(objsys::OBSClassBuilder* builder, std::unique_ptr<objsys::factory::ObjsysMethod> method,
-               char const* names, char const* result, char const* type1 = nullptr,
-               char const* type2 = nullptr, char const* type3 = nullptr);
+void addMethod(objsys::OBSClassBuilder* builder,
+               std::unique_ptr<objsys::factory::ObjsysMethod> method, char const* names,
+               char const* result, char const* type1 = nullptr, char const* type2 = nullptr,
+               char const* type3 = nullptr);
 
 /// Hands a new class description of type `Info` to the package.
 template <class Info>

@@ -4,7 +4,8 @@
 
 namespace tavro::internal::clang::hostif {
 
-void CodeLocationPairWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const*) {
+void CodeLocationPairWrapper::defineClass(objsys::OBSClassBuilder* builder,
+                                          objsys::OBSClient const*) {
     define(builder, {
                         field("UnalignedLocation", &getUnalignedLocation, &setUnalignedLocation),
                         field("AlignedLocation", &getAlignedLocation, &setAlignedLocation),

@@ -16,7 +16,8 @@ void CodeLocationWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::
 }
 
 void registerCodeLocationWrapper(objsys::OBSPackage* package) {
-    registerClassInfo<CodeLocationWrapper>(package, "CodeLocation", "tavro.internal.clang.CodeLocation");
+    registerClassInfo<CodeLocationWrapper>(package, "CodeLocation",
+                                           "tavro.internal.clang.CodeLocation");
 }
 
 } // namespace tavro::internal::clang::hostif

@@ -6,8 +6,9 @@
 namespace tavro::internal::clang::hostif {
 
 /// Host class "tavro.internal.clang.CodeLocation".
-class CodeLocationWrapper final : public objsys::factory::NonHandleClassInfo<CodeLocation, CodeLocation>,
-                                  public ValueClass<CodeLocation> {
+class CodeLocationWrapper final
+    : public objsys::factory::NonHandleClassInfo<CodeLocation, CodeLocation>,
+      public ValueClass<CodeLocation> {
 public:
     using NonHandleClassInfo::NonHandleClassInfo;
     void defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const* client) override;

@@ -2,9 +2,9 @@
 
 #include "tavro/internal/clang/messages/Exception.hpp"
 
-#include <hx/matrix/detail/noninlined/hx_array_api.hpp>
-#include <objsys/OBSInterface.hpp>
-#include <objsys/ob.hpp>
+#include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
+#include <objsys/Functions.hpp>
+#include <objsys/Interface.hpp>
 
 namespace tavro::internal::clang::hostif {
 
@@ -19,9 +19,11 @@ objsys::OBSInternedBase internClassName(char const* name) {
 std::size_t hxArrayNumberOfElements(hxArray_tag const* array) {
     if (array == nullptr)
         return 0;
+    std::size_t const n = api::hxGetNumberOfDimensions(array);
+    std::size_t const* dimensions = api::hxGetDimensions(array);
     std::size_t count = 1;
-    for (std::size_t dimension : api::hxGetDimensions(array))
-        count *= dimension;
+    for (std::size_t i = 0; i < n; ++i)
+        count *= dimensions[i];
     return count;
 }
 
@@ -45,9 +47,12 @@ void setFirstOutput(int& nOut, objsys::OBSValue* out, objsys::OBSValue value) {
 }
 
 void refuseIncompatible(char const* hostClassName) {
-    lattix::reportException(lattix::messages::CannotCastIncompatibleTypes(std::string(hostClassName)));
+    lattix::reportException(
+        lattix::messages::CannotCastIncompatibleTypes(std::string(hostClassName)));
 }
 
-void refuseInvalidValue() { lattix::reportException(lattix::messages::InvalidValue()); }
+void refuseInvalidValue() {
+    lattix::reportException(lattix::messages::InvalidValue());
+}
 
 } // namespace tavro::internal::clang::hostif

@@ -3,8 +3,8 @@
 // Small type-independent steps every host class uses: names, element counts, argument
 // cells and the native object behind a host array.
 
-#include <objsys/OBSValue.hpp>
-#include <objsys/OBSInternedBase.hpp>
+#include <objsys/Interned.hpp>
+#include <objsys/Value.hpp>
 
 #include <cstddef>
 #include <string>

@@ -4,7 +4,8 @@
 
 namespace tavro::internal::clang::hostif {
 
-void UnalignedCodeLocationWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const*) {
+void UnalignedCodeLocationWrapper::defineClass(objsys::OBSClassBuilder* builder,
+                                               objsys::OBSClient const*) {
     define(builder, {
                         field("Line", &getLine, &setLine),
                         field("Column", &getColumn, &setColumn),

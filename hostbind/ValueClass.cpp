@@ -1,8 +1,8 @@
 #include "tavro/internal/clang/hostbind/ValueClass.hpp"
 
-#include <objsys/OBSInterface.hpp>
-#include <objsys_factory/detail/StringDataTypes.hpp>
-#include <objsys_factory/impl/Validate.hpp>
+#include <objsys/Interface.hpp>
+#include <objsys/factory/detail/StringTypes.hpp>
+#include <objsys/factory/impl/Invoker.hpp>
 
 namespace tavro::internal::clang::hostif {
 
@@ -19,18 +19,21 @@ void ValueClass<T>::constructValue(Constructor::Call const&, objsys::OBSClient c
         value = made.get();
     }
     *value = T();
-    objsys::factory::basic::BindingRegistry::announceForConstructor(value, valueClassName<T>(), out[0],
-                                                                     false);
+    objsys::factory::basic::BindingRegistry::announceForConstructor(value, valueClassName<T>(),
+                                                                    out[0], false);
     made.release();
     if (nOut == 0)
         nOut = 1;
 }
 
 template <class T>
-void ValueClass<T>::compareValues(typename CompareMethod::Call const& call, objsys::OBSClient const*,
-                                  int& nOut, objsys::OBSValue* out, int nIn, objsys::OBSValue const* in) {
-    auto const* self = static_cast<T const*>(firstNative(inputArray(nIn, in, 0), valueClassName<T>()));
-    auto const* other = static_cast<T const*>(firstNative(inputArray(nIn, in, 1), valueClassName<T>()));
+void ValueClass<T>::compareValues(typename CompareMethod::Call const& call,
+                                  objsys::OBSClient const*, int& nOut, objsys::OBSValue* out,
+                                  int nIn, objsys::OBSValue const* in) {
+    auto const* self =
+        static_cast<T const*>(firstNative(inputArray(nIn, in, 0), valueClassName<T>()));
+    auto const* other =
+        static_cast<T const*>(firstNative(inputArray(nIn, in, 1), valueClassName<T>()));
     objsys::factory::impl::validateSelfPointer(self, call);
     if (other == nullptr)
         refuseIncompatible(ValueHostClass<T>::name);
@@ -39,10 +42,14 @@ void ValueClass<T>::compareValues(typename CompareMethod::Call const& call, objs
 }
 
 template <class T>
-void ValueClass<T>::define(objsys::OBSClassBuilder* builder, std::initializer_list<PropertyRow> properties) {
+void ValueClass<T>::define(objsys::OBSClassBuilder* builder,
+                           std::initializer_list<PropertyRow> properties) {
     char const* const X = ValueHostClass<T>::name;
     objsys::factory::detail::initStringDataTypes();
-    addMethod(builder, std::make_unique<Constructor>(builder->getClassName(), 0, &constructValue), "", X);
+    addMethod(builder,
+              std::make_unique<Constructor>(builder->getClassName(),
+                                            objsys::factory::MethodAttributes(0), &constructValue),
+              "", X);
     addProperties(builder, properties);
     struct Comparison {
         char const* name;
@@ -50,8 +57,10 @@ void ValueClass<T>::define(objsys::OBSClassBuilder* builder, std::initializer_li
     };
     for (Comparison c : {Comparison{"eq", &T::operator==}, Comparison{"ne", &T::operator!=},
                          Comparison{"lt", &T::operator<}})
-        addMethod(builder, std::make_unique<CompareMethod>(c.name, 0, &compareValues, c.body), "",
-                  "logical scalar", X, X);
+        addMethod(builder,
+                  std::make_unique<CompareMethod>(c.name, objsys::factory::MethodAttributes(0),
+                                                  &compareValues, c.body),
+                  "", "logical scalar", X, X);
 }
 
 template class ValueClass<CodeLocation>;

@@ -7,8 +7,8 @@
 #include "tavro/internal/clang/hostbind/ValueHostClass.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/impl/MethodImpl.hpp"
 
-#include <objsys/ob.hpp>
-#include <objsys_factory/basic/BindingRegistry.hpp>
+#include <objsys/Functions.hpp>
+#include <objsys/factory/basic/BindingRegistry.hpp>
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,20 +28,24 @@ public:
     /// Binds a zeroed value (the one already bound, or a new one) to the object under
     /// construction in out[0], without storing the binding.
     static void constructValue(Constructor::Call const& call, objsys::OBSClient const* client,
-                               int& nOut, objsys::OBSValue* out, int nIn, objsys::OBSValue const* in);
+                               int& nOut, objsys::OBSValue* out, int nIn,
+                               objsys::OBSValue const* in);
 
     /// The body on the first values of in[0] (self) and in[1]; a logical result.
-    static void compareValues(typename CompareMethod::Call const& call, objsys::OBSClient const* client,
-                              int& nOut, objsys::OBSValue* out, int nIn, objsys::OBSValue const* in);
+    static void compareValues(typename CompareMethod::Call const& call,
+                              objsys::OBSClient const* client, int& nOut, objsys::OBSValue* out,
+                              int nIn, objsys::OBSValue const* in);
 
     /// A read-write property of the value class.
-    template <class F> static PropertyRow field(char const* name, F (*get)(T*), void (*set)(T*, F)) {
+    template <class F>
+    static PropertyRow field(char const* name, F (*get)(T*), void (*set)(T*, F)) {
         return property(name, PropertyAttributes, get, set);
     }
 
     /// The definer: string types, the constructor under the builder's class name, the
     /// properties in order, then "eq", "ne", "lt".
-    static void define(objsys::OBSClassBuilder* builder, std::initializer_list<PropertyRow> properties);
+    static void define(objsys::OBSClassBuilder* builder,
+                       std::initializer_list<PropertyRow> properties);
 };
 
 extern template class ValueClass<CodeLocation>;

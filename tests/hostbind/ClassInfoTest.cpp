@@ -23,7 +23,8 @@ TEST_F(ValueHostTest, ClassInfosGiveTheValueClassAnswers) {
         {"getAccess 0", [](auto& i) { return i.getAccess() == 0; }},
         {"isFactoryClass", [](auto& i) { return i.isFactoryClass(); }},
         {"not isHidden", [](auto& i) { return !i.isHidden(); }},
-        {"not isCompatibleInexactProperties", [](auto& i) { return !i.isCompatibleInexactProperties(); }},
+        {"not isCompatibleInexactProperties",
+         [](auto& i) { return !i.isCompatibleInexactProperties(); }},
         {"not isFullNameDisplayed", [](auto& i) { return !i.isFullNameDisplayed(); }},
         {"not isHandle", [](auto& i) { return !i.isHandle(); }},
         {"not isHandleCompatible", [](auto& i) { return !i.isHandleCompatible(); }},
@@ -34,9 +35,11 @@ TEST_F(ValueHostTest, ClassInfosGiveTheValueClassAnswers) {
         {"not isAbstract", [](auto& i) { return !i.isAbstract(); }},
         {"not useClassDefaultsOnLoad", [](auto& i) { return !i.useClassDefaultsOnLoad(); }},
         {"not isSealed", [](auto& i) { return !i.isSealed(); }},
-        {"not isPropertyTruncationAllowed", [](auto& i) { return !i.isPropertyTruncationAllowed(); }},
+        {"not isPropertyTruncationAllowed",
+         [](auto& i) { return !i.isPropertyTruncationAllowed(); }},
         {"isConstructedOnLoad", [](auto& i) { return i.isConstructedOnLoad(); }},
-        {"not arePropertiesCaseInsensitive", [](auto& i) { return !i.arePropertiesCaseInsensitive(); }},
+        {"not arePropertiesCaseInsensitive",
+         [](auto& i) { return !i.arePropertiesCaseInsensitive(); }},
         {"isInstanceLeaf", [](auto& i) { return i.isInstanceLeaf(); }},
         {"isDestructible", [](auto& i) { return i.isDestructible(); }},
         {"isLocked", [](auto& i) { return i.isLocked(); }},
@@ -45,7 +48,8 @@ TEST_F(ValueHostTest, ClassInfosGiveTheValueClassAnswers) {
         {"no extension methods", [](auto& i) { return !i.areExtensionMethodsAllowed(); }},
         {"no root records", [](auto& i) { return !i.usesRootRecords(); }},
         {"events share the namespace", [](auto& i) { return !i.doEventsHaveSeparateNamespace(); }},
-        {"inexact names give no warning", [](auto& i) { return !i.doesInexactPropertyNameIssueWarning(); }},
+        {"inexact names give no warning",
+         [](auto& i) { return !i.doesInexactPropertyNameIssueWarning(); }},
         {"no custom children list", [](auto& i) { return !i.usesCustomChildrenList(); }},
         {"getArrayNature 0", [](auto& i) { return i.getArrayNature() == 0; }},
         {"no instance updates", [](auto& i) { return !i.allowInstanceUpdates(); }},
@@ -55,9 +59,9 @@ TEST_F(ValueHostTest, ClassInfosGiveTheValueClassAnswers) {
         std::string const& full;
         char const* name;
     };
-    for (Class const& c : {Class{CodeLocationClass, "CodeLocation"},
-                           Class{PairClass, "CodeLocationPair"},
-                           Class{UnalignedClass, "UnalignedCodeLocation"}}) {
+    for (Class const& c :
+         {Class{CodeLocationClass, "CodeLocation"}, Class{PairClass, "CodeLocationPair"},
+          Class{UnalignedClass, "UnalignedCodeLocation"}}) {
         SCOPED_TRACE(c.full);
         objsys::OBSClassInfo& info = *host.describe(c.full).info;
         EXPECT_STREQ(info.getName(), c.name);
@@ -99,7 +103,9 @@ TEST_F(ValueHostTest, DefinersDeclareConstructorPropertiesAndComparisons) {
           {"EndLine", u64},
           {"EndColumn", u64}}},
         {UnalignedClass, "UnalignedCodeLocation", {{"Line", u64}, {"Column", u64}}},
-        {PairClass, "CodeLocationPair", {{"UnalignedLocation", UnalignedClass}, {"AlignedLocation", CodeLocationClass}}},
+        {PairClass,
+         "CodeLocationPair",
+         {{"UnalignedLocation", UnalignedClass}, {"AlignedLocation", CodeLocationClass}}},
     };
     for (auto const& c : classes) {
         SCOPED_TRACE(c.full);
@@ -115,18 +121,16 @@ TEST_F(ValueHostTest, DefinersDeclareConstructorPropertiesAndComparisons) {
         ASSERT_EQ(view.methods.size(), 4u);
         EXPECT_EQ(view.methods[0].name, c.constructor);
         EXPECT_EQ(view.constructor, view.methods[0].info);
-        auto const* ctor = view.methods[0].info->getMethodSignature();
-        EXPECT_EQ(ctor->getInputTypes(), std::vector<std::string>{});
-        EXPECT_EQ(ctor->getOutputTypes(), std::vector<std::string>{c.full});
+        EXPECT_EQ(view.methods[0].inputs, std::vector<std::string>{});
+        EXPECT_EQ(view.methods[0].outputs, std::vector<std::string>{c.full});
         char const* const comparisons[] = {"eq", "ne", "lt"};
         for (int i = 0; i < 3; ++i) {
             auto const& m = view.methods[i + 1];
             EXPECT_EQ(m.name, comparisons[i]);
             EXPECT_FALSE(m.info->isStatic());
-            auto const* s = m.info->getMethodSignature();
-            EXPECT_EQ(s->getInputTypes(), (std::vector<std::string>{c.full, c.full}));
-            EXPECT_EQ(s->getOutputTypes(), std::vector<std::string>{"logical scalar"});
-            EXPECT_EQ(s->getNumberOfOptionalInputs(), 0);
+            EXPECT_EQ(m.inputs, (std::vector<std::string>{c.full, c.full}));
+            EXPECT_EQ(m.outputs, std::vector<std::string>{"logical scalar"});
+            EXPECT_EQ(m.optionalInputs, 0);
         }
     }
 }
@@ -139,7 +143,7 @@ TEST(ValueClassRegistration, EachRegistrationAddsOneClassWithTwo) {
     std::vector<std::string> added;
     for (auto const& entry : host.log())
         if (entry.op == "AddClass")
-            added.push_back(entry.name + " " + std::to_string(entry.number));
+            added.push_back(entry.name + " " + std::to_string(entry.numbers.at(0)));
     EXPECT_EQ(added, (std::vector<std::string>{"tavro.internal.clang.CodeLocation 2",
                                                "tavro.internal.clang.CodeLocationPair 2",
                                                "tavro.internal.clang.UnalignedCodeLocation 2"}));

@@ -35,7 +35,8 @@ protected:
     }
 
     /// A new object of `cls` with the given uint64 fields set.
-    Arr make(std::string const& cls, std::vector<std::pair<char const*, std::uint64_t>> fields = {}) {
+    Arr make(std::string const& cls,
+             std::vector<std::pair<char const*, std::uint64_t>> fields = {}) {
         Arr object = host.construct(cls, {});
         for (auto const& [name, value] : fields)
             host.set(object, name, value);

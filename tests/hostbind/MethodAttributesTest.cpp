@@ -27,7 +27,8 @@ struct Member {
     bool compare(Member const&) const { return true; }
 };
 void noMemberCall(objsys::factory::impl::StoredCall<bool (Member::*)(Member const&) const> const&,
-                  objsys::OBSClient const*, int&, objsys::OBSValue*, int, objsys::OBSValue const*) {}
+                  objsys::OBSClient const*, int&, objsys::OBSValue*, int, objsys::OBSValue const*) {
+}
 
 TEST(MethodAttributes, EachBitAnswersItsQuery) {
     struct Case {
@@ -61,10 +62,12 @@ TEST(MethodAttributes, EachBitAnswersItsQuery) {
         MethodAttributes const a(c.bits);
         // Through a method object too: its queries read the same bits. A member-function
         // body keeps every bit but 0x1000.
-        auto const method = std::make_unique<objsys::factory::impl::MethodImpl<bool (Member::*)(Member const&) const>>(
+        auto const method = std::make_unique<
+            objsys::factory::impl::MethodImpl<bool (Member::*)(Member const&) const>>(
             "m", a, &noMemberCall, &Member::compare);
         EXPECT_EQ(method->attributes().bits(), c.bits & ~MethodAttributes::Instance);
-        for (objsys::OBSMethodInfo const* m : {static_cast<objsys::OBSMethodInfo const*>(method.get())}) {
+        for (objsys::OBSMethodInfo const* m :
+             {static_cast<objsys::OBSMethodInfo const*>(method.get())}) {
             EXPECT_EQ(m->isLocked(), c.expected.locked);
             EXPECT_EQ(m->isVisible(), c.expected.visible);
             EXPECT_EQ(m->isSealed(), c.expected.sealed);
@@ -86,12 +89,11 @@ TEST(MethodAttributes, StoredCallMethodsAdjustTheGivenBits) {
         bool instance;
     };
     Case const cases[] = {
-        {"plain", 0, 0x8, false},          // a plain function is static
-        {"plain", 0x208, 0x208, false},    // "StaticMetaClass"
-        {"plain", 0x1002, 0x1002, true},   // hidden instance methods keep their bits
-        {"member", 0, 0, false},           // comparison methods
-        {"member", 0x1000, 0, false},
-        {"member", 0x1008, 0x8, false},
+        {"plain", 0, 0x8, false},        // a plain function is static
+        {"plain", 0x208, 0x208, false},  // "StaticMetaClass"
+        {"plain", 0x1002, 0x1002, true}, // hidden instance methods keep their bits
+        {"member", 0, 0, false},         // comparison methods
+        {"member", 0x1000, 0, false},    {"member", 0x1008, 0x8, false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.body << " 0x" << std::hex << c.given);
@@ -101,7 +103,8 @@ TEST(MethodAttributes, StoredCallMethodsAdjustTheGivenBits) {
             EXPECT_EQ(m->attributes().bits(), c.stored);
             EXPECT_EQ(m->call().instance, c.instance);
         } else {
-            auto const m = std::make_unique<objsys::factory::impl::MethodImpl<bool (Member::*)(Member const&) const>>(
+            auto const m = std::make_unique<
+                objsys::factory::impl::MethodImpl<bool (Member::*)(Member const&) const>>(
                 "m", MethodAttributes(c.given), &noMemberCall, &Member::compare);
             EXPECT_EQ(m->attributes().bits(), c.stored);
             EXPECT_EQ(m->call().instance, c.instance);

@@ -60,7 +60,8 @@ TEST_F(ValueHostTest, EveryFieldKeepsTheLargestValue) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.cls + "." + c.field);
         Arr object = make(c.cls);
-        for (std::uint64_t value : {Largest, Largest - 1, std::uint64_t{1} << 63, std::uint64_t{0}}) {
+        for (std::uint64_t value :
+             {Largest, Largest - 1, std::uint64_t{1} << 63, std::uint64_t{0}}) {
             host.set(object, c.field, value);
             EXPECT_EQ(host.get(object, c.field).u64(0), value);
         }
@@ -72,7 +73,8 @@ TEST_F(ValueHostTest, FieldsAreIndependent) {
     for (std::size_t i = 0; i < CodeLocationFields.size(); ++i)
         host.set(location, CodeLocationFields[i], 10 + i);
     for (std::size_t i = 0; i < CodeLocationFields.size(); ++i)
-        EXPECT_EQ(host.get(location, CodeLocationFields[i]).u64(0), 10 + i) << CodeLocationFields[i];
+        EXPECT_EQ(host.get(location, CodeLocationFields[i]).u64(0), 10 + i)
+            << CodeLocationFields[i];
 }
 
 struct Values {
@@ -100,7 +102,8 @@ protected:
         host.set(pair, "AlignedLocation", aligned);
         return pair;
     }
-    void expectComparisons(std::string const& cls, Arr const& a, Arr const& b, bool eq, bool ne, bool lt) {
+    void expectComparisons(std::string const& cls, Arr const& a, Arr const& b, bool eq, bool ne,
+                           bool lt) {
         EXPECT_EQ(host.call(cls, "eq", {&a, &b}).logical(0), eq) << "eq";
         EXPECT_EQ(host.call(cls, "ne", {&a, &b}).logical(0), ne) << "ne";
         EXPECT_EQ(host.call(cls, "lt", {&a, &b}).logical(0), lt) << "lt";
@@ -114,14 +117,23 @@ TEST_F(Comparisons, CodeLocationsCompareFieldByFieldInDeclaredOrder) {
         bool eq, ne, lt;
     };
     Case const cases[] = {
-        {"equal", {{{"StartOffset", 4}, {"EndColumn", 7}}, {{"StartOffset", 4}, {"EndColumn", 7}}},
-         true, false, false},
+        {"equal",
+         {{{"StartOffset", 4}, {"EndColumn", 7}}, {{"StartOffset", 4}, {"EndColumn", 7}}},
+         true,
+         false,
+         false},
         {"all zero", {{}, {}}, true, false, false},
         {"only EndColumn differs", {{{"EndColumn", 1}}, {{"EndColumn", 2}}}, false, true, true},
         {"StartOffset decides before EndOffset",
-         {{{"StartOffset", 1}, {"EndOffset", 9}}, {{"StartOffset", 2}, {"EndOffset", 0}}}, false, true,
+         {{{"StartOffset", 1}, {"EndOffset", 9}}, {{"StartOffset", 2}, {"EndOffset", 0}}},
+         false,
+         true,
          true},
-        {"greater", {{{"StartOffset", 2}}, {{"StartOffset", 1}, {"EndOffset", 9}}}, false, true, false},
+        {"greater",
+         {{{"StartOffset", 2}}, {{"StartOffset", 1}, {"EndOffset", 9}}},
+         false,
+         true,
+         false},
         {"unsigned order", {{{"EndLine", 1}}, {{"EndLine", Largest}}}, false, true, true},
     };
     for (auto const& c : cases) {
@@ -159,12 +171,24 @@ TEST_F(Comparisons, PairsCompareUnalignedFirstThenAligned) {
     };
     Case const cases[] = {
         {"equal", {1, 2, {1, 2, 3, 4, 5, 6}}, {1, 2, {1, 2, 3, 4, 5, 6}}, true, false, false},
-        {"same position: aligned decides", {1, 2, {1, 2, 3, 4, 5, 6}}, {1, 2, {1, 2, 3, 4, 5, 7}},
-         false, true, true},
-        {"line decides whatever the ranges", {1, 9, {9, 9, 9, 9, 9, 9}}, {2, 0, {0, 0, 0, 0, 0, 0}},
-         false, true, true},
-        {"column decides whatever the ranges", {2, 1, {9, 0, 0, 0, 0, 0}}, {2, 0, {0, 0, 0, 0, 0, 0}},
-         false, true, false},
+        {"same position: aligned decides",
+         {1, 2, {1, 2, 3, 4, 5, 6}},
+         {1, 2, {1, 2, 3, 4, 5, 7}},
+         false,
+         true,
+         true},
+        {"line decides whatever the ranges",
+         {1, 9, {9, 9, 9, 9, 9, 9}},
+         {2, 0, {0, 0, 0, 0, 0, 0}},
+         false,
+         true,
+         true},
+        {"column decides whatever the ranges",
+         {2, 1, {9, 0, 0, 0, 0, 0}},
+         {2, 0, {0, 0, 0, 0, 0, 0}},
+         false,
+         true,
+         false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +264,9 @@ TEST_F(Comparisons, SecondOperandMustBeAValueOfTheClass) {
     for (char const* method : {"eq", "ne", "lt"}) {
         for (auto const& c : cases) {
             SCOPED_TRACE(std::string(method) + " with " + c.what);
-            expectIncompatible(caught([&] { host.call(CodeLocationClass, method, {&self, c.operand}); }),
+            expectIncompatible(caught([&] {
+                                   host.call(CodeLocationClass, method, {&self, c.operand});
+                               }),
                                CodeLocationClass);
         }
         SCOPED_TRACE(std::string(method) + " without a second cell");
@@ -249,8 +275,9 @@ TEST_F(Comparisons, SecondOperandMustBeAValueOfTheClass) {
             if (entry.name == method)
                 m = entry.info;
         ASSERT_NE(m, nullptr);
-        expectIncompatible(caught([&] { host.invokeRaw(*m, 1, {objsys::OBSValue::fromArray(self.get())}); }),
-                           CodeLocationClass);
+        expectIncompatible(
+            caught([&] { host.invokeRaw(*m, 1, {objsys::OBSValue::fromArray(self.get())}); }),
+            CodeLocationClass);
     }
 }
 
@@ -261,9 +288,11 @@ TEST_F(ValueHostTest, PairWritesRefuseWhatIsNotAValueOfTheField) {
     Arr number = host.number(1);
     Arr wrong = make(CodeLocationClass, {{"StartOffset", 5}});
     for (Arr const* value : {&empty, &number, &wrong})
-        expectIncompatible(caught([&] { host.set(pair, "UnalignedLocation", *value); }), UnalignedClass);
+        expectIncompatible(caught([&] { host.set(pair, "UnalignedLocation", *value); }),
+                           UnalignedClass);
     Arr unaligned = make(UnalignedClass);
-    expectIncompatible(caught([&] { host.set(pair, "AlignedLocation", unaligned); }), CodeLocationClass);
+    expectIncompatible(caught([&] { host.set(pair, "AlignedLocation", unaligned); }),
+                       CodeLocationClass);
 
     Arr kept = host.get(pair, "UnalignedLocation").array(0).copy();
     EXPECT_EQ(host.get(kept, "Line").u64(0), 7u) << "a refused write changes nothing";

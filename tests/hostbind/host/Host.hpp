@@ -5,7 +5,7 @@
 // Linked mode: the test program links the product's objects and registers classes
 // itself.
 
-#include <objsys/OBSValue.hpp>
+#include <objsys/Value.hpp>
 #include <objsys/test/Hooks.hpp>
 
 #include <cstddef>
@@ -50,8 +50,8 @@ private:
 /// The outputs of a call or a property read, read by their declared types.
 struct Result {
     int nOut = 0;
-    std::vector<Arr> arrays;           ///< per output; empty for raw outputs
-    std::vector<std::uint64_t> raws;   ///< per output; 0 for array outputs
+    std::vector<Arr> arrays;         ///< per output; empty for raw outputs
+    std::vector<std::uint64_t> raws; ///< per output; 0 for array outputs
 
     Arr const& array(int i) const;
     std::uint64_t u64(int i) const;
@@ -74,24 +74,27 @@ struct ClassView {
     };
     struct Method {
         std::string name;
+        std::vector<std::string> inputs;  ///< input type strings
+        std::vector<std::string> outputs; ///< result type strings
+        int optionalInputs;
         objsys::OBSMethodInfo* info;
     };
     objsys::OBSClassInfo* info = nullptr;
     std::vector<Superclass> superclasses;
     objsys::OBSMethodInfo* constructor = nullptr;
-    std::vector<Method> methods;        ///< in the definer's order, the constructor included
-    std::vector<Property> properties;   ///< in the definer's order
+    std::vector<Method> methods;      ///< in the definer's order, the constructor included
+    std::vector<Property> properties; ///< in the definer's order
 };
 
 /// What a call raised.
 struct Caught {
     enum Kind { Message, Host, Other } kind = Other;
-    std::string id;         ///< "component:key" of a message, the stand-in's id of a host error
+    std::string id; ///< "component:key" of a message, the stand-in's id of a host error
     std::string component;
     std::string key;
     std::vector<std::string> args; ///< message arguments as UTF-8 text (integers in decimal)
-    std::string text;       ///< what()
-    std::size_t hxCalls = 0; ///< calls of the host's error path during the call
+    std::string text;              ///< what()
+    std::size_t hxCalls = 0;       ///< calls of the host's error path during the call
 };
 
 struct Options {};
@@ -121,7 +124,8 @@ public:
     void set(Arr const& object, std::string const& property, std::uint64_t raw);
     /// The property of class `cls` on an object of any class.
     Result getAs(std::string const& cls, Arr const& object, std::string const& property);
-    void setAs(std::string const& cls, Arr const& object, std::string const& property, Arr const& value);
+    void setAs(std::string const& cls, Arr const& object, std::string const& property,
+               Arr const& value);
     /// The method called with exactly these cells; `nullOut` passes no output cells,
     /// `underConstruction` goes into out[0] when given.
     Result invokeRaw(objsys::OBSMethodInfo& method, int nOut, std::vector<objsys::OBSValue> in,
@@ -140,7 +144,8 @@ private:
     ClassView::Property const& findProperty(std::string const& cls, std::string const& property);
     objsys::OBSMethodInfo& findMethod(std::string const& cls, std::string const& method);
     Result invoke(objsys::OBSMethodInfo& method, int nOut, std::vector<Arr const*> const& args);
-    Result read(objsys::OBSMethodInfo const& method, int nOut, std::vector<objsys::OBSValue> const& out);
+    Result read(objsys::OBSMethodInfo const& method, int nOut,
+                std::vector<objsys::OBSValue> const& out);
 
     struct State;
     State* state_;

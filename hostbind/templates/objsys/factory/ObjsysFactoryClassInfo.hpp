@@ -5,7 +5,7 @@
 
 #include "tavro/internal/clang/hostbind/Allocation.hpp"
 
-#include <objsys/OBSClassInfo.hpp>
+#include <objsys/ClassInfo.hpp>
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "tavro/internal/clang/hostbind/Allocation.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/MethodAttributes.hpp"
 
-#include <objsys/OBSMethodInfo.hpp>
-#include <objsys/OBSMethodSignature.hpp>
+#include <objsys/MethodInfo.hpp>
+#include <objsys/Signature.hpp>
 
 #include <string>
 

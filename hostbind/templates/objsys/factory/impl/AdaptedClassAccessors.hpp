@@ -5,8 +5,8 @@
 
 #include "tavro/internal/clang/hostbind/CellKinds.hpp"
 
-#include <objsys_factory/impl/PropertyImpl.hpp>
-#include <objsys_factory/impl/Validate.hpp>
+#include <objsys/factory/impl/Invoker.hpp>
+#include <objsys/factory/impl/Property.hpp>
 
 namespace objsys::factory::impl {
 
@@ -24,7 +24,7 @@ public:
         validateSelfPointer(Self::pointer(holder));
         return Kind::toCell(adapter_(Self::pointer(holder)));
     }
-    char const* getTypeString() const override { return Kind::typeString(); }
+    std::string getTypeString() const override { return Kind::typeString(); }
     void releaseValue(OBSInterface* self, OBSValue value) override {
         if (release_ != nullptr)
             release_(self, value);
@@ -56,7 +56,7 @@ public:
         validateSelfPointer(Self::pointer(holder));
         adapter_(Self::pointer(holder), Kind::fromCell(value));
     }
-    char const* getTypeString() const override { return Kind::typeString(); }
+    std::string getTypeString() const override { return Kind::typeString(); }
 
 private:
     Adapter adapter_;

@@ -6,7 +6,7 @@
 
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/ObjsysMethod.hpp"
 
-#include <objsys_factory/impl/Invoker.hpp>
+#include <objsys/factory/impl/Invoker.hpp>
 
 #include <type_traits>
 
