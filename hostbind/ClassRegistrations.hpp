@@ -9,6 +9,8 @@ class OBSPackage;
 
 namespace tavro::internal::clang::hostif {
 
+void registerLanguageStandardWrapper(objsys::OBSPackage* package);
+void registerTraceLinkSupportWrapper(objsys::OBSPackage* package);
 void registerCodeLocationWrapper(objsys::OBSPackage* package);
 void registerCodeLocationPairWrapper(objsys::OBSPackage* package);
 void registerUnalignedCodeLocationWrapper(objsys::OBSPackage* package);
