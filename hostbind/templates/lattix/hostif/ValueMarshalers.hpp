@@ -45,6 +45,7 @@ template <> std::string& classNameCache<UnalignedCodeLocation>();
 /// Value of it is read and made.
 template <class T, class = void> struct MarshaledType {
     static char const* name() { return ValueHostClass<T>::name; }
+    static objsys::OBSInternedBase const& internedName() { return valueClassName<T>(); }
     static T read(lattix::Value const& value) { return value.getValue<T>(); }
     static lattix::Value single(lattix::meta::Type const& type, T const& x) {
         return values::makeSingle<T>(type, x);
@@ -52,6 +53,7 @@ template <class T, class = void> struct MarshaledType {
 };
 template <class E> struct MarshaledType<E, std::enable_if_t<std::is_enum_v<E>>> {
     static char const* name() { return EnumHostClass<E>::name; }
+    static objsys::OBSInternedBase const& internedName() { return enumClassName<E>(); }
     static E read(lattix::Value const& value) { return values::readEnumCell<E>(value); }
     static lattix::Value single(lattix::meta::Type const& type, E x) {
         return values::makeEnumSingle<E>(type, x);
@@ -114,7 +116,7 @@ public:
         } else {
             T copy = value.getValue<T>();
             return objsys::factory::basic::BindingRegistry::announceWithoutStoring(
-                &copy, h::valueClassName<T>(),
+                &copy, Type::internedName(),
                 &objsys::factory::Marshaler<objsys::factory::DataTypePolicy>::copier<T>);
         }
     }
@@ -129,7 +131,7 @@ public:
         namespace h = tavro::internal::clang::hostif;
         if (matrix::detail::noninlined::hx_array_api::hxIsEmpty(array))
             return tavro::internal::clang::values::makeEmpty(type_);
-        auto const* native = static_cast<T const*>(h::firstNative(array, h::valueClassName<T>()));
+        auto const* native = static_cast<T const*>(h::firstNative(array, Type::internedName()));
         if (native == nullptr)
             h::refuseIncompatible(getHostClassName());
         return Type::single(type_, *native);
