@@ -26,8 +26,8 @@ OBSClass* knownClass(OBSInternedBase const& cls) {
 }
 
 /// A new array of `objects` (references taken over) reporting class `cls`.
-hxArray_tag* objectArray(std::string const& cls, std::size_t rows, std::size_t cols,
-                         std::vector<OBSInterface*> objects) {
+hxArray_tag* adoptObjects(std::string const& cls, std::size_t rows, std::size_t cols,
+                          std::vector<OBSInterface*> objects) {
     std::unique_ptr<hx::ext::Payload> payload;
     try {
         payload = std::make_unique<ObjectPayload>(objects);
@@ -144,7 +144,7 @@ namespace ext {
 hxArray_tag* createObject(OBSInternedBase const& cls, OBSInterface*& object) {
     OBSClass* found = knownClass(cls);
     OBSInterface* fresh = Objects::newObject(found);
-    hxArray_tag* array = objectArray(found->getInternedName().str(), 1, 1, {fresh});
+    hxArray_tag* array = adoptObjects(found->getInternedName().str(), 1, 1, {fresh});
     object = fresh;
     return array;
 }
@@ -155,7 +155,24 @@ hxArray_tag* arrayOf(OBSInterface* object) {
     }
     std::string cls = object->getClass() == nullptr ? std::string() : object->getClass()->getInternedName().str();
     object->addRef();
-    return objectArray(cls, 1, 1, {object});
+    return adoptObjects(cls, 1, 1, {object});
+}
+
+hxArray_tag* objectArray(std::vector<OBSInterface*> const& objects, std::size_t rows, std::size_t cols,
+                         OBSInternedBase const& cls) {
+    if (objects.size() != rows * cols) {
+        fail("objsys:BadShape", std::to_string(objects.size()) + " objects for " + std::to_string(rows) + "x" +
+                                    std::to_string(cols));
+    }
+    for (OBSInterface* object : objects) {
+        if (object == nullptr) {
+            fail("objsys:NullArgument", "no object");
+        }
+    }
+    for (OBSInterface* object : objects) {
+        object->addRef();
+    }
+    return adoptObjects(cls.str(), rows, cols, objects);
 }
 
 } // namespace ext
@@ -169,19 +186,7 @@ hxArray_tag* newObjectUnderConstruction(OBSInternedBase const& cls) {
 
 hxArray_tag* makeObjectArray(std::vector<OBSInterface*> const& objects, std::size_t rows, std::size_t cols,
                              OBSInternedBase const& cls) {
-    if (objects.size() != rows * cols) {
-        fail("objsys:BadShape", std::to_string(objects.size()) + " objects for " + std::to_string(rows) + "x" +
-                                    std::to_string(cols));
-    }
-    for (OBSInterface* object : objects) {
-        if (object == nullptr) {
-            fail("objsys:NullArgument", "no object");
-        }
-    }
-    for (OBSInterface* object : objects) {
-        object->addRef();
-    }
-    return objectArray(cls.str(), rows, cols, objects);
+    return ext::objectArray(objects, rows, cols, cls);
 }
 
 } // namespace test
@@ -211,7 +216,7 @@ objsys::OBSInterfacePtr obGetArrayElement(hxArray_tag const* array, std::size_t 
 
 hxArray_tag* obCreateOBJSYSEmpty(objsys::OBSInternedBase const& cls) {
     objsys::OBSClass* found = objsys::knownClass(cls);
-    return objsys::objectArray(found->getInternedName().str(), 0, 0, {});
+    return objsys::adoptObjects(found->getInternedName().str(), 0, 0, {});
 }
 
 hxArray_tag* obCreateBuiltinBasedArrayFromUnderlyingArray(objsys::OBSInternedBase const& enumClass,

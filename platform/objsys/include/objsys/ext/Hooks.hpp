@@ -7,6 +7,9 @@
 #include "objsys/Fwd.hpp"
 #include "objsys/Interned.hpp"
 
+#include <cstddef>
+#include <vector>
+
 namespace objsys::ext {
 
 /// Called for each object that goes, after its native was destroyed.
@@ -26,5 +29,9 @@ OBJSYS_API bool isKnownTypeName(OBSInternedBase const& name);
 OBJSYS_API hxArray_tag* createObject(OBSInternedBase const& cls, OBSInterface*& object);
 /// A new 1x1 array holding one more reference on `object`.
 OBJSYS_API hxArray_tag* arrayOf(OBSInterface* object);
+/// A rows x cols array of these objects (one more reference each) reporting
+/// class `cls`.
+OBJSYS_API hxArray_tag* objectArray(std::vector<OBSInterface*> const& objects, std::size_t rows, std::size_t cols,
+                                    OBSInternedBase const& cls);
 
 } // namespace objsys::ext
