@@ -3,11 +3,14 @@
 #include "bedrock/core/except/IException.hpp"
 #include "tavro/internal/clang/messages/BaseMsgID.hpp"
 
+#include <boost/uuid/uuid_io.hpp>
 #include <br/i18n/Convert.hpp>
 #include <hx/HostError.hpp>
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
 #include <hx/matrix/test/HxErrorLog.hpp>
 #include <hx/test/Arrays.hpp>
+#include <lattix/ModelElement.hpp>
+#include <lattix/hostif/Framework.hpp>
 #include <objsys/Class.hpp>
 #include <objsys/ClassInfo.hpp>
 #include <objsys/Functions.hpp>
@@ -98,6 +101,7 @@ struct Host::State {
 
 Host::Host(Options) : state_(new State) {
     objsys::test::reset();
+    lattix::hostif::registerFrameworkPackage();
 }
 
 Host::~Host() {
@@ -143,6 +147,33 @@ ClassView const& Host::describe(std::string const& fullName) {
             view.constructor = m;
     }
     return state_->views.emplace(fullName, std::move(view)).first->second;
+}
+
+Arr Host::text(std::u16string const& value) {
+    return Arr(api::hxCreateString_UTF16(value));
+}
+
+Arr Host::structure(std::vector<Field> fields, std::size_t elements) {
+    std::vector<std::string> names;
+    for (auto const& f : fields)
+        names.push_back(f.name);
+    Arr s(api::hxCreateStructMatrix(1, elements, names));
+    for (std::size_t i = 0; i < elements; ++i)
+        for (auto const& f : fields) {
+            Arr value = f.value->copy();
+            api::hxSetField(s.get(), i, f.name.c_str(), value.get());
+            value.release();
+        }
+    return s;
+}
+
+Arr Host::uuid(boost::uuids::uuid const& id) {
+    std::string const t = boost::uuids::to_string(id);
+    return text(std::u16string(t.begin(), t.end()));
+}
+
+Arr Host::model(lattix::Model const& m) {
+    return Arr(lattix::hostif::announceModel(m));
 }
 
 Arr Host::number(double value) {
@@ -301,6 +332,11 @@ std::string Host::classOf(Arr const& object) const {
 void* Host::native(Arr const& object, std::string const& cls) const {
     objsys::OBSInterface* self = selfOf(object);
     return self == nullptr ? nullptr : self->getNativeObject(intern(cls));
+}
+
+lattix::ModelElement Host::element(Arr const& object) const {
+    return lattix::ModelElement(
+        static_cast<lattix::ModelElement::Impl*>(native(object, "lattix.ModelElement")));
 }
 
 bool Host::isBound(void const* native) const {
