@@ -88,14 +88,20 @@ template <class E> struct CellKind<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 /// Element: the element's host object for a read (one reference for a new binding);
-/// a written array's first object of the class, or an empty handle.
+/// for a write, the first object of a non-empty array, which must be of the class.
 template <class X>
 struct CellKind<X, std::enable_if_t<std::is_base_of_v<lattix::ModelElement, X>>> {
     static std::string typeString() { return X::metaClass()->getHostClassName(); }
     static objsys::OBSValue toCell(X const& value) {
         return objsys::OBSValue::fromArray(announceElement(value, X::metaClass()));
     }
-    static X fromCell(objsys::OBSValue cell) { return hxArrayToElement<X>(cell.asArray()); }
+    /// An empty array gives an empty handle; a first object of another class is refused.
+    static X fromCell(objsys::OBSValue cell) {
+        X element = hxArrayToElement<X>(cell.asArray());
+        if (!element.getImpl() && hxArrayNumberOfElements(cell.asArray()) != 0)
+            refuseIncompatible(typeString().c_str());
+        return element;
+    }
     static void release(objsys::OBSValue cell) {
         matrix::detail::noninlined::hx_array_api::hxDestroyArray(cell.asArray());
     }

@@ -11,9 +11,12 @@ namespace tavro::internal::clang::hostif {
 
 void registerCompileCommandWrapper(objsys::OBSPackage* package);
 void registerDefineWrapper(objsys::OBSPackage* package);
+void registerLinksAnalysisWrapper(objsys::OBSPackage* package);
 void registerLinksInputWrapper(objsys::OBSPackage* package);
 void registerLinksOutputWrapper(objsys::OBSPackage* package);
 void registerLocationMapWrapper(objsys::OBSPackage* package);
+void registerTraceAnalysisWrapper(objsys::OBSPackage* package);
+void registerTraceOutputWrapper(objsys::OBSPackage* package);
 void registerCodeLocationWrapper(objsys::OBSPackage* package);
 void registerCodeLocationPairWrapper(objsys::OBSPackage* package);
 void registerUnalignedCodeLocationWrapper(objsys::OBSPackage* package);

@@ -6,11 +6,14 @@
 
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
+#include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
+#include "tavro/internal/clang/TraceOutput.hpp"
 #include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 
 #include <boost/uuid/string_generator.hpp>
 #include <gtest/gtest.h>
+#include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
 #include <lattix/Model.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <objsys/ClassInfo.hpp>
@@ -35,7 +38,8 @@ protected:
     void SetUp() override {
         for (auto registration : {&h::registerCompileCommandWrapper, &h::registerDefineWrapper,
                                   &h::registerLinksInputWrapper, &h::registerLinksOutputWrapper,
-                                  &h::registerLocationMapWrapper})
+                                  &h::registerLocationMapWrapper, &h::registerLinksAnalysisWrapper,
+                                  &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper})
             host.registerClass(registration);
         startArrays = host.liveArrays();
     }
@@ -263,6 +267,92 @@ TEST_F(HandleHostTest, DefinersDeclareTheClassTables) {
     EXPECT_EQ(createInto.inputs, (std::vector<std::string>{CompileCommandClass, "any", "char"}));
     EXPECT_EQ(createInto.outputs, std::vector<std::string>{DefineClass});
     EXPECT_EQ(createInto.optionalInputs, 2);
+}
+
+TEST_F(HandleHostTest, SingleContainment) {
+    std::string const LinksAnalysisClass = "tavro.internal.clang.LinksAnalysis";
+    std::string const LinksInputClass = "tavro.internal.clang.LinksInput";
+    Arr m = host.model(model);
+    Arr la = host.construct(LinksAnalysisClass, {&m});
+    {
+        Arr unset = host.get(la, "Input").array(0).copy();
+        EXPECT_EQ(host.classOf(unset), LinksInputClass) << "an empty object of the child class";
+        EXPECT_TRUE(matrix::detail::noninlined::hx_array_api::hxIsEmpty(unset.get()));
+    }
+    Arr input = host.construct(LinksInputClass, {&m});
+    host.set(la, "Input", input);
+    Arr read = host.get(la, "Input").array(0).copy();
+    EXPECT_TRUE(host.same(read, input)) << "the same child is the same host object";
+
+    Arr output = host.construct(LinksOutputClass, {&m});
+    Caught wrong = caught([&] { host.set(la, "Input", output); });
+    EXPECT_EQ(wrong.id, "lattix:messages:CannotCastIncompatibleTypes");
+    EXPECT_EQ(wrong.args, std::vector<std::string>{LinksInputClass});
+    EXPECT_TRUE(host.same(host.get(la, "Input").array(0), input))
+        << "a refused write changes nothing";
+
+    host.set(la, "Input", host.empty());
+    EXPECT_FALSE(tic::LinksAnalysis(host.element(la))->getInput()) << "an empty array clears";
+
+    Arr first = host.call(LinksAnalysisClass, "createIntoInput", {&la}).array(0).copy();
+    Arr second = host.call(LinksAnalysisClass, "createIntoInput", {&la}).array(0).copy();
+    EXPECT_FALSE(host.same(first, second));
+    EXPECT_TRUE(host.same(host.get(la, "Input").array(0), second));
+}
+
+TEST_F(HandleHostTest, CreateIntoLocationMapByFileRefusesATakenKey) {
+    std::string const TraceOutputClass = "tavro.internal.clang.TraceOutput";
+    Arr m = host.model(model);
+    Arr to = host.construct(TraceOutputClass, {&m});
+    Arr empty = host.call(TraceOutputClass, "createIntoLocationMapByFile", {&to}).array(0).copy();
+    EXPECT_EQ(host.classOf(empty), "tavro.internal.clang.LocationMap");
+    Caught taken =
+        caught([&] { host.call(TraceOutputClass, "createIntoLocationMapByFile", {&to}); });
+    EXPECT_EQ(taken.id, "lattix:messages:UniquenessConstraint");
+    EXPECT_EQ(host.liveObjects(), 3u) << "the refused map got no host object";
+
+    Arr file = host.structure({{"File", host.text(u"a.c")}});
+    Arr named =
+        host.call(TraceOutputClass, "createIntoLocationMapByFile", {&to, &file}).array(0).copy();
+    tic::TraceOutput element(host.element(to));
+    EXPECT_EQ(element->getLocationMapByFile().size(), 2u) << "the refused map was destroyed";
+    EXPECT_EQ(tic::LocationMap(host.element(named))->getFile(), u"a.c");
+}
+
+TEST_F(HandleHostTest, AnalysesAndTraceOutputDeclareTheirSuperclassAndMembers) {
+    struct Expected {
+        std::string cls;
+        std::string superclass;
+        std::vector<std::string> properties;
+        std::vector<std::string> methods;
+    };
+    Expected const classes[] = {
+        {"tavro.internal.clang.LinksAnalysis",
+         "tavro.internal.clang.Analysis",
+         {"Input", "Output"},
+         {"LinksAnalysis", "createIntoInput", "createIntoOutput", "StaticMetaClass"}},
+        {"tavro.internal.clang.TraceAnalysis",
+         "tavro.internal.clang.Analysis",
+         {"Output"},
+         {"TraceAnalysis", "createIntoOutput", "StaticMetaClass"}},
+        {"tavro.internal.clang.TraceOutput",
+         "lattix.ModelElement",
+         {"Diags", "LocationMapByFile"},
+         {"TraceOutput", "createIntoLocationMapByFile", "StaticMetaClass"}},
+    };
+    for (auto const& c : classes) {
+        SCOPED_TRACE(c.cls);
+        ClassView const& view = host.describe(c.cls);
+        ASSERT_EQ(view.superclasses.size(), 1u);
+        EXPECT_EQ(view.superclasses[0].name, c.superclass);
+        std::vector<std::string> properties, methods;
+        for (auto const& p : view.properties)
+            properties.push_back(p.name);
+        for (auto const& m : view.methods)
+            methods.push_back(m.name);
+        EXPECT_EQ(properties, c.properties);
+        EXPECT_EQ(methods, c.methods);
+    }
 }
 
 } // namespace

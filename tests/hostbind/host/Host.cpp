@@ -336,7 +336,7 @@ void* Host::native(Arr const& object, std::string const& cls) const {
 
 lattix::ModelElement Host::element(Arr const& object) const {
     return lattix::ModelElement(
-        static_cast<lattix::ModelElement::Impl*>(native(object, "lattix.ModelElement")));
+        static_cast<lattix::ModelElement::Impl*>(native(object, classOf(object))));
 }
 
 bool Host::isBound(void const* native) const {
