@@ -9,6 +9,8 @@ class OBSPackage;
 
 namespace tavro::internal::clang::hostif {
 
+void registerAnalysisWrapper(objsys::OBSPackage* package);
+void registerCodeFormatWrapper(objsys::OBSPackage* package);
 void registerCompileCommandWrapper(objsys::OBSPackage* package);
 void registerDefineWrapper(objsys::OBSPackage* package);
 void registerLinksAnalysisWrapper(objsys::OBSPackage* package);
@@ -17,6 +19,7 @@ void registerLinksOutputWrapper(objsys::OBSPackage* package);
 void registerLocationMapWrapper(objsys::OBSPackage* package);
 void registerTraceAnalysisWrapper(objsys::OBSPackage* package);
 void registerTraceOutputWrapper(objsys::OBSPackage* package);
+void registerUtilsWrapper(objsys::OBSPackage* package);
 void registerCodeLocationWrapper(objsys::OBSPackage* package);
 void registerCodeLocationPairWrapper(objsys::OBSPackage* package);
 void registerUnalignedCodeLocationWrapper(objsys::OBSPackage* package);

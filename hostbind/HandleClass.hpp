@@ -28,6 +28,14 @@ void invokeStaticMetaClass(objsys::factory::impl::StoredCall<MetaClassBody> cons
                            objsys::OBSClient const* client, int& nOut, objsys::OBSValue* out,
                            int nIn, objsys::OBSValue const* in);
 
+/// One static model operation of a definer: the method object and its signature.
+struct StaticRow {
+    std::function<std::unique_ptr<objsys::factory::ObjsysMethod>()> make;
+    char const* result;
+    char const* type1;
+    char const* type2;
+};
+
 /// One createInto method of a definer: the method object and the created class.
 struct CreateIntoRow {
     std::function<std::unique_ptr<objsys::factory::ObjsysMethod>()> make;
@@ -51,10 +59,12 @@ public:
                 &Child::metaClass};
     }
 
-    /// The definer. `concrete` classes get the constructor under the builder's class name.
+    /// The definer. `concrete` classes get the constructor under the builder's class name;
+    /// the static model operations come last.
     static void define(objsys::OBSClassBuilder* builder, char const* superclass, bool concrete,
                        std::initializer_list<PropertyRow> properties,
-                       std::initializer_list<CreateIntoRow> createIntos = {}) {
+                       std::initializer_list<CreateIntoRow> createIntos = {},
+                       std::initializer_list<StaticRow> statics = {}) {
         std::string const self = X::metaClass()->getHostClassName();
         builder->addSuperclass(internClassName(superclass), 1, 0, 1);
         objsys::factory::detail::initStringDataTypes();
@@ -71,6 +81,15 @@ public:
                       "StaticMetaClass", objsys::factory::MethodAttributes(520),
                       &invokeStaticMetaClass, &X::metaClass),
                   "", lattix::meta::Class::metaClass()->getHostClassName().c_str());
+        for (StaticRow const& row : statics)
+            addMethod(builder, row.make(), "", row.result, row.type1, row.type2);
+    }
+
+    /// A static model operation whose method object is `M`.
+    template <class M>
+    static StaticRow staticMethod(char const* name, char const* result, char const* type1 = nullptr,
+                                  char const* type2 = nullptr) {
+        return {[name] { return std::make_unique<M>(name); }, result, type1, type2};
     }
 };
 

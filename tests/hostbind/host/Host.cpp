@@ -176,6 +176,25 @@ Arr Host::model(lattix::Model const& m) {
     return Arr(lattix::hostif::announceModel(m));
 }
 
+Arr Host::strings(std::vector<std::u16string> const& texts, std::size_t rows) {
+    Arr s(api::hxCreateStringMatrix(rows, rows == 0 ? 0 : texts.size() / rows));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        api::hxSetStringElement(s.get(), i, texts[i]);
+    return s;
+}
+
+Arr Host::cell(std::vector<Arr const*> const& cells) {
+    Arr c(api::hxCreateCellMatrix(1, cells.size()));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] == nullptr)
+            continue;
+        Arr value = cells[i]->copy();
+        api::hxSetCell(c.get(), i, value.get());
+        value.release();
+    }
+    return c;
+}
+
 Arr Host::number(double value) {
     return Arr(api::hxCreateDoubleScalar(value));
 }

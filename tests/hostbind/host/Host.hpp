@@ -126,6 +126,10 @@ public:
     Arr structure(std::vector<Field> fields, std::size_t elements = 1);
     Arr uuid(boost::uuids::uuid const&);
     Arr model(lattix::Model const&);
+    /// A rows x (n / rows) string array.
+    Arr strings(std::vector<std::u16string> const& texts, std::size_t rows = 1);
+    /// A 1xN cell array of copies; a null entry leaves its cell unset.
+    Arr cell(std::vector<Arr const*> const& cells);
     Arr number(double);
     Arr logical(bool);
     Arr empty();
