@@ -2,7 +2,7 @@
 // script: construction, properties by kind, createIntoDefines, collections,
 // "StaticMetaClass" and what the definers declare.
 
-#include "tests/hostbind/host/Host.hpp"
+#include "tests/hostbind/Fixture.hpp"
 
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
@@ -33,23 +33,15 @@ std::string const LinksOutputClass = "tavro.internal.clang.LinksOutput";
 boost::uuids::uuid const Id =
     boost::uuids::string_generator()("6f1c2e4a-9b3d-4c5e-8f70-112233445566");
 
-class HandleHostTest : public ::testing::Test {
+class HandleHostTest : public HostFixture {
 protected:
     void SetUp() override {
-        for (auto registration : {&h::registerCompileCommandWrapper, &h::registerDefineWrapper,
-                                  &h::registerLinksInputWrapper, &h::registerLinksOutputWrapper,
-                                  &h::registerLocationMapWrapper, &h::registerLinksAnalysisWrapper,
-                                  &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper})
-            host.registerClass(registration);
-        startArrays = host.liveArrays();
-    }
-    void TearDown() override {
-        EXPECT_EQ(host.liveArrays(), startArrays) << "script arrays left behind";
-        EXPECT_EQ(host.liveObjects(), 0u) << "host objects left behind";
+        registerClasses({&h::registerCompileCommandWrapper, &h::registerDefineWrapper,
+                         &h::registerLinksInputWrapper, &h::registerLinksOutputWrapper,
+                         &h::registerLocationMapWrapper, &h::registerLinksAnalysisWrapper,
+                         &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper});
     }
 
-    Host host;
-    std::size_t startArrays = 0;
     lattix::Model model = lattix::Model::create(u"script");
 };
 

@@ -1,7 +1,7 @@
 // The static model operations through the host: runAnalyses, runFormat and
 // isClangToolingAvailable, and the abstract Analysis class.
 
-#include "tests/hostbind/host/Host.hpp"
+#include "tests/hostbind/Fixture.hpp"
 
 #include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 
@@ -22,27 +22,22 @@ namespace tooling = tavro::tooling::test;
 std::string const AnalysisClass = "tavro.internal.clang.Analysis";
 std::string const CodeFormatClass = "tavro.internal.clang.CodeFormat";
 
-class StaticHostTest : public ::testing::Test {
+class StaticHostTest : public HostFixture {
 protected:
     void SetUp() override {
-        for (auto registration : {&h::registerAnalysisWrapper, &h::registerCodeFormatWrapper,
-                                  &h::registerCompileCommandWrapper, &h::registerDefineWrapper,
-                                  &h::registerLinksAnalysisWrapper, &h::registerLinksInputWrapper,
-                                  &h::registerLinksOutputWrapper, &h::registerLocationMapWrapper,
-                                  &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper,
-                                  &h::registerUtilsWrapper})
-            host.registerClass(registration);
         tooling::resetService();
-        startArrays = host.liveArrays();
+        registerClasses({&h::registerAnalysisWrapper, &h::registerCodeFormatWrapper,
+                         &h::registerCompileCommandWrapper, &h::registerDefineWrapper,
+                         &h::registerLinksAnalysisWrapper, &h::registerLinksInputWrapper,
+                         &h::registerLinksOutputWrapper, &h::registerLocationMapWrapper,
+                         &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper,
+                         &h::registerUtilsWrapper});
     }
     void TearDown() override {
         tooling::resetService();
-        EXPECT_EQ(host.liveArrays(), startArrays) << "script arrays left behind";
-        EXPECT_EQ(host.liveObjects(), 0u) << "host objects left behind";
+        HostFixture::TearDown();
     }
 
-    Host host;
-    std::size_t startArrays = 0;
     lattix::Model model = lattix::Model::create(u"script");
 };
 
