@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
 #include <lattix/Model.hpp>
+#include <lattix/ProxyId.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <objsys/ClassInfo.hpp>
 #include <objsys/MethodInfo.hpp>
@@ -166,6 +167,24 @@ TEST_F(HandleHostTest, CreateIntoDefinesByInputs) {
     EXPECT_EQ(element->getDefines().size(), 3u) << "nothing created on errors";
 }
 
+TEST_F(HandleHostTest, CreateIntoRefusesAProxySelfBeforeCreating) {
+    Arr m = host.model(model);
+    Arr cc = host.construct(CompileCommandClass, {&m});
+    Arr la = host.construct("tavro.internal.clang.LinksAnalysis", {&m});
+    std::size_t const objects = host.liveObjects();
+    lattix::test::makeProxy(host.element(cc), lattix::ProxyId{{u"m", u"cc"}, boost::none});
+    lattix::test::makeProxy(host.element(la), lattix::ProxyId{{u"m", u"la"}, boost::none});
+    EXPECT_EQ(caught([&] { host.call(CompileCommandClass, "createIntoDefines", {&cc}); }).id,
+              "lattix:messages:CannotModifyProxy");
+    EXPECT_EQ(caught([&] {
+                  host.call("tavro.internal.clang.LinksAnalysis", "createIntoOutput", {&la});
+              }).id,
+              "lattix:messages:CannotModifyProxy");
+    EXPECT_EQ(host.liveObjects(), objects) << "nothing was created";
+    lattix::test::clearProxy(host.element(cc));
+    lattix::test::clearProxy(host.element(la));
+}
+
 TEST_F(HandleHostTest, CollectionsAreOneHostObjectHoldingTheOwnerOnce) {
     Arr m = host.model(model);
     Arr cc = host.construct(CompileCommandClass, {&m});
@@ -180,6 +199,13 @@ TEST_F(HandleHostTest, CollectionsAreOneHostObjectHoldingTheOwnerOnce) {
     Arr map = host.construct("tavro.internal.clang.LocationMap", {&m});
     EXPECT_EQ(host.classOf(host.get(map, "LocationMap").array(0)),
               "lattix.PrimitiveAssociativeCollection");
+    Arr to = host.construct("tavro.internal.clang.TraceOutput", {&m});
+    EXPECT_EQ(host.classOf(host.get(to, "LocationMapByFile").array(0)), "lattix.Map");
+
+    first = Arr();
+    second = Arr();
+    EXPECT_EQ(lattix::test::refCount(element), before)
+        << "the owner's reference goes with the host object";
 }
 
 TEST_F(HandleHostTest, StaticMetaClassIsOneObjectAndOneOutput) {

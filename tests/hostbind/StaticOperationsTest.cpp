@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <hx/test/Arrays.hpp>
 #include <lattix/Model.hpp>
+#include <lattix/test/Hooks.hpp>
 #include <objsys/ClassInfo.hpp>
 #include <objsys/MethodInfo.hpp>
 #include <objsys/factory/test/Hooks.hpp>
@@ -63,7 +64,27 @@ TEST_F(StaticHostTest, RunAnalysesPassesBothListsInLinearOrder) {
     auto const calls = tooling::recordedCalls().analyzeCalls;
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].commands.size(), 4u);
+    std::vector<std::u16string> files;
+    for (auto const& command : calls[0].commands)
+        files.push_back(command.getSrcFile());
+    EXPECT_EQ(files, (std::vector<std::u16string>{u"a.c", u"b.c", u"c.c", u"d.c"}))
+        << "linear order";
     EXPECT_EQ(calls[0].inputs.size(), 2u);
+}
+
+TEST_F(StaticHostTest, ServiceErrorsPassWithEveryReferenceBack) {
+    Arr m = host.model(model);
+    Arr command = host.construct("tavro.internal.clang.CompileCommand", {&m});
+    Arr trace = host.construct("tavro.internal.clang.TraceAnalysis", {&m});
+    lattix::ModelElement const commandElement = host.element(command);
+    lattix::ModelElement const traceElement = host.element(trace);
+    std::int32_t const commandRefs = lattix::test::refCount(commandElement);
+    std::int32_t const traceRefs = lattix::test::refCount(traceElement);
+    tooling::useNoService();
+    Caught c = caught([&] { host.call(AnalysisClass, "runAnalyses", {&command, &trace}); });
+    EXPECT_EQ(c.id, "Tavro:FE:ClangUnavailable");
+    EXPECT_EQ(lattix::test::refCount(commandElement), commandRefs);
+    EXPECT_EQ(lattix::test::refCount(traceElement), traceRefs);
 }
 
 TEST_F(StaticHostTest, RunAnalysesRefusesAForeignEntryBeforeTheServiceIsAsked) {
