@@ -55,7 +55,8 @@ endfunction()
 
 if(ROW STREQUAL "install")
   # Each component into a folder of its own, and all of them, one by one, into the prefix.
-  file(REMOVE_RECURSE ${WORK_DIR})
+  # Only its own folders: the rows that need no install may be running.
+  file(REMOVE_RECURSE ${prefix} ${WORK_DIR}/component)
   foreach(component IN LISTS components)
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
       --prefix ${WORK_DIR}/component/${component})
@@ -133,9 +134,11 @@ elseif(ROW STREQUAL "clashing_headers")
   consume(clashing_headers ${installed} -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_CLASH=ON)
 
 elseif(ROW STREQUAL "add_subdirectory")
-  # Unoptimised: only whether it builds and runs matters here.
+  # Its own build of the library, unoptimised, without debug information or sanitizers:
+  # only whether it builds and runs matters here, and quickly.
   consume(add_subdirectory -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
-    -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+    -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+    -DCMAKE_CXX_FLAGS= -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/add_subdirectory --target help OUTPUT targets)
   if(targets MATCHES "_test|_tests|bench_|analyze_example")
     message(FATAL_ERROR "the subproject defines its tests, benchmarks or example:\n${targets}")
