@@ -20,6 +20,8 @@ void registerLocationMapWrapper(objsys::OBSPackage* package);
 void registerTraceAnalysisWrapper(objsys::OBSPackage* package);
 void registerTraceOutputWrapper(objsys::OBSPackage* package);
 void registerUtilsWrapper(objsys::OBSPackage* package);
+void registerLanguageStandardWrapper(objsys::OBSPackage* package);
+void registerTraceLinkSupportWrapper(objsys::OBSPackage* package);
 void registerCodeLocationWrapper(objsys::OBSPackage* package);
 void registerCodeLocationPairWrapper(objsys::OBSPackage* package);
 void registerUnalignedCodeLocationWrapper(objsys::OBSPackage* package);
