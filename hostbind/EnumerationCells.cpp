@@ -30,7 +30,8 @@ hxArray_tag* enumerationArray(char const* className, std::int32_t value) {
 }
 
 std::int32_t enumerationValue(hxArray_tag const* array, char const* className) {
-    if (hxArrayNumberOfElements(array) == 0 || !obIsOBJSYS(array) || !api::hxIsClass(array, className))
+    if (hxArrayNumberOfElements(array) == 0 || !obIsOBJSYS(array) ||
+        !api::hxIsClass(array, className))
         return 0;
     hxArray_tag const* underlying = obGetUnderlyingArray(array);
     if (hxArrayNumberOfElements(underlying) == 0)
