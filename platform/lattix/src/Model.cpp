@@ -10,8 +10,12 @@ namespace lattix {
 using test::Kind;
 
 struct Model::Impl::Index {
-  /// Per identity, oldest first.
-  std::unordered_map<boost::uuids::uuid, std::vector<ModelElement::Impl*>, boost::hash<boost::uuids::uuid>> byId;
+  using Hash = boost::hash<boost::uuids::uuid>;
+  /// Per identity the newest element: one node per element.
+  std::unordered_map<boost::uuids::uuid, ModelElement::Impl*, Hash> newest;
+  /// The older elements of an identity that has several (dead ones, or the registry's
+  /// retried builds), oldest first.
+  std::unordered_map<boost::uuids::uuid, std::vector<ModelElement::Impl*>, Hash> older;
 };
 
 namespace {
@@ -78,8 +82,11 @@ void Model::Impl::kill() {
     return;
   m_alive = false;
   std::vector<ModelElement::Impl*> all;
-  for (auto& entry : m_index->byId)
+  all.reserve(m_index->newest.size());
+  for (auto& entry : m_index->older)
     all.insert(all.end(), entry.second.begin(), entry.second.end());
+  for (auto& entry : m_index->newest)
+    all.push_back(entry.second);
   delete m_index;
   m_index = nullptr;
   // A temporary reference on each keeps it alive while the model's own are dropped,
@@ -110,10 +117,8 @@ ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviou
     note.text(detail::uuidText(id));
   if (!m_index)
     return ModelElement();
-  auto it = m_index->byId.find(id);
-  if (it == m_index->byId.end() || it->second.empty())
-    return ModelElement();
-  return ModelElement(it->second.back());
+  auto it = m_index->newest.find(id);
+  return it == m_index->newest.end() ? ModelElement() : ModelElement(it->second);
 }
 
 ModelElement Model::Impl::resolveProxy(ModelElement::Impl* owner, ModelElement const& proxy) {
@@ -125,14 +130,23 @@ ModelElement Model::Impl::resolveProxy(ModelElement::Impl* owner, ModelElement c
 void Model::Impl::registerElement(ModelElement::Impl* element) {
   if (!m_index)
     detail::fail(FrameworkError::Code::NoModel, "the model is gone");
-  auto& slot = m_index->byId[element->getUuid()];
-  // The registry model takes a live duplicate: a failed metamodel build leaves
-  // its elements alive and the retry creates them again (the newest wins).
-  if (this != detail::registryModel())
-    for (auto* other : slot)
-      if (other->isAlive())
+  auto inserted = m_index->newest.emplace(element->getUuid(), element);
+  if (!inserted.second) {
+    // The registry model takes a live duplicate: a failed metamodel build leaves
+    // its elements alive and the retry creates them again (the newest wins).
+    ModelElement::Impl*& newest = inserted.first->second;
+    if (this != detail::registryModel()) {
+      bool live = newest->isAlive();
+      auto older = m_index->older.find(element->getUuid());
+      if (older != m_index->older.end())
+        for (auto* other : older->second)
+          live = live || other->isAlive();
+      if (live)
         detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
-  slot.push_back(element);
+    }
+    m_index->older[element->getUuid()].push_back(newest);
+    newest = element;
+  }
   element->m_registered = true;
   element->addRef();
 }
@@ -140,13 +154,23 @@ void Model::Impl::registerElement(ModelElement::Impl* element) {
 void Model::Impl::unregisterElement(ModelElement::Impl* element) {
   if (!m_index)
     return;
-  auto it = m_index->byId.find(element->getUuid());
-  if (it == m_index->byId.end())
+  auto it = m_index->newest.find(element->getUuid());
+  if (it == m_index->newest.end())
     return;
-  auto& slot = it->second;
-  slot.erase(std::remove(slot.begin(), slot.end(), element), slot.end());
-  if (slot.empty())
-    m_index->byId.erase(it);
+  auto older = m_index->older.find(element->getUuid());
+  if (it->second == element) {
+    if (older == m_index->older.end()) {
+      m_index->newest.erase(it);
+      return;
+    }
+    it->second = older->second.back();
+    older->second.pop_back();
+  } else if (older != m_index->older.end()) {
+    auto& slot = older->second;
+    slot.erase(std::remove(slot.begin(), slot.end(), element), slot.end());
+  }
+  if (older != m_index->older.end() && older->second.empty())
+    m_index->older.erase(older);
 }
 
 void Model::Impl::releaseElement(ModelElement::Impl* element) {
