@@ -105,7 +105,10 @@ struct ModelElement::Impl::Hooks {
     e->m_proxyId = id ? std::make_unique<ProxyId>(*id) : nullptr;
   }
   static void kill(ModelElement::Impl* e) { e->setAlive(false); }
-  static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) { e->m_keepDropWord = w; }
+  static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) {
+    e->m_keepDropWord = w;
+    e->m_hasKeepDropWord = true;
+  }
 };
 
 } // namespace lattix

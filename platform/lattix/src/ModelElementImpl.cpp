@@ -379,8 +379,8 @@ void ModelElement::Impl::destroy() {
 }
 
 std::uint64_t ModelElement::Impl::getKeepDropWord() const {
-  if (m_keepDropWord)
-    return *m_keepDropWord;
+  if (m_hasKeepDropWord)
+    return m_keepDropWord;
   return m_model ? m_model->getSerialNumber() : 0;
 }
 

@@ -138,19 +138,23 @@ private:
   /// Leaves the container's list of contained elements; no container afterwards.
   void unlinkFromContainer();
 
+  // The flags first: they fit in the padding at the end of the base.
+  bool m_isProxy = false;
+  bool m_registered = false;
+  bool m_hasKeepDropWord = false;
   Model::Impl* m_model = nullptr;
   ModelElement::Impl* m_container = nullptr;
   meta::Property m_feature;
   unsigned long m_containerIndex = NO_INDEX;
-  bool m_isProxy = false;
-  bool m_registered = false;
   /// Set only on a proxy (most elements never are one).
   std::unique_ptr<ProxyId> m_proxyId;
-  boost::optional<std::uint64_t> m_keepDropWord;
+  std::uint64_t m_keepDropWord = 0;
   /// Elements whose container link points here, linked through their sibling links.
   ModelElement::Impl* m_firstContained = nullptr;
   ModelElement::Impl* m_prevSibling = nullptr;
   ModelElement::Impl* m_nextSibling = nullptr;
+  /// The next element of the model's index bucket.
+  ModelElement::Impl* m_nextInIndex = nullptr;
 };
 
 /// A change record of one element.
