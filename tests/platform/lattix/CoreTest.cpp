@@ -76,6 +76,11 @@ TEST_F(CoreTest, TheIndexGivesTheNewestOfAnIdentityAndThePreviousOneOnceItIsGone
       made.back()->destroy(); // dead, so the identity may be taken again
     made.push_back(test::makeElement(model, cls, id));
   }
+  std::vector<ModelElement> others; // enough to regrow the index: its chains keep their order
+  for (int i = 0; i < 200; ++i)
+    others.push_back(test::makeElement(model, cls));
+  for (auto const& other : others)
+    EXPECT_EQ(model->findElement(other->getUuid()), other);
   EXPECT_EQ(model->findElement(id), made[2]);
   made[1] = ModelElement(); // the middle one is deleted
   EXPECT_EQ(model->findElement(id), made[2]);
