@@ -11,13 +11,15 @@
 
 namespace lattix {
 namespace test {
+
+std::atomic<unsigned> hookState{0};
+
 namespace {
 
 struct JournalState {
   std::mutex mutex;
   std::vector<Event> events;
   std::uint64_t seq = 0;
-  bool enabled = true;
 };
 
 JournalState& journal() {
@@ -114,13 +116,10 @@ void Journal::clear() {
 void Journal::setEnabled(bool enabled) {
   auto& j = journal();
   std::lock_guard<std::mutex> lock(j.mutex);
-  j.enabled = enabled;
-}
-
-bool Journal::isEnabled() {
-  auto& j = journal();
-  std::lock_guard<std::mutex> lock(j.mutex);
-  return j.enabled;
+  if (enabled)
+    hookState.fetch_or(HOOK_JOURNAL, std::memory_order_relaxed);
+  else
+    hookState.fetch_and(~HOOK_JOURNAL, std::memory_order_relaxed);
 }
 
 std::vector<Event> Journal::events() {
@@ -182,11 +181,11 @@ std::string Journal::dump() {
 }
 
 void Journal::record(Event event) {
-  if (detail::Quiet::active())
+  if (!isEnabled() || detail::Quiet::active())
     return;
   auto& j = journal();
   std::lock_guard<std::mutex> lock(j.mutex);
-  if (!j.enabled)
+  if (!isEnabled())
     return;
   event.seq = ++j.seq;
   j.events.push_back(std::move(event));
@@ -199,15 +198,17 @@ void failAt(Kind kind, unsigned skip, std::function<void()> thrower, bool sticky
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
   f.failures.push_back(Failure{kind, skip, std::move(thrower), sticky});
+  hookState.fetch_add(2u, std::memory_order_relaxed);
 }
 
 void clearFailures() {
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
+  hookState.fetch_sub(2u * static_cast<unsigned>(f.failures.size()), std::memory_order_relaxed);
   f.failures.clear();
 }
 
-void checkFailure(Kind kind) {
+void fireFailure(Kind kind) {
   if (detail::Quiet::active())
     return;
   std::function<void()> thrower;
@@ -222,8 +223,10 @@ void checkFailure(Kind kind) {
       return;
     }
     thrower = it->thrower;
-    if (!it->sticky)
+    if (!it->sticky) {
       f.failures.erase(it);
+      hookState.fetch_sub(2u, std::memory_order_relaxed);
+    }
   }
   if (thrower)
     thrower();
@@ -236,7 +239,7 @@ void checkFailure(Kind kind) {
 
 namespace detail {
 
-Note::~Note() { test::Journal::record(std::move(m_event)); }
+void Note::record() { test::Journal::record(std::move(m_event)); }
 
 Quiet::Quiet() { ++test::g_quiet; }
 Quiet::~Quiet() { --test::g_quiet; }

@@ -104,7 +104,10 @@ Transaction Model::Impl::beginTransaction(bool flag) {
 
 ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviour) const {
   test::checkFailure(Kind::FindElement);
-  detail::Note(Kind::FindElement).model(this).index(static_cast<std::uint64_t>(behaviour)).text(detail::uuidText(id));
+  detail::Note note(Kind::FindElement);
+  note.model(this).index(static_cast<std::uint64_t>(behaviour));
+  if (note.on())
+    note.text(detail::uuidText(id));
   if (!m_index)
     return ModelElement();
   auto it = m_index->byId.find(id);
