@@ -7,12 +7,12 @@
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 
 #include <lattix/Model.hpp>
+#include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
-#include <lattix/test/Hooks.hpp>
-#include <lattix/test/Journal.hpp>
 #include <tavro/tooling/test/ScriptedService.hpp>
 #include <tavro/tooling/test/ServiceHooks.hpp>
 
@@ -177,14 +177,8 @@ void workInOwnModel(int thread, std::vector<std::string>& failures) {
 
 class ThreadsTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        lattix::test::Journal::setEnabled(false);
-        tooling::test::resetService();
-    }
-    void TearDown() override {
-        tooling::test::resetService();
-        lattix::test::Journal::setEnabled(true);
-    }
+    void SetUp() override { tooling::test::resetService(); }
+    void TearDown() override { tooling::test::resetService(); }
 };
 
 TEST_F(ThreadsTest, TheFirstUseOfTheMetaPackageMayComeFromManyThreads) {
@@ -194,6 +188,12 @@ TEST_F(ThreadsTest, TheFirstUseOfTheMetaPackageMayComeFromManyThreads) {
         expect(CompileCommand::metaClass()->getName() == u"CompileCommand", "meta class", f);
         expect(bool(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.LocationMap")),
                "registry lookup", f);
+        // Handles of the shared metamodel and of its model, copied and dropped.
+        for (int i = 0; i < 200; ++i) {
+            lattix::meta::Class const copy = LocationMap::metaClass();
+            lattix::Model const registryModel = copy->getModel();
+            expect(bool(registryModel), "the registry's model", f);
+        }
     });
     EXPECT_EQ(failures, std::vector<std::string>{});
     for (auto* instance : seen)
