@@ -15,19 +15,27 @@
 
 namespace tavro::internal::clang::hostif {
 
-/// `shortName`, `name` (the full host class name) and `metaEnum()` of enumeration `E`.
+/// `name`: the full host class name of enumeration `E`.
 template <class E> struct EnumHostClass;
 
 template <> struct EnumHostClass<LanguageStandard> {
-    static constexpr char const* shortName = "LanguageStandard";
     static constexpr char const* name = "tavro.internal.clang.LanguageStandard";
+};
+template <> struct EnumHostClass<TraceLinkSupport> {
+    static constexpr char const* name = "tavro.internal.clang.TraceLinkSupport";
+};
+
+/// `shortName` and `metaEnum()` of enumeration `E`'s host class.
+template <class E> struct EnumHostMeta;
+
+template <> struct EnumHostMeta<LanguageStandard> {
+    static constexpr char const* shortName = "LanguageStandard";
     static lattix::meta::Enum const& metaEnum() {
         return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_LanguageStandard;
     }
 };
-template <> struct EnumHostClass<TraceLinkSupport> {
+template <> struct EnumHostMeta<TraceLinkSupport> {
     static constexpr char const* shortName = "TraceLinkSupport";
-    static constexpr char const* name = "tavro.internal.clang.TraceLinkSupport";
     static lattix::meta::Enum const& metaEnum() {
         return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_TraceLinkSupport;
     }

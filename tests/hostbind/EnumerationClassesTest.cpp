@@ -47,9 +47,9 @@ struct EnumCase {
 
 std::vector<EnumCase> enumCases() {
     return {{LanguageClass, "LanguageStandard", LanguageLiterals,
-             h::EnumHostClass<LanguageStandard>::metaEnum()},
+             h::EnumHostMeta<LanguageStandard>::metaEnum()},
             {TraceClass, "TraceLinkSupport", TraceLiterals,
-             h::EnumHostClass<TraceLinkSupport>::metaEnum()}};
+             h::EnumHostMeta<TraceLinkSupport>::metaEnum()}};
 }
 
 TEST_F(EnumerationHostTest, ClassesAreEnumerationsDerivedFromInt32) {
