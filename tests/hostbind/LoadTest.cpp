@@ -23,23 +23,15 @@ std::vector<std::string> const ValueTypes = {
     "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
     "tavro.internal.clang.UnalignedCodeLocation"};
 
-/// The sixteen classes in registration order: handle classes, enumerations, value classes.
-std::vector<std::string> const PackageClasses = {"tavro.internal.clang.Analysis",
-                                                 "tavro.internal.clang.CodeFormat",
-                                                 "tavro.internal.clang.CompileCommand",
-                                                 "tavro.internal.clang.Define",
-                                                 "tavro.internal.clang.LinksAnalysis",
-                                                 "tavro.internal.clang.LinksInput",
-                                                 "tavro.internal.clang.LinksOutput",
-                                                 "tavro.internal.clang.LocationMap",
-                                                 "tavro.internal.clang.TraceAnalysis",
-                                                 "tavro.internal.clang.TraceOutput",
-                                                 "tavro.internal.clang.Utils",
-                                                 "tavro.internal.clang.LanguageStandard",
-                                                 "tavro.internal.clang.TraceLinkSupport",
-                                                 "tavro.internal.clang.CodeLocation",
-                                                 "tavro.internal.clang.CodeLocationPair",
-                                                 "tavro.internal.clang.UnalignedCodeLocation"};
+std::vector<std::string> const PackageClasses = {
+    "tavro.internal.clang.Analysis",         "tavro.internal.clang.CodeFormat",
+    "tavro.internal.clang.CompileCommand",   "tavro.internal.clang.Define",
+    "tavro.internal.clang.LinksAnalysis",    "tavro.internal.clang.LinksInput",
+    "tavro.internal.clang.LinksOutput",      "tavro.internal.clang.LocationMap",
+    "tavro.internal.clang.TraceAnalysis",    "tavro.internal.clang.TraceOutput",
+    "tavro.internal.clang.Utils",            "tavro.internal.clang.LanguageStandard",
+    "tavro.internal.clang.TraceLinkSupport", "tavro.internal.clang.CodeLocation",
+    "tavro.internal.clang.CodeLocationPair", "tavro.internal.clang.UnalignedCodeLocation"};
 
 std::vector<std::string> registrarCalls(std::string const& op) {
     std::vector<std::string> names;
@@ -62,8 +54,7 @@ TEST(LoadTest, LoadRegistersMarshalersAndTheEntryPointsThePackage) {
     product.load();
     EXPECT_EQ(registrarCalls("register"), ValueTypes);
     EXPECT_TRUE(Module::isMapped("liblangcompat.so.0")) << "a load-time dependency";
-    EXPECT_TRUE(
-        lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"))
+    EXPECT_TRUE(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"))
         << "the metamodel is built while loading";
 
     product.initialize();
@@ -79,8 +70,7 @@ TEST(LoadTest, LoadRegistersMarshalersAndTheEntryPointsThePackage) {
         }
     EXPECT_EQ(added, PackageClasses);
     for (std::string const& cls : PackageClasses)
-        EXPECT_NE(objsys::OBSClass::getClass(objsys::internal::makeInterned(cls), nullptr), nullptr)
-            << cls;
+        EXPECT_NE(objsys::OBSClass::getClass(objsys::internal::makeInterned(cls), nullptr), nullptr) << cls;
 
     product.terminate();
     EXPECT_EQ(registrarCalls("register"), ValueTypes);
