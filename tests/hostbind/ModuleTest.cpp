@@ -3,6 +3,7 @@
 // registration with its failure.
 
 #include "tests/hostbind/EnumerationFixture.hpp"
+#include "tests/hostbind/PackageNames.hpp"
 
 #include "tavro/internal/clang/hostbind/HostPackage.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
@@ -21,11 +22,6 @@ namespace {
 using namespace enumtest;
 namespace h = tavro::internal::clang::hostif;
 using lattix::hostif::EmptyParentPackage;
-
-std::vector<std::string> const PackageClasses = {
-    "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-    "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-    "tavro.internal.clang.UnalignedCodeLocation"};
 
 /// The package calls of the log: op and name (with its parent for sub-packages).
 std::vector<std::string> packageCalls(objsys::test::Log const& log) {
