@@ -13,6 +13,7 @@
 #include <lattix/Model.hpp>
 #include <lattix/meta/Impl.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
+#include <tavro/tooling/ClangBridgeProvider.hpp>
 #include <tavro/tooling/test/ScriptedService.hpp>
 #include <tavro/tooling/test/ServiceHooks.hpp>
 
@@ -207,9 +208,11 @@ TEST_F(ThreadsTest, ModelsOfTheirOwnWorkWithTheScriptedService) {
     EXPECT_EQ(tooling::test::recordedCalls().analyzeCalls.size(), std::size_t(THREADS * ROUNDS));
 }
 
-TEST_F(ThreadsTest, ModelsOfTheirOwnWorkWithTheBuiltInService) {
+TEST_F(ThreadsTest, ModelsOfTheirOwnWorkWithTheDefaultService) {
+    if (!tooling::ClangBridgeProvider::getService())
+        GTEST_SKIP() << "built without clang";
     mp();
-    // The built-in service finds none of the files: no links, no positions, one
+    // The default service finds none of the files: no links, no positions, one
     // diagnostic per command.
     std::vector<std::string> const failures = runTogether([](int thread, std::vector<std::string>& f) {
         lattix::Model const model = lattix::Model::create(u"builtin");
