@@ -1,3 +1,4 @@
+#include "ChangeLog.hpp"
 #include "Detail.hpp"
 
 #include <boost/functional/hash.hpp>
@@ -59,10 +60,12 @@ Model Model::create(std::u16string const& name) { return Model(new Impl(name, fa
 // Model::Impl
 
 Model::Impl::Impl(std::u16string name, bool frozen)
-    : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index) {}
+    : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index),
+      m_log(new detail::ChangeLog) {}
 
 Model::Impl::~Impl() {
   kill();
+  delete m_log;
   detail::forgetModel(this);
 }
 
@@ -76,6 +79,8 @@ void Model::Impl::removeRef() {
 void Model::Impl::kill() {
   if (!m_index)
     return;
+  // A dying model undoes nothing.
+  m_log->discard();
   m_alive = false;
   std::vector<ModelElement::Impl*> all;
   for (auto& entry : m_index->byId)
@@ -97,6 +102,8 @@ void Model::Impl::kill() {
 
 Transaction Model::Impl::beginTransaction(bool flag) {
   test::checkFailure(Kind::TxBegin);
+  if (this != detail::registryModel())
+    m_log->open(nullptr);
   ++m_txDepth;
   detail::Note(Kind::TxBegin).model(this).depth(m_txDepth).flag(flag);
   return Transaction(Model(this));
@@ -132,6 +139,8 @@ void Model::Impl::registerElement(ModelElement::Impl* element) {
   slot.push_back(element);
   element->m_registered = true;
   element->addRef();
+  if (this != detail::registryModel())
+    m_log->noteRegistered(element);
 }
 
 void Model::Impl::unregisterElement(ModelElement::Impl* element) {
@@ -173,6 +182,8 @@ Transaction::~Transaction() {
   Model::Impl* model = m_model.getImpl();
   if (!m_committed)
     detail::Note(Kind::TxAbort).model(model).depth(model->m_txDepth);
+  if (model != detail::registryModel())
+    model->m_log->close(m_committed);
   --model->m_txDepth;
 }
 

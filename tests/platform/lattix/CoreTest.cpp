@@ -236,7 +236,8 @@ TEST(OrchestratorTest, RecordsElementsGivesChildrenTheModelAndRestoresOnExit) {
   EXPECT_EQ(root.activeOrchestrator(), nullptr);
   EXPECT_EQ(child.activeOrchestrator(), nullptr);
   EXPECT_EQ(model->transactionDepth(), 0);
-  EXPECT_TRUE(made); // nothing is rolled back
+  EXPECT_FALSE(made); // the uncommitted creation is undone
+  EXPECT_FALSE(model->findElement(made->getUuid()).getImpl());
   EXPECT_EQ(Journal::count(Kind::OrchAbort), 1u);
   EXPECT_EQ(Journal::count(Kind::TxAbort), 1u);
 

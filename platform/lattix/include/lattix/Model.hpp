@@ -13,8 +13,12 @@
 
 namespace lattix {
 
-/// A scope of changes on a model; nests. The destructor ends it, committed or
-/// not (nothing is rolled back).
+namespace detail {
+class ChangeLog;
+}
+
+/// A scope of changes on a model; nests. The destructor ends it; one that was
+/// not committed is undone (see the README).
 class LATTIX_API Transaction {
 public:
   Transaction(Transaction&& other) noexcept;
@@ -111,6 +115,9 @@ public:
   /// index; the model is then dead. Runs at the last release.
   void kill();
 
+  /// The framework's record of the open change scopes.
+  detail::ChangeLog& changeLog() { return *m_log; }
+
   struct Index;
 
 private:
@@ -128,6 +135,7 @@ private:
   std::int32_t m_deferral = 0;
   Model::Freezer m_freezer;
   Index* m_index;
+  detail::ChangeLog* m_log;
 };
 
 /// Defers proxy resolution on a model for its lifetime.
