@@ -30,6 +30,10 @@ struct Failure {
   unsigned skip;
   std::function<void()> thrower;
   bool sticky;
+  /// Fires on a call of any kind.
+  bool anyKind = false;
+  /// Never fires; skip counts the calls passed.
+  bool counting = false;
 };
 
 struct FailureState {
@@ -201,6 +205,30 @@ void failAt(Kind kind, unsigned skip, std::function<void()> thrower, bool sticky
   f.failures.push_back(Failure{kind, skip, std::move(thrower), sticky});
 }
 
+void failAtPoint(unsigned skip, std::function<void()> thrower) {
+  auto& f = failures();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.failures.push_back(Failure{Kind::BaseCall, skip, std::move(thrower), false, true, false});
+}
+
+void countPoints() {
+  auto& f = failures();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.failures.remove_if([](Failure const& x) { return x.counting; });
+  f.failures.push_back(Failure{Kind::BaseCall, 0, {}, false, true, true});
+}
+
+unsigned pointsCounted() {
+  auto& f = failures();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  unsigned counted = 0;
+  for (Failure const& x : f.failures)
+    if (x.counting)
+      counted = x.skip;
+  f.failures.remove_if([](Failure const& x) { return x.counting; });
+  return counted;
+}
+
 void clearFailures() {
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
@@ -214,7 +242,11 @@ void checkFailure(Kind kind) {
   {
     auto& f = failures();
     std::lock_guard<std::mutex> lock(f.mutex);
-    auto it = std::find_if(f.failures.begin(), f.failures.end(), [kind](Failure const& x) { return x.kind == kind; });
+    for (Failure& x : f.failures)
+      if (x.counting)
+        ++x.skip;
+    auto it = std::find_if(f.failures.begin(), f.failures.end(),
+                           [kind](Failure const& x) { return !x.counting && (x.anyKind || x.kind == kind); });
     if (it == f.failures.end())
       return;
     if (it->skip > 0) {

@@ -109,6 +109,15 @@ Transaction Model::Impl::beginTransaction(bool flag) {
   return Transaction(Model(this));
 }
 
+std::vector<ModelElement> Model::Impl::elements() const {
+  std::vector<ModelElement> all;
+  if (m_index)
+    for (auto const& entry : m_index->byId)
+      for (auto* e : entry.second)
+        all.emplace_back(e);
+  return all;
+}
+
 ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviour) const {
   test::checkFailure(Kind::FindElement);
   detail::Note(Kind::FindElement).model(this).index(static_cast<std::uint64_t>(behaviour)).text(detail::uuidText(id));

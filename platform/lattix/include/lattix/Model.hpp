@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lattix {
 
@@ -86,6 +87,9 @@ public:
   Transaction beginTransaction(bool flag);
   /// Depth of open transactions.
   int transactionDepth() const { return m_txDepth; }
+
+  /// Every element in the index, alive or dead, in no particular order.
+  std::vector<ModelElement> elements() const;
 
   /// The latest element with that identity, alive or dead; empty if none.
   ModelElement findElement(boost::uuids::uuid const& id, int behaviour = 1) const;
