@@ -29,21 +29,17 @@ void ChangeLog::close(bool committed) {
     discard();
 }
 
-bool ChangeLog::createdInScope(ModelElement::Impl const* element) const {
-  auto it = m_registeredAt.find(element);
-  if (it == m_registeredAt.end() || it->second < scopeStart() || it->second >= m_entries.size())
-    return false;
-  Entry const& entry = m_entries[it->second];
-  return entry.what == What::Registered && entry.element == element;
+bool ChangeLog::createdInScope(ModelElement::Impl* element) const {
+  std::size_t const at = Hooks::logRegistered(element);
+  return at >= scopeStart() && at < m_entries.size() && m_entries[at].what == What::Registered &&
+         m_entries[at].element == element;
 }
 
 ModelElement::Impl::Storage* ChangeLog::storageFor(ModelElement::Impl* element) {
-  auto it = m_savedAt.find(element);
-  if (it != m_savedAt.end() && it->second >= scopeStart() && it->second < m_entries.size()) {
-    Entry const& entry = m_entries[it->second];
-    if (entry.what == What::Saved && entry.element == element)
-      return entry.storage;
-  }
+  std::size_t const at = Hooks::logSaved(element);
+  if (at >= scopeStart() && at < m_entries.size() && m_entries[at].what == What::Saved &&
+      m_entries[at].element == element)
+    return m_entries[at].storage;
   ModelElement::Impl::Storage* storage = nullptr;
   {
     Quiet quiet;
@@ -60,7 +56,7 @@ ModelElement::Impl::Storage* ChangeLog::storageFor(ModelElement::Impl* element) 
     throw;
   }
   element->addRef();
-  m_savedAt[element] = m_entries.size() - 1;
+  Hooks::logSaved(element) = m_entries.size() - 1;
   return storage;
 }
 
@@ -83,23 +79,20 @@ void ChangeLog::noteModifying(ModelElement::Impl* element, unsigned long index) 
 }
 
 void ChangeLog::noteCollection(ModelElement::Impl* owner, meta::Property const& property) {
-  if (!recording() || !owner || !property.getImpl() || createdInScope(owner))
+  if (!recording() || !owner || !property.getImpl())
     return;
-  ModelElement::Impl::Storage* storage = storageFor(owner);
-  if (!storage)
+  std::int32_t const index = property->getPropertyIndex();
+  if (index <= 0 || createdInScope(owner))
     return;
-  std::size_t const bits = storage->changedBits().size();
-  for (unsigned long index = 1; index < bits; ++index) {
-    bool same = false;
-    {
-      Quiet quiet;
-      same = owner->getPropertyByIndex(index) == property;
-    }
-    if (same) {
-      save(owner, storage, index);
-      return;
-    }
+  bool own = false;
+  {
+    Quiet quiet;
+    own = owner->getPropertyByIndex(static_cast<unsigned long>(index)) == property;
   }
+  if (!own)
+    return;
+  if (ModelElement::Impl::Storage* storage = storageFor(owner))
+    save(owner, storage, static_cast<unsigned long>(index));
 }
 
 void ChangeLog::noteLink(ModelElement::Impl* element) {
@@ -119,7 +112,7 @@ void ChangeLog::noteRegistered(ModelElement::Impl* element) {
   if (!recording())
     return;
   m_entries.emplace_back(What::Registered, element);
-  m_registeredAt[element] = m_entries.size() - 1;
+  Hooks::logRegistered(element) = m_entries.size() - 1;
 }
 
 void ChangeLog::noteDestroyed(ModelElement::Impl* element) {
@@ -129,15 +122,11 @@ void ChangeLog::noteDestroyed(ModelElement::Impl* element) {
   element->addRef();
 }
 
-void ChangeLog::forget(ModelElement::Impl const* element) {
+void ChangeLog::forget(ModelElement::Impl* element) {
   // Only an element the model held alone can go while logged: one whose construction failed.
-  auto it = m_registeredAt.find(element);
-  if (it == m_registeredAt.end())
-    return;
-  if (it->second < m_entries.size() && m_entries[it->second].element == element &&
-      m_entries[it->second].what == What::Registered)
-    m_entries[it->second].element = nullptr;
-  m_registeredAt.erase(it);
+  std::size_t const at = Hooks::logRegistered(element);
+  if (at < m_entries.size() && m_entries[at].element == element && m_entries[at].what == What::Registered)
+    m_entries[at].element = nullptr;
 }
 
 void ChangeLog::undo(Entry& entry) {
@@ -174,9 +163,6 @@ void ChangeLog::rollBackTo(std::size_t position) {
   }
   std::vector<Entry> undone(m_entries.begin() + static_cast<std::ptrdiff_t>(position), m_entries.end());
   m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position), m_entries.end());
-  for (Entry const& entry : undone)
-    if (entry.what == What::Registered && entry.element)
-      m_registeredAt.erase(entry.element);
   release(undone);
   m_restoring = false;
 }
@@ -185,9 +171,10 @@ void ChangeLog::discard() {
   std::vector<Entry> entries;
   entries.swap(m_entries);
   m_scopes.clear();
-  m_savedAt.clear();
-  m_registeredAt.clear();
   release(entries);
+  // The room is kept for the next scope.
+  if (m_entries.empty())
+    m_entries.swap(entries);
 }
 
 void ChangeLog::release(std::vector<Entry>& entries) {

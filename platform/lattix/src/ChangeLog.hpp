@@ -7,7 +7,6 @@
 #include "Detail.hpp"
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace lattix {
@@ -36,7 +35,7 @@ public:
   void noteRegistered(ModelElement::Impl* element);
   void noteDestroyed(ModelElement::Impl* element);
   /// An element deleted while the log knows it.
-  void forget(ModelElement::Impl const* element);
+  void forget(ModelElement::Impl* element);
 
   /// Drops every record without undoing anything.
   void discard();
@@ -60,7 +59,7 @@ private:
   bool recording() const { return !m_scopes.empty() && !m_restoring; }
   std::size_t scopeStart() const { return m_scopes.back().first; }
   /// Created inside the innermost scope: undoing it removes the element, nothing to save.
-  bool createdInScope(ModelElement::Impl const* element) const;
+  bool createdInScope(ModelElement::Impl* element) const;
   ModelElement::Impl::Storage* storageFor(ModelElement::Impl* element);
   void save(ModelElement::Impl* element, ModelElement::Impl::Storage* storage, unsigned long index);
   void undo(Entry& entry);
@@ -70,8 +69,6 @@ private:
 
   std::vector<Entry> m_entries;
   std::vector<std::pair<std::size_t, void const*>> m_scopes;
-  std::unordered_map<ModelElement::Impl const*, std::size_t> m_savedAt;
-  std::unordered_map<ModelElement::Impl const*, std::size_t> m_registeredAt;
   bool m_restoring = false;
 };
 

@@ -86,6 +86,8 @@ struct ModelElement::Impl::Hooks {
   }
   static void kill(ModelElement::Impl* e) { e->setAlive(false); }
   static ModelElement::Impl* container(ModelElement::Impl const* e) { return e->m_container; }
+  static std::size_t& logSaved(ModelElement::Impl* e) { return e->m_logSaved; }
+  static std::size_t& logRegistered(ModelElement::Impl* e) { return e->m_logRegistered; }
   static unsigned long containerIndex(ModelElement::Impl const* e) { return e->m_containerIndex; }
   static void setLink(ModelElement::Impl* e, ModelElement::Impl* container, meta::Property const& feature,
                       unsigned long index) {

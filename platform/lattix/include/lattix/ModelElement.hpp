@@ -138,6 +138,10 @@ private:
   boost::optional<std::uint64_t> m_keepDropWord;
   /// Elements whose container link points here.
   std::vector<ModelElement::Impl*> m_contained;
+  /// Where the model's change log holds this element's old-value store and its
+  /// registration; checked against the entry, so a stale position is harmless.
+  std::size_t m_logSaved = NO_INDEX;
+  std::size_t m_logRegistered = NO_INDEX;
 };
 
 /// A change record of one element.
