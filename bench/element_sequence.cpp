@@ -1,13 +1,15 @@
-// Appending, looking up and removing 10,000 elements in an element sequence, against a
-// plain std::vector of the same handles. Items per second give the cost of one operation.
+// Appending, looking up and removing elements in an element sequence, against a plain
+// std::vector of the same handles. Items per second give the cost of one operation; the
+// goals are printed at the end of the run.
 
 #include "tests/collections/Fixture.hpp"
 
-#include <lattix/test/Journal.hpp>
+#include "bench/Goals.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -15,12 +17,12 @@ namespace {
 using fixture::Node;
 
 constexpr int kElements = 10000;
+constexpr int kMostElements = 100000;
 
 struct Elements {
     Elements() : model(lattix::Model::create(u"bench")) {
-        lattix::test::Journal::setEnabled(false);
-        nodes.reserve(kElements);
-        for (int i = 0; i < kElements; ++i)
+        nodes.reserve(kMostElements);
+        for (int i = 0; i < kMostElements; ++i)
             nodes.push_back(Node::create(model));
         owner = Node::create(model);
     }
@@ -37,8 +39,8 @@ Elements& elements() {
 // Every sequence below stores the Plain property, which has no upkeep, so that the
 // collection's own cost is measured.
 void fill(lattix::ElementSequence<Node>& seq) {
-    for (Node const& n : elements().nodes)
-        seq.push_back(n);
+    for (int i = 0; i < kElements; ++i)
+        seq.push_back(elements().nodes[i]);
 }
 
 void BM_SequenceAppend(benchmark::State& state) {
@@ -57,8 +59,8 @@ void BM_SequenceAppend(benchmark::State& state) {
 void BM_VectorAppend(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<Node> v;
-        for (Node const& n : elements().nodes)
-            v.push_back(n);
+        for (int i = 0; i < kElements; ++i)
+            v.push_back(elements().nodes[i]);
         benchmark::DoNotOptimize(v.data());
         state.PauseTiming();
         v.clear();
@@ -74,16 +76,17 @@ void BM_SequenceLookup(benchmark::State& state) {
     lattix::GenericSequenceInterface& view =
         *static_cast<lattix::GenericSequenceInterface*>(seq.getGenericInterface());
     for (auto _ : state) {
-        for (Node const& n : elements().nodes)
-            benchmark::DoNotOptimize(view.genericIndexOf(n));
+        for (int i = 0; i < kElements; ++i)
+            benchmark::DoNotOptimize(view.genericIndexOf(elements().nodes[i]));
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 
 void BM_VectorLookup(benchmark::State& state) {
-    std::vector<Node> v(elements().nodes);
+    std::vector<Node> v(elements().nodes.begin(), elements().nodes.begin() + kElements);
     for (auto _ : state) {
-        for (Node const& n : elements().nodes) {
+        for (int i = 0; i < kElements; ++i) {
+            Node const& n = elements().nodes[i];
             benchmark::DoNotOptimize(std::find(v.begin(), v.end(), n) - v.begin());
         }
     }
@@ -99,8 +102,8 @@ void BM_SequenceRemove(benchmark::State& state) {
         state.PauseTiming();
         fill(seq);
         state.ResumeTiming();
-        for (Node const& n : elements().nodes)
-            view.genericRemove(n);
+        for (int i = 0; i < kElements; ++i)
+            view.genericRemove(elements().nodes[i]);
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
@@ -109,19 +112,62 @@ void BM_VectorRemove(benchmark::State& state) {
     std::vector<Node> v;
     for (auto _ : state) {
         state.PauseTiming();
-        v = elements().nodes;
+        v.assign(elements().nodes.begin(), elements().nodes.begin() + kElements);
         state.ResumeTiming();
-        for (Node const& n : elements().nodes)
-            v.erase(std::find(v.begin(), v.end(), n));
+        for (int i = 0; i < kElements; ++i)
+            v.erase(std::find(v.begin(), v.end(), elements().nodes[i]));
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 
+/// Appending to a containment sequence of the owner: each element gets its container.
+/// The elements leave again (with upkeep) outside the timed part.
+void BM_ContainmentAppend(benchmark::State& state) {
+    auto const n = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::optional<lattix::ElementSequence<Node>> seq;
+        seq.emplace(elements().owner.getImpl(), false, fixture::meta().children.getImpl());
+        for (std::size_t i = 0; i < n; ++i)
+            seq->push_back(elements().nodes[i]);
+        benchmark::DoNotOptimize(seq->size());
+        state.PauseTiming();
+        seq->erase(seq->begin(), seq->end());
+        seq.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_VectorAppendN(benchmark::State& state) {
+    auto const n = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::vector<Node> v;
+        for (std::size_t i = 0; i < n; ++i)
+            v.push_back(elements().nodes[i]);
+        benchmark::DoNotOptimize(v.data());
+        state.PauseTiming();
+        v.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_ContainmentAppend)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_VectorAppendN)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_SequenceAppend);
 BENCHMARK(BM_VectorAppend);
 BENCHMARK(BM_SequenceLookup);
 BENCHMARK(BM_VectorLookup);
 BENCHMARK(BM_SequenceRemove);
 BENCHMARK(BM_VectorRemove);
+
+int main(int argc, char** argv) {
+    std::vector<bench::Goal> goals;
+    for (char const* n : {"1000", "10000", "100000"})
+        goals.push_back({std::string("BM_ContainmentAppend/") + n, std::string("BM_VectorAppendN/") + n, 3,
+                         std::string("containment append vs vector, ") + n});
+    goals.push_back({"BM_SequenceAppend", "BM_VectorAppend", 3, "plain append vs vector, 10000"});
+    return bench::run(argc, argv, goals);
+}

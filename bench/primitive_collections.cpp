@@ -1,6 +1,6 @@
 // Collections of plain values beside the standard containers they wrap: inserting and
 // looking up code-location pairs in the keyed map, appending strings to a sequence.
-// The framework journal is switched off so that the collection itself is measured.
+// Each goal is printed beside its ratio at the end of the run.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/Goals.hpp"
+
 #include <benchmark/benchmark.h>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -16,7 +18,6 @@
 #include "lattix/meta/AbstractMetaPackage.hpp"
 #include "lattix/meta/Impl.hpp"
 #include "lattix/meta/MetaRegistry.hpp"
-#include "lattix/test/Journal.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/values/PrimitiveMap.hpp"
 #include "tavro/internal/clang/values/PrimitiveSequence.hpp"
@@ -31,7 +32,6 @@ constexpr std::size_t N = 100000;
 
 struct Setup {
     Setup() {
-        lattix::test::Journal::setEnabled(false);
         tavro::internal::clang::MetaPackageClangbridge_lattix::getInstance();
     }
 };
@@ -80,6 +80,7 @@ void KeyedMapInsert(benchmark::State& state) {
         for (auto const& p : pairs()) map.insert(p, lattix::COLLISION_KEEP);
         benchmark::DoNotOptimize(map.size());
     }
+    state.SetItemsProcessed(state.iterations() * N);
 }
 BENCHMARK(KeyedMapInsert)->Unit(benchmark::kMillisecond);
 
@@ -89,6 +90,7 @@ void StdMapInsert(benchmark::State& state) {
         for (auto const& p : pairs()) map.emplace(p.getUnalignedLocation(), p);
         benchmark::DoNotOptimize(map.size());
     }
+    state.SetItemsProcessed(state.iterations() * N);
 }
 BENCHMARK(StdMapInsert)->Unit(benchmark::kMillisecond);
 
@@ -132,6 +134,7 @@ void SequenceAppend(benchmark::State& state) {
         for (auto const& s : values) seq.push_back(s);
         benchmark::DoNotOptimize(seq.size());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(SequenceAppend)->Arg(N)->Unit(benchmark::kMillisecond);
 
@@ -145,6 +148,7 @@ void ChangeScopeOnly(benchmark::State& state) {
             operation.commit();
         }
     }
+    state.SetItemsProcessed(state.iterations() * N);
 }
 BENCHMARK(ChangeScopeOnly)->Unit(benchmark::kMillisecond);
 
@@ -159,6 +163,7 @@ void UniqueSequenceAppend(benchmark::State& state) {
         for (auto const& s : values) seq.push_back(s);
         benchmark::DoNotOptimize(seq.size());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(UniqueSequenceAppend)->Arg(1000)->Arg(10000)->Arg(N)->Unit(benchmark::kMillisecond);
 
@@ -169,6 +174,7 @@ void StdVectorAppend(benchmark::State& state) {
         for (auto const& s : values) seq.push_back(s);
         benchmark::DoNotOptimize(seq.size());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(StdVectorAppend)->Arg(1000)->Arg(10000)->Arg(N)->Unit(benchmark::kMillisecond);
 
@@ -178,12 +184,11 @@ constexpr char const* kSlowCase = "UniqueSequenceAppend/100000";
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Without a filter of the caller's own, everything but the slow case runs.
-    std::string filter = benchmark::GetBenchmarkFilter();
-    if (filter.empty() || filter == "all") filter = std::string("-^") + kSlowCase + "$";
-    benchmark::RunSpecifiedBenchmarks(filter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv,
+                      {{"ChangeScopeOnly", "", 25, "change scope (open, modifying, commit)"},
+                       {"SequenceAppend/100000", "StdVectorAppend/100000", 1.5,
+                        "string append vs vector<u16string>::push_back"},
+                       {"KeyedMapInsert", "StdMapInsert", 1.3, "keyed map insert vs std::map"}},
+                      std::string("-^") + kSlowCase + "$");
 }

@@ -24,6 +24,11 @@ function(tavro_add_platform_library name)
     target_link_libraries(${name} PUBLIC ${P_DEPS})
   endif()
   tavro_target_defaults(${name})
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   set_property(GLOBAL APPEND PROPERTY TAVRO_PLATFORM_TARGETS ${name})
-  set_property(GLOBAL APPEND PROPERTY TAVRO_PLATFORM_INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  # A stand-in without headers of its own (a load-time dependency only) installs none.
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    set_property(GLOBAL APPEND PROPERTY TAVRO_PLATFORM_INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
 endfunction()

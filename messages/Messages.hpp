@@ -81,6 +81,8 @@ TAVRO_MESSAGE_NO_ARGS(UniquenessConstraint, "lattix:messages", "UniquenessConstr
 TAVRO_MESSAGE_NO_ARGS(CannotCreateCrossModelAssociation, "lattix:messages",
                       "CannotCreateCrossModelAssociation");
 TAVRO_MESSAGE_NO_ARGS(CannotCreateWithoutModel, "lattix:messages", "CannotCreateWithoutModel");
+/// Member access through an empty handle or to a destroyed element.
+TAVRO_MESSAGE_NO_ARGS(InvalidHandle, "lattix:messages", "InvalidHandle");
 
 } // namespace lattix::messages
 

@@ -1,9 +1,12 @@
 #include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/Messages.hpp"
 
 namespace tavro::internal::clang::model {
+
+void raiseInvalidHandle() { lattix::reportException(lattix::messages::InvalidHandle()); }
 
 void refuseProxy(lattix::ModelElement::Impl const& element) {
     if (element.isProxy())

@@ -43,7 +43,7 @@ template <class C> C readChild(lattix::ModelElement::Impl const& owner, C& field
     if (!field.getImpl())
         return C();
     if (!field) {
-        if (field->getKeepDropWord() == owner.getKeepDropWord())
+        if (field.getImpl()->getKeepDropWord() == owner.getKeepDropWord())
             return field;
         field = C();
         return C();

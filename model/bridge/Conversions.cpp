@@ -52,7 +52,7 @@ std::vector<tooling::Define> toClangDefines(std::vector<Define> const& defines) 
 }
 
 tooling::CompileCommand toClangCompileCommand(CompileCommand const& command) {
-    if (!command.getImpl())
+    if (!command)
         lattix::reportException(lattix::messages::InvalidValue());
     CompileCommand::Impl const& impl = *command.getImpl();
     tooling::LanguageStandard const language = toClangLanguageStandard(impl.getLanguage());

@@ -19,7 +19,8 @@ namespace tavro::internal::clang {
 /// Every value that names no literal, negatives included, gives C90.
 TAVRO_CLANG_API tooling::LanguageStandard toClangLanguageStandard(LanguageStandard const& language);
 
-/// An empty handle raises "InvalidValue" here and in toClangCompileCommand.
+/// An empty handle raises "InvalidValue" here; toClangCompileCommand refuses a destroyed
+/// command too.
 /// The one-argument form when Value is unset, else Key and Value (also an empty Value).
 TAVRO_CLANG_API tooling::Define toClangDefine(Define define);
 TAVRO_CLANG_API std::vector<tooling::Define> toClangDefines(std::vector<Define> const& defines);

@@ -6,6 +6,7 @@
 #include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
+#include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/Utils.hpp"
 
 #include <lattix/Model.hpp>
@@ -21,15 +22,30 @@
 
 namespace tavro::internal::clang {
 
+namespace {
+
+/// Raises "InvalidValue" unless every analysis is set and alive and every links analysis
+/// holds a live input; reads the stored handles only.
+void requireRunnable(std::vector<Analysis> const& analyses) {
+    for (Analysis const& analysis : analyses) {
+        if (!analysis)
+            lattix::reportException(lattix::messages::InvalidValue());
+        auto const* links = dynamic_cast<LinksAnalysis::Impl const*>(analysis.getImpl());
+        if (links && !links->hasInput())
+            lattix::reportException(lattix::messages::InvalidValue());
+    }
+}
+
+} // namespace
+
 void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
                            std::vector<Analysis> const& aAnalyses) {
+    // Nothing is asked of the service and nothing changes until every handle is usable.
+    requireRunnable(aAnalyses);
     std::vector<tooling::VariantAnalysisInput> inputs;
     inputs.reserve(aAnalyses.size());
-    for (Analysis const& analysis : aAnalyses) {
-        if (!analysis.getImpl())
-            lattix::reportException(lattix::messages::InvalidValue());
+    for (Analysis const& analysis : aAnalyses)
         inputs.push_back(analysis->toVariantInput());
-    }
     std::vector<tooling::CompileCommand> const commands = toClangCompileCommands(aCommands);
 
     auto service = tooling::ClangBridgeProvider::getService();

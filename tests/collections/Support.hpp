@@ -11,6 +11,8 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,7 +39,7 @@ inline lattix::GenericSequenceInterface& viewOf(Sequence& s) {
 
 /// A model and the nodes a test names. Every node is unlinked at the end, so that the
 /// handles the nodes hold of each other (owner and Back) end with the test.
-class Nodes : public ::testing::Test {
+class Nodes : private lattix_test::JournalOn, public ::testing::Test {
 public:
     void SetUp() override {
         meta();

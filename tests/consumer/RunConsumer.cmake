@@ -1,19 +1,163 @@
-# Installs the build tree into a fresh prefix, then configures, builds and runs
-# the outside project against it.
-#   -DBUILD_DIR -DWORK_DIR -DSOURCE_DIR -DCXX_COMPILER -DCXX_FLAGS
+# One row of the package tests (see CMakeLists.txt), run as a CMake script:
+#   -DROW -DBUILD_DIR -DWORK_DIR -DSOURCE_DIR -DPROJECT_DIR -DCXX_COMPILER -DCXX_FLAGS -DVERSION
+cmake_minimum_required(VERSION 3.20)
+
+set(prefix ${WORK_DIR}/prefix)
+set(components runtime development platform)
+
+# Runs a command; its output is shown only when it fails, or when it is the row's result.
 function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}")
+  cmake_parse_arguments(R "SHOW;FAILS" "OUTPUT" "" ${ARGN})
+  execute_process(COMMAND ${R_UNPARSED_ARGUMENTS} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(R_FAILS AND rc EQUAL 0)
+    message(FATAL_ERROR "succeeded, expected to fail: ${R_UNPARSED_ARGUMENTS}\n${out}")
+  elseif(NOT R_FAILS AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${R_UNPARSED_ARGUMENTS}\n${out}")
   endif()
-  message("${out}")
+  if(R_SHOW)
+    message("${out}")
+  endif()
+  if(R_OUTPUT)
+    set(${R_OUTPUT} "${out}" PARENT_SCOPE)
+  endif()
 endfunction()
 
-file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G Ninja
-  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
-  -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${WORK_DIR}/build/consumer)
+# The installed package needs only its public dependencies: nlohmann-json is not one.
+set(installed -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
+
+# Configures, builds and runs the consumer project in <dir> with the given settings.
+function(consume dir)
+  set(build ${WORK_DIR}/${dir})
+  file(REMOVE_RECURSE ${build})
+  file(MAKE_DIRECTORY ${build}/run)
+  run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build} -G Ninja
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${ARGN})
+  run(${CMAKE_COMMAND} --build ${build} --parallel 4)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${build}/messages SHOW)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${build}/analysis ${build}/run SHOW)
+endfunction()
+
+function(expect_files root)
+  foreach(file IN LISTS ARGN)
+    if(NOT EXISTS ${root}/${file} AND NOT IS_SYMLINK ${root}/${file})
+      message(FATAL_ERROR "${root}: ${file} is missing")
+    endif()
+  endforeach()
+endfunction()
+
+function(expect_soname library soname)
+  run(readelf -d ${library} OUTPUT dynamic)
+  if(NOT dynamic MATCHES "Library soname: \\[${soname}\\]")
+    message(FATAL_ERROR "${library}: soname is not ${soname}")
+  endif()
+endfunction()
+
+if(ROW STREQUAL "install")
+  # Each component into a folder of its own, and all of them, one by one, into the prefix.
+  file(REMOVE_RECURSE ${WORK_DIR})
+  foreach(component IN LISTS components)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
+      --prefix ${WORK_DIR}/component/${component})
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component} --prefix ${prefix})
+  endforeach()
+
+elseif(ROW STREQUAL "components")
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  foreach(component IN LISTS components)
+    file(GLOB_RECURSE found RELATIVE ${WORK_DIR}/component/${component}
+      LIST_DIRECTORIES false ${WORK_DIR}/component/${component}/*)
+    set(files_${component} "${found}")
+  endforeach()
+  # runtime: the product's library alone.
+  set(expected lib/libclangbridge_lattix.so.${VERSION} lib/libclangbridge_lattix.so.${major})
+  list(SORT expected)
+  list(SORT files_runtime)
+  if(NOT files_runtime STREQUAL expected)
+    message(FATAL_ERROR "runtime installs ${files_runtime}, expected ${expected}")
+  endif()
+  expect_soname(${WORK_DIR}/component/runtime/lib/libclangbridge_lattix.so.${VERSION}
+    libclangbridge_lattix.so.${major})
+  # development: headers, the CMake package, the pkg-config file, the link; no library.
+  expect_files(${WORK_DIR}/component/development
+    lib/libclangbridge_lattix.so
+    include/clangbridge_lattix/tavro/internal/clang/Analysis.hpp
+    include/clangbridge_lattix/tavro/internal/clang/messages/Exception.hpp
+    lib/cmake/clangbridge_lattix/clangbridge_lattixConfig.cmake
+    lib/cmake/clangbridge_lattix/clangbridge_lattixConfigVersion.cmake
+    lib/cmake/clangbridge_lattix/clangbridge_lattixTargets.cmake
+    lib/pkgconfig/clangbridge_lattix.pc)
+  foreach(file IN LISTS files_development)
+    if(file MATCHES "\\.so\\.|^include/clangbridge_lattix/(lattix|bedrock|br|hx)/")
+      message(FATAL_ERROR "development installs ${file}")
+    endif()
+  endforeach()
+  # platform: the stand-ins, versioned, with their headers and test hooks; nothing of the product.
+  expect_files(${WORK_DIR}/component/platform
+    include/clangbridge_lattix/lattix/ModelElement.hpp
+    include/clangbridge_lattix/lattix/test/Hooks.hpp
+    lib/cmake/clangbridge_lattix/clangbridge_lattixPlatformTargets.cmake)
+  foreach(file IN LISTS files_platform)
+    if(file MATCHES "clangbridge_lattix\\.so|tavro/internal/clang/")
+      message(FATAL_ERROR "platform installs ${file}")
+    endif()
+    if(file MATCHES "^lib/lib([a-z_]+)\\.so\\.${VERSION}$")
+      expect_soname(${WORK_DIR}/component/platform/${file} lib${CMAKE_MATCH_1}.so.${major})
+      expect_files(${WORK_DIR}/component/platform lib/lib${CMAKE_MATCH_1}.so.${major}
+        lib/lib${CMAKE_MATCH_1}.so)
+      set(versioned_platform TRUE)
+    endif()
+  endforeach()
+  if(NOT versioned_platform)
+    message(FATAL_ERROR "platform installs no versioned library: ${files_platform}")
+  endif()
+
+elseif(ROW STREQUAL "find_package_version")
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+" wanted "${VERSION}")
+  consume(find_package ${installed} -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_VERSION=${wanted})
+
+elseif(ROW STREQUAL "version_refused")
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  math(EXPR other "${major} + 1")
+  run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/version_refused -G Ninja
+    -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_VERSION=${other}.0 FAILS OUTPUT out)
+  if(NOT out MATCHES "compatible")
+    message(FATAL_ERROR "no word of the version:\n${out}")
+  endif()
+
+elseif(ROW STREQUAL "pkg_config")
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+  consume(pkg_config ${installed} -DCONSUMER_MODE=pkg_config)
+
+elseif(ROW STREQUAL "clashing_headers")
+  consume(clashing_headers ${installed} -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_CLASH=ON)
+
+elseif(ROW STREQUAL "add_subdirectory")
+  # Unoptimised: only whether it builds and runs matters here.
+  consume(add_subdirectory -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
+    -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/add_subdirectory --target help OUTPUT targets)
+  if(targets MATCHES "_test|_tests|bench_|analyze_example")
+    message(FATAL_ERROR "the subproject defines its tests, benchmarks or example:\n${targets}")
+  endif()
+
+elseif(ROW STREQUAL "top_level_options")
+  set(build ${WORK_DIR}/top_level_options)
+  file(REMOVE_RECURSE ${build})
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G Ninja -DBUILD_TESTING=OFF
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON OUTPUT out)
+  if(NOT out MATCHES "Benchmarks skipped: Google Benchmark not found")
+    message(FATAL_ERROR "no word of the skipped benchmarks:\n${out}")
+  endif()
+  file(STRINGS ${build}/CMakeCache.txt type REGEX "^CMAKE_BUILD_TYPE:")
+  if(NOT type MATCHES "=RelWithDebInfo$")
+    message(FATAL_ERROR "default build type: ${type}")
+  endif()
+  run(ctest -N --test-dir ${build} OUTPUT tests)
+  if(NOT tests MATCHES "Total Tests: 0")
+    message(FATAL_ERROR "BUILD_TESTING=OFF still defines tests:\n${tests}")
+  endif()
+
+else()
+  message(FATAL_ERROR "unknown row ${ROW}")
+endif()

@@ -100,6 +100,8 @@ TEST(ExceptionTest, EveryMessageIsRaisedWithItsIdentity) {
         {"lattix:messages:CannotCreateWithoutModel",
          [] { lattix::reportException(lm::CannotCreateWithoutModel()); },
          typeid(Exception<lm::CannotCreateWithoutModel>), 0},
+        {"lattix:messages:InvalidHandle", [] { lattix::reportException(lm::InvalidHandle()); },
+         typeid(Exception<lm::InvalidHandle>), 0},
         {"Hostlang:class:InvalidHandle", [] { hxErrMsgId(hl::key_InvalidHandle()); },
          typeid(Exception<hl::key_InvalidHandle>), 0},
     };

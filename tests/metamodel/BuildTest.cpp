@@ -8,6 +8,8 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@ protected:
     static void SetUpTestSuite() {
         if (instance != nullptr)
             return;
+        lattix_test::JournalOn journal;
         Journal::clear();
         lattix::test::resetMaxDepth();
         std::atomic<bool> go{false};

@@ -8,6 +8,8 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/uuid/string_generator.hpp>
@@ -19,6 +21,7 @@ using lattix::test::Kind;
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 TEST(MetaPackageOverDeadRoot, LeavesItAlone) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     boost::uuids::uuid const rootIdentity =
         boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);

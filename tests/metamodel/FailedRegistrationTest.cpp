@@ -9,6 +9,8 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/uuid/string_generator.hpp>
@@ -22,6 +24,7 @@ using tavro::internal::clang::MetaPackageClangbridge_lattix;
 struct RegistrationRefused {};
 
 TEST(MetaPackageRootRegistrationFailure, NextCallReplacesTheUnregisteredBuild) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     boost::uuids::uuid const rootIdentity =
         boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);

@@ -7,6 +7,8 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <system_error>
@@ -18,6 +20,7 @@ using lattix::test::Kind;
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
 
 TEST(MetaPackageLockFailure, PassesTheSystemErrorAndBuildsOnTheNextCall) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     std::error_code const busy = std::make_error_code(std::errc::resource_deadlock_would_occur);
     lattix::test::failAt(Kind::Lock, 0, [busy] { throw std::system_error(busy, "registry lock"); });

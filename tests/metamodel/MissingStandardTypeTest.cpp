@@ -12,6 +12,8 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -40,6 +42,7 @@ void expectNoSuchUInteger64() {
 }
 
 TEST(MetaPackageWithoutUInteger64, FailsWithNoSuchTypeAndUnwinds) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     lattix::test::removeStandardType(u"UInteger64");
     Journal::clear();

@@ -8,6 +8,8 @@
 #include <lattix/meta/MetaRegistry.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/uuid/string_generator.hpp>
@@ -31,6 +33,7 @@ std::size_t indexOf(std::vector<Event> const& events, Kind kind, std::size_t fro
 }
 
 TEST(MetaPackageOverStaleRoot, UnregistersAndDestroysItFirst) {
+    lattix_test::JournalOn journal;
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
     boost::uuids::uuid const rootIdentity =
         boost::uuids::string_generator()(MetaPackageClangbridge_lattix::ROOT_IDENTITY);

@@ -418,14 +418,44 @@ TEST_F(AnalysisTest, DestroyingAnAnalysisDestroysInputThenOutput) {
     EXPECT_EQ(journal({Kind::NotifyModifying, Kind::DestroyRecursively}),
               (Lines{"NotifyModifying 1 la", "DestroyRecursively in", "NotifyModifying 2 la",
                      "DestroyRecursively out"}));
-    EXPECT_FALSE(links->hasInput());
-    EXPECT_FALSE(links->getOutput().getImpl());
+    // The destroyed analysis is read through its implementation: its handle refuses access.
+    EXPECT_FALSE(links.getImpl()->hasInput());
+    EXPECT_FALSE(links.getImpl()->getOutput().getImpl());
     EXPECT_FALSE(in);
     EXPECT_EQ(lattix::test::refCount(in), 1);
     EXPECT_EQ(lattix::test::refCount(out), 1);
 }
 
 // --- Change records ------------------------------------------------------------------------
+
+TEST_F(AnalysisTest, MemberAccessThroughAnEmptyOrDeadHandleRaisesInvalidHandle) {
+    LinksInput const in = input("in");
+    links->setInput(in);
+    LinksAnalysis const gone = LinksAnalysis::create(model, boost::uuids::uuid());
+    gone->destroy();
+    Define const killed = define("d");
+    lattix::test::kill(killed);
+    struct Case {
+        char const* name;
+        std::function<void()> access;
+    };
+    std::vector<Case> const cases{
+        {"output of an analysis that never ran", [&] { trace->getOutput()->getDiags(); }},
+        {"empty command", [] { CompileCommand()->getSrcFile(); }},
+        {"empty analysis", [] { Analysis()->toVariantInput(); }},
+        {"destroyed analysis", [&] { gone->getInput(); }},
+        {"killed define", [&] { killed->getKey(); }},
+    };
+    lattix::test::Journal::clear();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectMessage(c.access, "InvalidHandle");
+    }
+    EXPECT_TRUE(lattix::test::Journal::events().empty());
+    // A live element is reached as before.
+    EXPECT_EQ(links->getInput(), in);
+    EXPECT_FALSE(trace->hasOutput());
+}
 
 TEST_F(AnalysisTest, RecordsCountTheContainmentProperties) {
     EXPECT_EQ(std::unique_ptr<lattix::ModelElement::Impl::Changes>(links->createChanges())->getCount(),

@@ -246,7 +246,7 @@ TEST_F(LifecycleTest, DestroyingACommandDestroysItsDefinesAndDropsItsProxies) {
     EXPECT_FALSE(d1);
     EXPECT_FALSE(d2);
     EXPECT_TRUE(p);
-    EXPECT_TRUE(cc->getDefines().empty());
+    EXPECT_TRUE(cc.getImpl()->getDefines().empty());
     EXPECT_EQ(lattix::test::refCount(d1), 1);
     EXPECT_EQ(lattix::test::refCount(p), 2);
 }

@@ -19,6 +19,8 @@
 
 #include <boost/optional.hpp>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +53,7 @@ inline MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_latt
 /// wants to see in the journal.
 inline void expectMessage(std::function<void()> const& action, std::string const& key);
 
-class ModelTest : public ::testing::Test {
+class ModelTest : private lattix_test::JournalOn, public ::testing::Test {
 public:
     void SetUp() override {
         mp();

@@ -384,7 +384,7 @@ TEST_F(TraceOutputTest, DestroyingTheOutputDestroysItsMapsAndDropsItsProxies) {
     EXPECT_FALSE(a);
     EXPECT_FALSE(b);
     EXPECT_TRUE(p);
-    EXPECT_TRUE(out->getLocationMapByFile().empty());
+    EXPECT_TRUE(out.getImpl()->getLocationMapByFile().empty());
     // Only the test's handle is left.
     EXPECT_EQ(lattix::test::refCount(a), 1);
 }

@@ -8,6 +8,8 @@
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include "lattix/meta/AbstractMetaPackage.hpp"
@@ -208,7 +210,7 @@ struct ProtocolCase {
     Fails fails;
 };
 
-class PrimitiveCollections : public ::testing::Test {
+class PrimitiveCollections : private lattix_test::JournalOn, public ::testing::Test {
 protected:
     void SetUp() override {
         Metamodel::get();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include "lattix/meta/MetaRegistry.hpp"
@@ -23,7 +25,7 @@ using Map = lattix::PrimitiveMap<UnalignedCodeLocation, CodeLocationPair>;
 using Incompatible =
     bedrock::core::except::Exception<lattix::messages::CannotCastIncompatibleTypes, std::exception, void>;
 
-class Unregistered : public ::testing::Test {
+class Unregistered : private lattix_test::JournalOn, public ::testing::Test {
 protected:
     void SetUp() override {
         for (char16_t const* name : {u"tavro.internal.clang.CodeLocationPair", u"tavro.internal.clang.UnalignedCodeLocation",

@@ -6,32 +6,52 @@
 #include "lattix/test/Hooks.hpp"
 #include "lattix/test/Journal.hpp"
 
+#include <new>
 #include <string>
 
 namespace lattix {
 namespace detail {
 
-/// Records one journal event when it goes out of scope.
+/// Records one journal event when it goes out of scope. While the journal is off it
+/// builds nothing: the event is constructed only when it will be recorded.
 class Note {
 public:
-  explicit Note(test::Kind kind) { m_event.kind = kind; }
+  explicit Note(test::Kind kind) : m_on(test::Journal::isEnabled()) {
+    if (m_on) {
+      new (&m_event) test::Event;
+      m_event.kind = kind;
+    }
+  }
   Note(Note const&) = delete;
   Note& operator=(Note const&) = delete;
-  ~Note();
+  ~Note() {
+    if (m_on) {
+      record();
+      m_event.~Event();
+    }
+  }
 
-  Note& model(Model::Impl const* m) { m_event.model = m; return *this; }
-  Note& element(ElementImpl const* e) { m_event.element = e; return *this; }
-  Note& other(ElementImpl const* e) { m_event.other = e; return *this; }
-  Note& collection(AbstractOwnedCollection const* c) { m_event.collection = c; return *this; }
-  Note& property(meta::Property const& p) { m_event.property = p.getImpl(); return *this; }
-  Note& property(meta::Property::Impl const* p) { m_event.property = p; return *this; }
-  Note& index(std::uint64_t i) { m_event.index = i; return *this; }
-  Note& depth(int d) { m_event.depth = d; return *this; }
-  Note& flag(bool f) { m_event.flag = f; return *this; }
-  Note& text(std::string t) { m_event.text = std::move(t); return *this; }
+  Note& model(Model::Impl const* m) { if (m_on) m_event.model = m; return *this; }
+  Note& element(ElementImpl const* e) { if (m_on) m_event.element = e; return *this; }
+  Note& other(ElementImpl const* e) { if (m_on) m_event.other = e; return *this; }
+  Note& collection(AbstractOwnedCollection const* c) { if (m_on) m_event.collection = c; return *this; }
+  Note& property(meta::Property const& p) { if (m_on) m_event.property = p.getImpl(); return *this; }
+  Note& property(meta::Property::Impl const* p) { if (m_on) m_event.property = p; return *this; }
+  Note& index(std::uint64_t i) { if (m_on) m_event.index = i; return *this; }
+  Note& depth(int d) { if (m_on) m_event.depth = d; return *this; }
+  Note& flag(bool f) { if (m_on) m_event.flag = f; return *this; }
+  Note& text(std::string t) { if (m_on) m_event.text = std::move(t); return *this; }
+  Note& text(char const* t) { if (m_on) m_event.text = t; return *this; }
+  /// Whether the event will be recorded (to skip building an expensive text).
+  bool on() const { return m_on; }
 
 private:
-  test::Event m_event;
+  void record();
+
+  bool m_on;
+  union {
+    test::Event m_event;
+  };
 };
 
 /// While one exists, nothing is journaled and no failure is injected (the

@@ -2,16 +2,24 @@
 
 #include <boost/uuid/uuid_io.hpp>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
 namespace lattix {
 namespace {
 
+using Script = std::vector<std::pair<ProxyId, test::Outcome>>;
+
+/// Scripts and counters may be used from any thread; until a test scripts an outcome,
+/// models leave without taking the lock. Handles are released outside the lock (a
+/// release may delete a model, whose destructor forgets its scripts).
 struct ResolverState {
-  std::map<Model::Impl const*, std::vector<std::pair<ProxyId, test::Outcome>>> scripts;
-  unsigned resolves = 0;
-  unsigned peeks = 0;
+  std::mutex mutex;
+  std::map<Model::Impl const*, Script> scripts;
+  std::atomic<bool> scripted{false};
+  std::atomic<unsigned> resolves{0};
+  std::atomic<unsigned> peeks{0};
 };
 
 ResolverState& resolver() {
@@ -19,7 +27,22 @@ ResolverState& resolver() {
   return *state;
 }
 
-bool g_strict = false;
+std::atomic<bool> g_strict{false};
+
+/// The scripted outcome for id in model, copied out under the lock.
+boost::optional<test::Outcome> scriptedOutcome(Model::Impl* model, ProxyId const& id) {
+  auto& r = resolver();
+  if (!r.scripted.load(std::memory_order_acquire))
+    return boost::none;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.scripts.find(model);
+  if (it == r.scripts.end())
+    return boost::none;
+  for (auto const& entry : it->second)
+    if (entry.first == id)
+      return entry.second;
+  return boost::none;
+}
 
 /// A plain element of a given class, for fixtures.
 class PlainElement : public ModelElement::Impl {
@@ -39,39 +62,38 @@ namespace detail {
 
 ModelElement resolve(Model::Impl* model, ModelElement const& proxy, bool peek) {
   auto& r = resolver();
-  if (peek)
-    ++r.peeks;
-  else
-    ++r.resolves;
+  (peek ? r.peeks : r.resolves).fetch_add(1, std::memory_order_relaxed);
   if (!proxy.getImpl() || !proxy->isProxy())
     return proxy;
   boost::optional<ProxyId> id = proxy->getProxyId();
-  auto it = r.scripts.find(model);
-  if (id && it != r.scripts.end()) {
-    for (auto const& entry : it->second) {
-      if (entry.first != *id)
-        continue;
-      test::Outcome const& outcome = entry.second;
-      switch (outcome.what) {
-      case test::Outcome::What::Element:
-        return outcome.target;
-      case test::Outcome::What::Empty:
-        return peek ? proxy : ModelElement();
-      case test::Outcome::What::StillProxy:
-        return proxy;
-      case test::Outcome::What::Throw:
-        if (outcome.thrower)
-          outcome.thrower();
-        throw test::InjectedFailure("injected resolution failure");
-      }
+  boost::optional<test::Outcome> outcome = id ? scriptedOutcome(model, *id) : boost::none;
+  if (outcome) {
+    switch (outcome->what) {
+    case test::Outcome::What::Element:
+      return outcome->target;
+    case test::Outcome::What::Empty:
+      return peek ? proxy : ModelElement();
+    case test::Outcome::What::StillProxy:
+      return proxy;
+    case test::Outcome::What::Throw:
+      if (outcome->thrower)
+        outcome->thrower();
+      throw test::InjectedFailure("injected resolution failure");
     }
   }
   return peek ? proxy : ModelElement();
 }
 
-void forgetModel(Model::Impl const* model) { resolver().scripts.erase(model); }
+void forgetModel(Model::Impl const* model) {
+  auto& r = resolver();
+  if (!r.scripted.load(std::memory_order_acquire))
+    return;
+  decltype(r.scripts)::node_type gone;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  gone = r.scripts.extract(model);
+}
 
-bool strict() { return g_strict; }
+bool strict() { return g_strict.load(std::memory_order_relaxed); }
 
 } // namespace detail
 
@@ -109,22 +131,35 @@ Outcome Outcome::throwing(std::function<void()> thrower) {
 }
 
 void setResolution(Model const& model, ProxyId const& id, Outcome const& outcome) {
-  auto& list = resolver().scripts[model.getImpl()];
+  auto& r = resolver();
+  Outcome replaced;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.scripted.store(true, std::memory_order_release);
+  auto& list = r.scripts[model.getImpl()];
   for (auto& entry : list)
     if (entry.first == id) {
+      replaced = std::move(entry.second);
       entry.second = outcome;
       return;
     }
   list.emplace_back(id, outcome);
 }
 
-void clearResolutions() { resolver().scripts.clear(); }
-unsigned resolveCount() { return resolver().resolves; }
-unsigned peekCount() { return resolver().peeks; }
+void clearResolutions() {
+  std::map<Model::Impl const*, Script> gone;
+  {
+    auto& r = resolver();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    gone.swap(r.scripts);
+  }
+}
+
+unsigned resolveCount() { return resolver().resolves.load(std::memory_order_relaxed); }
+unsigned peekCount() { return resolver().peeks.load(std::memory_order_relaxed); }
 
 void resetCounts() {
-  resolver().resolves = 0;
-  resolver().peeks = 0;
+  resolver().resolves.store(0, std::memory_order_relaxed);
+  resolver().peeks.store(0, std::memory_order_relaxed);
 }
 
 ModelElement makeElement(Model const& model, meta::Class const& metaClass, boost::uuids::uuid const& id) {
@@ -164,8 +199,8 @@ void setDeferral(Model const& model, std::int32_t deferral) {
     m->resumeProxyResolution();
 }
 
-void strictTransactions(bool on) { g_strict = on; }
-bool strictTransactions() { return g_strict; }
+void strictTransactions(bool on) { g_strict.store(on, std::memory_order_relaxed); }
+bool strictTransactions() { return g_strict.load(std::memory_order_relaxed); }
 
 void removeStandardType(std::u16string const& name) { meta::MetaRegistry::getInstance().removeStandardType(name); }
 void restoreStandardTypes() { meta::MetaRegistry::getInstance().restoreStandardTypes(); }

@@ -11,13 +11,15 @@
 
 namespace lattix {
 namespace test {
+
+std::atomic<unsigned> hookState{0};
+
 namespace {
 
 struct JournalState {
   std::mutex mutex;
   std::vector<Event> events;
   std::uint64_t seq = 0;
-  bool enabled = true;
 };
 
 JournalState& journal() {
@@ -118,13 +120,10 @@ void Journal::clear() {
 void Journal::setEnabled(bool enabled) {
   auto& j = journal();
   std::lock_guard<std::mutex> lock(j.mutex);
-  j.enabled = enabled;
-}
-
-bool Journal::isEnabled() {
-  auto& j = journal();
-  std::lock_guard<std::mutex> lock(j.mutex);
-  return j.enabled;
+  if (enabled)
+    hookState.fetch_or(HOOK_JOURNAL, std::memory_order_relaxed);
+  else
+    hookState.fetch_and(~HOOK_JOURNAL, std::memory_order_relaxed);
 }
 
 std::vector<Event> Journal::events() {
@@ -186,11 +185,11 @@ std::string Journal::dump() {
 }
 
 void Journal::record(Event event) {
-  if (detail::Quiet::active())
+  if (!isEnabled() || detail::Quiet::active())
     return;
   auto& j = journal();
   std::lock_guard<std::mutex> lock(j.mutex);
-  if (!j.enabled)
+  if (!isEnabled())
     return;
   event.seq = ++j.seq;
   j.events.push_back(std::move(event));
@@ -199,43 +198,64 @@ void Journal::record(Event event) {
 InjectedFailure::InjectedFailure(std::string const& what) : std::runtime_error(what) {}
 InjectedFailure::~InjectedFailure() = default;
 
-void failAt(Kind kind, unsigned skip, std::function<void()> thrower, bool sticky) {
+namespace {
+
+/// Every armed entry, a counting one included, keeps its share of hookState.
+void arm(Failure failure) {
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
-  f.failures.push_back(Failure{kind, skip, std::move(thrower), sticky});
+  f.failures.push_back(std::move(failure));
+  hookState.fetch_add(2u, std::memory_order_relaxed);
+}
+
+/// The count of the counting entry, which is removed; the caller holds the lock.
+unsigned dropCounting(FailureState& f) {
+  unsigned counted = 0;
+  for (auto it = f.failures.begin(); it != f.failures.end();) {
+    if (!it->counting) {
+      ++it;
+      continue;
+    }
+    counted = it->skip;
+    it = f.failures.erase(it);
+    hookState.fetch_sub(2u, std::memory_order_relaxed);
+  }
+  return counted;
+}
+
+} // namespace
+
+void failAt(Kind kind, unsigned skip, std::function<void()> thrower, bool sticky) {
+  arm(Failure{kind, skip, std::move(thrower), sticky});
 }
 
 void failAtPoint(unsigned skip, std::function<void()> thrower) {
-  auto& f = failures();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  f.failures.push_back(Failure{Kind::BaseCall, skip, std::move(thrower), false, true, false});
+  arm(Failure{Kind::BaseCall, skip, std::move(thrower), false, true, false});
 }
 
 void countPoints() {
-  auto& f = failures();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  f.failures.remove_if([](Failure const& x) { return x.counting; });
-  f.failures.push_back(Failure{Kind::BaseCall, 0, {}, false, true, true});
+  {
+    auto& f = failures();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    dropCounting(f);
+  }
+  arm(Failure{Kind::BaseCall, 0, {}, false, true, true});
 }
 
 unsigned pointsCounted() {
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
-  unsigned counted = 0;
-  for (Failure const& x : f.failures)
-    if (x.counting)
-      counted = x.skip;
-  f.failures.remove_if([](Failure const& x) { return x.counting; });
-  return counted;
+  return dropCounting(f);
 }
 
 void clearFailures() {
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
+  hookState.fetch_sub(2u * static_cast<unsigned>(f.failures.size()), std::memory_order_relaxed);
   f.failures.clear();
 }
 
-void checkFailure(Kind kind) {
+void fireFailure(Kind kind) {
   if (detail::Quiet::active())
     return;
   std::function<void()> thrower;
@@ -254,8 +274,10 @@ void checkFailure(Kind kind) {
       return;
     }
     thrower = it->thrower;
-    if (!it->sticky)
+    if (!it->sticky) {
       f.failures.erase(it);
+      hookState.fetch_sub(2u, std::memory_order_relaxed);
+    }
   }
   if (thrower)
     thrower();
@@ -268,7 +290,7 @@ void checkFailure(Kind kind) {
 
 namespace detail {
 
-Note::~Note() { test::Journal::record(std::move(m_event)); }
+void Note::record() { test::Journal::record(std::move(m_event)); }
 
 Quiet::Quiet() { ++test::g_quiet; }
 Quiet::~Quiet() { --test::g_quiet; }

@@ -120,7 +120,10 @@ std::vector<ModelElement> Model::Impl::elements() const {
 
 ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviour) const {
   test::checkFailure(Kind::FindElement);
-  detail::Note(Kind::FindElement).model(this).index(static_cast<std::uint64_t>(behaviour)).text(detail::uuidText(id));
+  detail::Note note(Kind::FindElement);
+  note.model(this).index(static_cast<std::uint64_t>(behaviour));
+  if (note.on())
+    note.text(detail::uuidText(id));
   if (!m_index)
     return ModelElement();
   auto it = m_index->byId.find(id);

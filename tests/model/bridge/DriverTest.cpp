@@ -119,6 +119,50 @@ TEST_F(DriverTest, AnEmptyHandleIsRefusedBeforeTheServiceIsAsked) {
     EXPECT_EQ(recordedCalls().getServiceCalls, 0u);
 }
 
+TEST_F(DriverTest, UnusableHandlesAndLinksWithoutLiveInputAreRefusedBeforeAnythingHappens) {
+    TraceAnalysis const first = traceAnalysis();
+    service->setOutputs({traceOutput()});
+    Analysis::runAnalyses({}, {first});
+    TraceOutput const before = first->getOutput();
+
+    auto const destroyed = [this](auto const& element) {
+        lattix::Transaction tx = model->beginTransaction(false);
+        element->destroy();
+        tx.commit();
+        return element;
+    };
+    CompileCommand const deadCommand = destroyed(commandWith(u"dead.c"));
+    TraceAnalysis const deadTrace = destroyed(traceAnalysis());
+    LinksAnalysis const deadLinks = destroyed(linksAnalysis({}));
+    LinksAnalysis const noInput = LinksAnalysis::create(model, boost::uuids::uuid());
+    LinksAnalysis const deadInput = linksAnalysis({});
+    lattix::test::kill(deadInput->getInput());
+    struct Case {
+        char const* name;
+        std::vector<CompileCommand> commands;
+        std::vector<Analysis> analyses;
+    };
+    std::vector<Case> const cases{
+        {"empty command", {commandWith(u"a.c"), CompileCommand()}, {first}},
+        {"destroyed command", {commandWith(u"a.c"), deadCommand}, {first}},
+        {"empty analysis", {}, {first, Analysis()}},
+        {"destroyed trace analysis", {}, {first, deadTrace}},
+        {"destroyed links analysis", {}, {first, deadLinks}},
+        {"links analysis without input", {}, {first, noInput}},
+        {"links analysis whose input is gone", {}, {first, deadInput}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t const serviceCalls = recordedCalls().getServiceCalls;
+        service->setOutputs({traceOutput(), linksOutput()});
+        lattix::test::Journal::clear();
+        expectMessage([&] { Analysis::runAnalyses(c.commands, c.analyses); }, "InvalidValue");
+        EXPECT_EQ(recordedCalls().getServiceCalls, serviceCalls);
+        EXPECT_EQ(first->getOutput(), before);
+        EXPECT_TRUE(changes().empty());
+    }
+}
+
 TEST_F(DriverTest, ToolingFailureBecomesLLVMExceptionOthersPassUnchanged) {
     TraceAnalysis const trace = traceAnalysis();
     service->failAnalyze(std::make_exception_ptr(tooling::LLVMException("bad \xc3\xa9 input")));

@@ -1,6 +1,8 @@
 #include "lattix/lattix.hpp"
 #include "lattix/test/Hooks.hpp"
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace lattix;
@@ -39,7 +41,7 @@ test::PropertyOptions composite() {
   return options;
 }
 
-class CollectionsTest : public ::testing::Test {
+class CollectionsTest : private lattix_test::JournalOn, public ::testing::Test {
 protected:
   void SetUp() override {
     Journal::clear();

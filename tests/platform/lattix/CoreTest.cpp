@@ -1,9 +1,13 @@
 #include "lattix/lattix.hpp"
 #include "lattix/test/Hooks.hpp"
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <system_error>
+#include <thread>
+#include <vector>
 
 using namespace lattix;
 using test::Journal;
@@ -11,7 +15,7 @@ using test::Kind;
 
 namespace {
 
-class CoreTest : public ::testing::Test {
+class CoreTest : private lattix_test::JournalOn, public ::testing::Test {
 protected:
   void SetUp() override {
     Journal::clear();
@@ -216,6 +220,7 @@ public:
 };
 
 TEST(OrchestratorTest, RecordsElementsGivesChildrenTheModelAndRestoresOnExit) {
+  lattix_test::JournalOn journal;
   Journal::clear();
   Model model = Model::create();
   TestBuilder root(model, 2);
@@ -264,6 +269,7 @@ public:
 };
 
 TEST(OrchestratorTest, AThrowingConstructorLeavesNoRecordNoEntryAndNoReference) {
+  lattix_test::JournalOn journal;
   Model model = Model::create();
   TestBuilder root(model, 1);
   ModelElement::Builder::Orchestrator orchestrator(root);
@@ -273,6 +279,7 @@ TEST(OrchestratorTest, AThrowingConstructorLeavesNoRecordNoEntryAndNoReference) 
 }
 
 TEST(AnnouncementTest, FrozenAndStrictModelsRefuseAnnouncements) {
+  lattix_test::JournalOn journal;
   Model model = Model::create();
   meta::Class cls = test::makeClass("test.Base");
   ModelElement e = test::makeElement(model, cls);
@@ -302,6 +309,70 @@ TEST(AnnouncementTest, FrozenAndStrictModelsRefuseAnnouncements) {
   }
   EXPECT_THROW(frozen->setName(u"x"), FrameworkError);
   EXPECT_THROW(frozen->destroy(), FrameworkError);
+}
+
+TEST(HookTest, TheJournalRecordsOnlyWhileSwitchedOnAndArmedFailuresFireEitherWay) {
+  Model model = Model::create();
+  auto transaction = [&model] { model->beginTransaction(false).commit(); };
+  ASSERT_FALSE(Journal::isEnabled()) << "off by default";
+  transaction();
+  EXPECT_TRUE(Journal::events().empty());
+
+  test::failAt(Kind::TxBegin);
+  EXPECT_THROW(transaction(), test::InjectedFailure) << "armed with the journal off";
+  EXPECT_NO_THROW(transaction()) << "a failure that is not sticky fires once";
+  test::failAt(Kind::TxCommit, 1, {}, true);
+  EXPECT_NO_THROW(transaction()) << "skipped";
+  EXPECT_THROW(transaction(), test::InjectedFailure);
+  EXPECT_THROW(transaction(), test::InjectedFailure) << "sticky";
+  test::clearFailures();
+  EXPECT_NO_THROW(transaction());
+  EXPECT_EQ(model->transactionDepth(), 0);
+
+  {
+    lattix_test::JournalOn journal;
+    {
+      lattix_test::JournalOn nested;
+      transaction();
+    }
+    EXPECT_TRUE(Journal::isEnabled()) << "a nested guard leaves the outer one on";
+    transaction();
+    EXPECT_EQ(Journal::count(Kind::TxBegin), 2u);
+    EXPECT_EQ(Journal::count(Kind::TxCommit), 2u);
+  }
+  EXPECT_FALSE(Journal::isEnabled());
+  EXPECT_TRUE(Journal::events().empty()) << "the last guard empties what it recorded";
+  transaction();
+  EXPECT_TRUE(Journal::events().empty());
+}
+
+TEST(HookTest, ScriptedResolutionAndItsCountsServeManyThreads) {
+  // Each thread scripts, resolves and drops its own models; the counts lose nothing and
+  // a model's end forgets its scripts while others are being written.
+  meta::Class cls = test::makeClass("test.Threaded");
+  test::resetCounts();
+  constexpr int kThreads = 4;
+  constexpr int kModels = 200;
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&cls, &wrong, t] {
+      for (int i = 0; i < kModels; ++i) {
+        Model model = Model::create();
+        ModelElement target = test::makeElement(model, cls);
+        ModelElement proxy = test::makeElement(model, cls);
+        ProxyId id{ElementId{u"m", std::u16string(1, char16_t(u'a' + t))}, boost::none};
+        test::makeProxy(proxy, id);
+        test::setResolution(model, id, test::Outcome::element(target));
+        if (model->resolveProxy(nullptr, proxy) != target)
+          ++wrong[t];
+      }
+    });
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+  EXPECT_EQ(test::resolveCount(), unsigned(kThreads * kModels));
+  test::clearResolutions();
 }
 
 } // namespace

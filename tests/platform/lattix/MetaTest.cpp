@@ -1,6 +1,8 @@
 #include "lattix/lattix.hpp"
 #include "lattix/test/Hooks.hpp"
 
+#include "tests/platform/lattix/JournalOn.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +13,7 @@ using test::Kind;
 
 namespace {
 
-class MetaTest : public ::testing::Test {
+class MetaTest : private lattix_test::JournalOn, public ::testing::Test {
 protected:
   void SetUp() override { Journal::clear(); }
   meta::MetaRegistry& registry = meta::MetaRegistry::getInstance();

@@ -4,6 +4,7 @@
 // adds the two operations that turn it into the service's input and take the service's
 // output back.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/Export.hpp"
 
@@ -40,7 +41,8 @@ public:
     explicit Analysis(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -130,5 +132,9 @@ public:
 };
 
 inline Analysis::Impl* Analysis::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline Analysis::Impl* Analysis::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

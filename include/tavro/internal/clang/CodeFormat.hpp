@@ -2,6 +2,7 @@
 
 // The class that names the reformatting of source files; its elements hold nothing.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
@@ -38,7 +39,8 @@ public:
     explicit CodeFormat(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -136,5 +138,9 @@ public:
 };
 
 inline CodeFormat::Impl* CodeFormat::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline CodeFormat::Impl* CodeFormat::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

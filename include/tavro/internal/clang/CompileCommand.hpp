@@ -3,6 +3,7 @@
 // How one source file is compiled: source file, working directory, language standard,
 // include directories and the contained defines.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/collections/ElementSequence.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
@@ -52,7 +53,8 @@ public:
         : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -241,6 +243,10 @@ public:
 
 inline CompileCommand::Impl* CompileCommand::getImpl() const {
     return static_cast<Impl*>(m_impl);
+}
+inline CompileCommand::Impl* CompileCommand::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
 }
 
 } // namespace tavro::internal::clang

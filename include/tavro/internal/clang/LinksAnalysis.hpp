@@ -2,6 +2,7 @@
 
 // The links analysis: it owns its input and, once the service has answered, its output.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
@@ -45,7 +46,8 @@ public:
     explicit LinksAnalysis(lattix::ModelElement const& element) : Analysis(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -201,5 +203,9 @@ public:
 };
 
 inline LinksAnalysis::Impl* LinksAnalysis::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LinksAnalysis::Impl* LinksAnalysis::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

@@ -3,6 +3,7 @@
 // The input of a links analysis: whether script trace links are wanted and the source files
 // whose links are kept.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
@@ -46,7 +47,8 @@ public:
     explicit LinksInput(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -193,5 +195,9 @@ public:
 };
 
 inline LinksInput::Impl* LinksInput::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LinksInput::Impl* LinksInput::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

@@ -3,6 +3,7 @@
 // The result of a links analysis: the links document, the diagnostics text and the numbers
 // of links and diagnostics.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
@@ -42,7 +43,8 @@ public:
     explicit LinksOutput(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -202,5 +204,9 @@ public:
 };
 
 inline LinksOutput::Impl* LinksOutput::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LinksOutput::Impl* LinksOutput::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

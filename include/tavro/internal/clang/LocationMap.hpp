@@ -3,6 +3,7 @@
 // The positions of one source file: its name and the map from each unaligned position to
 // the pair of that position and its aligned code range.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
@@ -47,7 +48,8 @@ public:
     explicit LocationMap(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -192,5 +194,9 @@ public:
 };
 
 inline LocationMap::Impl* LocationMap::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LocationMap::Impl* LocationMap::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

@@ -2,6 +2,7 @@
 
 // The trace analysis: it owns its input and, once the service has answered, its output.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
@@ -44,7 +45,8 @@ public:
     explicit TraceAnalysis(lattix::ModelElement const& element) : Analysis(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -185,5 +187,9 @@ public:
 };
 
 inline TraceAnalysis::Impl* TraceAnalysis::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline TraceAnalysis::Impl* TraceAnalysis::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

@@ -3,6 +3,7 @@
 // The result of a trace analysis: the service's diagnostics text and one contained location
 // map per source file, keyed by the file name.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/collections/ElementMap.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
@@ -48,7 +49,8 @@ public:
     explicit TraceOutput(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -207,5 +209,9 @@ public:
 };
 
 inline TraceOutput::Impl* TraceOutput::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline TraceOutput::Impl* TraceOutput::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

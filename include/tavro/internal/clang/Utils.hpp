@@ -2,6 +2,7 @@
 
 // The class that names the tooling helpers; its elements hold nothing.
 
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
@@ -36,7 +37,8 @@ public:
     explicit Utils(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
-    Impl* operator->() const { return getImpl(); }
+    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
@@ -133,5 +135,9 @@ public:
 };
 
 inline Utils::Impl* Utils::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline Utils::Impl* Utils::operator->() const {
+    model::requireLive(m_impl);
+    return getImpl();
+}
 
 } // namespace tavro::internal::clang

@@ -15,10 +15,10 @@ Model registryModel() { return MetaRegistry::getInstance().getModel(); }
 
 /// Records a creation once it is done; the failure check comes first.
 template <class H> H created(char const* kind, H handle) {
-  detail::Note(Kind::CreateMeta)
-      .model(detail::registryModel())
-      .element(handle.getImpl())
-      .text(std::string(kind) + " " + detail::utf8(handle->getName()));
+  detail::Note note(Kind::CreateMeta);
+  note.model(detail::registryModel()).element(handle.getImpl());
+  if (note.on())
+    note.text(std::string(kind) + " " + detail::utf8(handle->getName()));
   return handle;
 }
 

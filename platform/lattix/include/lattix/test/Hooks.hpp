@@ -11,6 +11,7 @@
 
 #include <boost/uuid/uuid.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -37,8 +38,14 @@ LATTIX_API void failAtPoint(unsigned skip, std::function<void()> thrower = {});
 LATTIX_API void countPoints();
 /// The call points passed since countPoints; counting stops.
 LATTIX_API unsigned pointsCounted();
-/// Throws when a failure is armed for kind (called by the framework).
-LATTIX_API void checkFailure(Kind kind);
+/// The armed failure of kind, if any: skips, or throws (called through checkFailure).
+LATTIX_API void fireFailure(Kind kind);
+/// Throws when a failure is armed for kind (called by the framework); one relaxed
+/// load while nothing is armed.
+inline void checkFailure(Kind kind) {
+  if (hookState.load(std::memory_order_relaxed) & HOOK_FAILURES)
+    fireFailure(kind);
+}
 
 // Proxies.
 LATTIX_API void makeProxy(ModelElement const& element, ProxyId const& id);

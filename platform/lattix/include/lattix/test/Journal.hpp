@@ -5,6 +5,7 @@
 #include "lattix/Model.hpp"
 #include "lattix/ModelElement.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,12 +73,18 @@ struct Event {
   std::string text;
 };
 
-/// Process-wide, on by default.
+/// What is switched on among the hooks: HOOK_JOURNAL while the journal records, plus
+/// HOOK_FAILURES per armed failure. Zero: every hook is one relaxed load.
+constexpr unsigned HOOK_JOURNAL = 1u;
+constexpr unsigned HOOK_FAILURES = ~1u;
+extern LATTIX_API std::atomic<unsigned> hookState;
+
+/// Process-wide, off by default: a test that reads it switches it on.
 class LATTIX_API Journal {
 public:
   static void clear();
   static void setEnabled(bool enabled);
-  static bool isEnabled();
+  static bool isEnabled() { return hookState.load(std::memory_order_relaxed) & HOOK_JOURNAL; }
 
   static std::vector<Event> events();
   static std::vector<Event> events(Kind kind);

@@ -1,8 +1,10 @@
+// Messages raised inside the library are caught here with their identity and arguments.
+
 #include "tavro/internal/clang/messages/Exception.hpp"
-#include "tavro/internal/clang/LinksAnalysis.hpp"
-#include "tavro/internal/clang/TraceAnalysis.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
+#include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/TraceAnalysis.hpp"
 
 #include <cstdio>
 #include <string>
@@ -18,9 +20,7 @@ int main() {
         ok = e.GetID() == "Tavro:FE:LLVMException" && arguments.size() == 1 &&
              std::get<std::string>(arguments[0]) == "no compiler found" &&
              dynamic_cast<Raised const*>(&e) != nullptr;
-        std::printf("%s\n", e.what());
     }
-    // Thrown from inside the installed library, caught here.
     try {
         lattix::reportException(lattix::messages::InvalidValue());
         ok = false;
@@ -28,5 +28,6 @@ int main() {
         ok = ok && dynamic_cast<bedrock::core::except::IMsgIDException const&>(e).GetID() ==
                        "lattix:messages:InvalidValue";
     }
+    std::printf("messages: %s\n", ok ? "raised and caught with their identities" : "WRONG");
     return ok ? 0 : 1;
 }
