@@ -301,3 +301,48 @@ TEST_F(RollbackTest, EveryFailingCallPointLeavesTheModelAsItWasAndARerunComplete
 
 } // namespace
 } // namespace rollbacktest
+
+namespace rollbacktest {
+namespace {
+
+TEST_F(RollbackTest, AnInnerTransactionThatDoesNotCommitUndoesOnlyItsOwnChanges) {
+    {
+        lattix::Transaction outer = model->beginTransaction(false);
+        cc->setSrcFile(u"outer.c");
+        Lines const inside = snapshot();
+        {
+            lattix::Transaction inner = model->beginTransaction(false);
+            cc->setSrcFile(u"inner.c");
+            cc->getIncludeDirsMutable().push_back(u"/inner");
+            d1->setKey(u"Z");
+            cc->getDefinesMutable().push_back(looseDefine);
+        }
+        EXPECT_EQ(snapshot(), inside);
+        outer.commit();
+    }
+    EXPECT_EQ(cc->getSrcFile(), u"outer.c");
+    EXPECT_EQ(cc->getIncludeDirs().values(), std::vector<std::u16string>{u"/inc"});
+    EXPECT_EQ(d1->getKey(), u"A");
+}
+
+TEST_F(RollbackTest, WhatAnInnerTransactionCommittedGoesWithTheOuterOne) {
+    Lines const before = snapshot();
+    {
+        lattix::Transaction outer = model->beginTransaction(false);
+        {
+            lattix::Transaction inner = model->beginTransaction(false);
+            Define::Builder b;
+            b.setKey(u"B");
+            cc->createIntoDefines(Define::BuilderWrapper(b), boost::uuids::uuid());
+            cc->setSrcFile(u"inner.c");
+            inner.commit();
+        }
+        d1->destroy();
+        map->setFile(u"z.c");
+        EXPECT_NE(snapshot(), before);
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+} // namespace rollbacktest

@@ -20,6 +20,8 @@ bool ChangeLog::isInnermost(void const* opener) const {
 void ChangeLog::close(bool committed) {
   if (m_restoring || m_scopes.empty())
     return;
+  // The records may hold the model's last references; it goes after this call.
+  Model const keep(m_model);
   std::size_t const start = m_scopes.back().first;
   m_scopes.pop_back();
   if (!committed)

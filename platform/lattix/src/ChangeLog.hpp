@@ -14,7 +14,7 @@ namespace detail {
 
 class ChangeLog {
 public:
-  ChangeLog() = default;
+  explicit ChangeLog(Model::Impl* model) : m_model(model) {}
   ChangeLog(ChangeLog const&) = delete;
   ChangeLog& operator=(ChangeLog const&) = delete;
   ~ChangeLog();
@@ -67,6 +67,7 @@ private:
   void rollBackTo(std::size_t position);
   static void release(std::vector<Entry>& entries);
 
+  Model::Impl* m_model;
   std::vector<Entry> m_entries;
   std::vector<std::pair<std::size_t, void const*>> m_scopes;
   bool m_restoring = false;

@@ -61,7 +61,7 @@ Model Model::create(std::u16string const& name) { return Model(new Impl(name, fa
 
 Model::Impl::Impl(std::u16string name, bool frozen)
     : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index),
-      m_log(new detail::ChangeLog) {}
+      m_log(new detail::ChangeLog(this)) {}
 
 Model::Impl::~Impl() {
   kill();
