@@ -24,15 +24,6 @@ using namespace bridgetest;
 
 std::string narrow(std::u16string const& s) { return std::string(s.begin(), s.end()); }
 
-CodeLocationPair pairAt(std::uint64_t line, std::uint64_t column, std::uint64_t offset) {
-    CodeLocationPair p;
-    p.setUnalignedLocation(UnalignedCodeLocation().setLine(line).setColumn(column));
-    CodeLocation aligned;
-    aligned.setStartOffset(offset);
-    p.setAlignedLocation(aligned);
-    return p;
-}
-
 class RollbackTest : public BridgeTest {
 public:
     void SetUp() override {
