@@ -121,14 +121,16 @@ struct ModelElement::Impl::Hooks {
       e->addRef();
     }
   }
-  /// Undoes a creation: dead, uncontained, out of its model's index and released by it.
+  /// Undoes a creation: dead, uncontained, out of its model's index and released by
+  /// it, and no longer naming the model (like the elements of a dead model).
   static void remove(ModelElement::Impl* e) {
     ModelElement keep(e);
     e->setAlive(false);
     e->setContainerLink(nullptr, meta::Property(), ModelElement::Impl::NO_INDEX);
-    if (e->m_model) {
-      e->m_model->unregisterElement(e);
-      e->m_model->releaseElement(e);
+    if (Model::Impl* model = e->m_model) {
+      model->unregisterElement(e);
+      model->releaseElement(e);
+      e->m_model = nullptr;
     }
   }
   static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) { e->m_keepDropWord = w; }

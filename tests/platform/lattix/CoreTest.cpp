@@ -172,6 +172,8 @@ TEST_F(CoreTest, AnUncommittedTransactionUndoesCreationsDestructionsAndContainer
   EXPECT_EQ(test::refCount(child), childRefs);
   EXPECT_EQ(test::refCount(doomed), doomedRefs);
   EXPECT_EQ(model->elements().size(), 3u);
+  model = Model(); // the undone element outlives its model
+  EXPECT_FALSE(made->getModel().getImpl());
 }
 
 TEST_F(CoreTest, ValueCopiesThroughClonerAndMoveSteals) {
