@@ -21,7 +21,7 @@ void ChangeLog::close(bool committed) {
   if (m_restoring || m_scopes.empty())
     return;
   // The records may hold the model's last references; it goes after this call.
-  Model const keep(m_model);
+  Model const keep(m_entries.empty() ? nullptr : m_model);
   std::size_t const start = m_scopes.back().first;
   m_scopes.pop_back();
   if (!committed)
@@ -170,9 +170,11 @@ void ChangeLog::rollBackTo(std::size_t position) {
 }
 
 void ChangeLog::discard() {
+  m_scopes.clear();
+  if (m_entries.empty())
+    return;
   std::vector<Entry> entries;
   entries.swap(m_entries);
-  m_scopes.clear();
   release(entries);
   // The room is kept for the next scope.
   if (m_entries.empty())
