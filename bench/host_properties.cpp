@@ -3,6 +3,7 @@
 // (class, property and self looked up by name each time), once on the resolved property
 // object (getter and setter objects, self's native found through the host object).
 
+#include "bench/Goals.hpp"
 #include "tests/hostbind/host/Host.hpp"
 
 #include "tavro/internal/clang/CodeLocation.hpp"
@@ -13,6 +14,7 @@
 #include <objsys/PropInfo.hpp>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -41,53 +43,79 @@ void NativeWrite(benchmark::State& state) {
 }
 BENCHMARK(NativeWrite);
 
-void HostRead(benchmark::State& state) {
+/// A host with one CodeLocation object and its resolved "StartOffset" property.
+struct Hosted {
     Host host;
-    host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
-    Arr location = host.construct(CodeLocationClass, {});
-    host.set(location, "StartOffset", 42);
+    Arr location;
+    objsys::OBSPropInfo* property = nullptr;
+    objsys::OBSInterface* self = nullptr;
+
+    Hosted() {
+        host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
+        location = host.construct(CodeLocationClass, {});
+        host.set(location, "StartOffset", 42);
+        property = host.describe(CodeLocationClass).properties.front().info;
+        self = obsiGetArrayElement(location.get(), 0);
+    }
+};
+
+void HostRead(benchmark::State& state) {
+    Hosted h;
     for (auto _ : state)
-        benchmark::DoNotOptimize(host.get(location, "StartOffset").u64(0));
+        benchmark::DoNotOptimize(h.host.get(h.location, "StartOffset").u64(0));
 }
 BENCHMARK(HostRead);
 
 void HostWrite(benchmark::State& state) {
-    Host host;
-    host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
-    Arr location = host.construct(CodeLocationClass, {});
+    Hosted h;
     std::uint64_t value = 0;
     for (auto _ : state)
-        host.set(location, "StartOffset", ++value);
+        h.host.set(h.location, "StartOffset", ++value);
 }
 BENCHMARK(HostWrite);
 
 /// The same read and write on the resolved property object, as a host calls it once
 /// it has looked the property up: the binding's own share of the cost.
 void PropertyRead(benchmark::State& state) {
-    Host host;
-    host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
-    Arr location = host.construct(CodeLocationClass, {});
-    host.set(location, "StartOffset", 42);
-    objsys::OBSPropInfo* property = host.describe(CodeLocationClass).properties.front().info;
-    objsys::OBSInterface* self = obsiGetArrayElement(location.get(), 0);
+    Hosted h;
     for (auto _ : state) {
-        objsys::OBSValue value = property->getValue(self);
+        objsys::OBSValue value = h.property->getValue(h.self);
         benchmark::DoNotOptimize(value.bits);
-        property->releaseValue(self, value);
+        h.property->releaseValue(h.self, value);
     }
 }
 BENCHMARK(PropertyRead);
 
 void PropertyWrite(benchmark::State& state) {
-    Host host;
-    host.registerClass(&tavro::internal::clang::hostif::registerCodeLocationWrapper);
-    Arr location = host.construct(CodeLocationClass, {});
-    objsys::OBSPropInfo* property = host.describe(CodeLocationClass).properties.front().info;
-    objsys::OBSInterface* self = obsiGetArrayElement(location.get(), 0);
+    Hosted h;
     std::uint64_t value = 0;
     for (auto _ : state)
-        property->setValue(self, objsys::OBSValue::fromRaw(++value));
+        h.property->setValue(h.self, objsys::OBSValue::fromRaw(++value));
 }
 BENCHMARK(PropertyWrite);
 
 } // namespace
+
+/// Runs the cases, then prints each host path's time as a ratio of the native access.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    std::printf("\nRatios against native access (load average %s):\n",
+                bench::loadAverage().c_str());
+    struct Ratio {
+        char const* subject;
+        char const* baseline;
+    };
+    for (Ratio r : {Ratio{"HostRead", "NativeRead"}, Ratio{"HostWrite", "NativeWrite"},
+                    Ratio{"PropertyRead", "NativeRead"}, Ratio{"PropertyWrite", "NativeWrite"}}) {
+        if (collector.has(r.subject) && collector.has(r.baseline))
+            std::printf("  %-14s / %-12s %10.0fx (%.1f vs %.2f ns)\n", r.subject, r.baseline,
+                        collector.perItem(r.subject) / collector.perItem(r.baseline),
+                        collector.perItem(r.subject), collector.perItem(r.baseline));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

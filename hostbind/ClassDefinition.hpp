@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 namespace tavro::internal::clang::hostif {
 
@@ -28,6 +29,12 @@ makePropertyImpl(char const* name, std::uint32_t attributes,
                  std::unique_ptr<objsys::factory::impl::Getter> getter,
                  std::unique_ptr<objsys::factory::impl::Setter> setter);
 
+/// Whether values of kind `T` can be written (collections cannot).
+template <class T, class = void> struct Writable : std::false_type {};
+template <class T>
+struct Writable<T, std::void_t<decltype(CellKind<T>::fromCell(objsys::OBSValue()))>>
+    : std::true_type {};
+
 /// A read-write property (read-only without `set`) of native type `T` on `X`.
 template <class X, class T>
 PropertyRow property(char const* name, std::uint32_t attributes, T (*get)(X*),
@@ -37,8 +44,10 @@ PropertyRow property(char const* name, std::uint32_t attributes, T (*get)(X*),
         using Setter = objsys::factory::impl::AdaptedClassSetter<T, X>;
         std::unique_ptr<objsys::factory::impl::Getter> getter = std::make_unique<Getter>(get);
         std::unique_ptr<objsys::factory::impl::Setter> setter;
-        if (set != nullptr)
-            setter = std::make_unique<Setter>(set);
+        if constexpr (Writable<T>::value) {
+            if (set != nullptr)
+                setter = std::make_unique<Setter>(set);
+        }
         return makePropertyImpl(name, attributes, std::move(getter), std::move(setter));
     };
 }
@@ -47,12 +56,12 @@ PropertyRow property(char const* name, std::uint32_t attributes, T (*get)(X*),
 void addProperties(objsys::OBSClassBuilder* builder, std::initializer_list<PropertyRow> rows);
 
 /// Fills the method's signature from input names, result type and input types (null
-/// ones skipped), then adds it; a method the signature or the host refuses is destroyed
-/// before the error passes.
+/// ones skipped) with its last `optionalInputs` inputs optional, then adds it; a method the
+/// signature or the host refuses is destroyed before the error passes.
 void addMethod(objsys::OBSClassBuilder* builder,
                std::unique_ptr<objsys::factory::ObjsysMethod> method, char const* names,
                char const* result, char const* type1 = nullptr, char const* type2 = nullptr,
-               char const* type3 = nullptr);
+               char const* type3 = nullptr, int optionalInputs = 0);
 
 /// Hands a new class description of type `Info` to the package.
 template <class Info>

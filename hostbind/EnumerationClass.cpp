@@ -1,6 +1,8 @@
 #include "tavro/internal/clang/hostbind/EnumerationClass.hpp"
 
-#include "tavro/internal/clang/hostbind/EnumerationCells.hpp"
+#include "tavro/internal/clang/hostbind/Conversions.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
 #include "tavro/internal/clang/hostbind/HostSupport.hpp"
 
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
@@ -10,10 +12,17 @@
 #include <objsys/factory/detail/StringTypes.hpp>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace tavro::internal::clang::hostif {
 
 namespace api = matrix::detail::noninlined::hx_array_api;
+
+void raiseMissingHostClass(char const* className) {
+    throw bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>(
+        std::runtime_error(std::string("host class not registered: ") + className));
+}
 
 void installTextConversions(char const* fullName, lattix::meta::Enum const& metaEnum) {
     objsys::OBSClass* cls = objsys::OBSClass::getClass(internClassName(fullName), nullptr);
@@ -79,7 +88,7 @@ void defineEnumerationMembers(objsys::OBSClassBuilder* builder, char const* full
 std::int32_t selfEnumerationValue(char const* className, int nIn, objsys::OBSValue const* in) {
     if (nIn < 1 || in == nullptr)
         refuseInvalidValue();
-    return enumerationValue(in[0].asArray(), className);
+    return enumerationFromHxArray(className, in[0].asArray());
 }
 
 void storeValueResult(int& nOut, objsys::OBSValue* out, std::int32_t result) {

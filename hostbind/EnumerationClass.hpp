@@ -60,10 +60,10 @@ template <class E> struct EnumerationMethods {
     using TextMethod = objsys::factory::impl::MethodImpl<TextBody>;
 
     static std::u16string literal(std::int32_t value) {
-        return literalName(EnumHostClass<E>::metaEnum(), value);
+        return literalName(EnumHostMeta<E>::metaEnum(), value);
     }
     static std::u16string publicIdentifier(std::int32_t value) {
-        return literalPublicIdentifier(EnumHostClass<E>::metaEnum(), value);
+        return literalPublicIdentifier(EnumHostMeta<E>::metaEnum(), value);
     }
 
     static void invokeValue(typename ValueMethod::Call const& call, objsys::OBSClient const*,
@@ -110,8 +110,8 @@ void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info, objsys::OBS
 
 /// Hands the class description to the package, then installs the text conversions.
 template <class Wrapper, class E> void registerEnumerationClass(objsys::OBSPackage* package) {
-    registerClassInfo<Wrapper>(package, EnumHostClass<E>::shortName, EnumHostClass<E>::name);
-    installTextConversions(EnumHostClass<E>::name, EnumHostClass<E>::metaEnum());
+    registerClassInfo<Wrapper>(package, EnumHostMeta<E>::shortName, EnumHostClass<E>::name);
+    installTextConversions(EnumHostClass<E>::name, EnumHostMeta<E>::metaEnum());
 }
 
 } // namespace tavro::internal::clang::hostif

@@ -111,9 +111,19 @@ tavro_internal_clangPackage::tavro_internal_clangPackage() : EmptyParentPackage(
 tavro_internal_clangPackage::~tavro_internal_clangPackage() = default;
 
 void tavro_internal_clangPackage::initializePackage(objsys::OBSPackage* package) {
-    // The eleven handle classes (Analysis, CodeFormat, CompileCommand, Define,
-    // LinksAnalysis, LinksInput, LinksOutput, LocationMap, TraceAnalysis, TraceOutput,
-    // Utils) come first, in that order, once they are described.
+    // The handle classes, then the enumerations (whose text conversions need their
+    // classes known by then), then the value classes.
+    registerAnalysisWrapper(package);
+    registerCodeFormatWrapper(package);
+    registerCompileCommandWrapper(package);
+    registerDefineWrapper(package);
+    registerLinksAnalysisWrapper(package);
+    registerLinksInputWrapper(package);
+    registerLinksOutputWrapper(package);
+    registerLocationMapWrapper(package);
+    registerTraceAnalysisWrapper(package);
+    registerTraceOutputWrapper(package);
+    registerUtilsWrapper(package);
     registerLanguageStandardWrapper(package);
     registerTraceLinkSupportWrapper(package);
     registerCodeLocationWrapper(package);

@@ -142,7 +142,7 @@ TEST(ValueClassRegistration, EachRegistrationAddsOneClassWithTwo) {
     host.registerClass(&h::registerUnalignedCodeLocationWrapper);
     std::vector<std::string> added;
     for (auto const& entry : host.log())
-        if (entry.op == "AddClass")
+        if (entry.op == "AddClass" && entry.owner == "tavro.internal.clang")
             added.push_back(entry.name + " " + std::to_string(entry.numbers.at(0)));
     EXPECT_EQ(added, (std::vector<std::string>{"tavro.internal.clang.CodeLocation 2",
                                                "tavro.internal.clang.CodeLocationPair 2",

@@ -1,7 +1,6 @@
 #pragma once
 
-// A test host with the three value classes registered. Every test must leave no script
-// array and no host object behind, whatever path it took.
+// Test hosts with classes registered, and the value classes' fixture.
 
 #include "tests/hostbind/host/Host.hpp"
 
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -20,18 +20,31 @@ inline std::string const UnalignedClass = "tavro.internal.clang.UnalignedCodeLoc
 inline std::string const PairClass = "tavro.internal.clang.CodeLocationPair";
 inline std::uint64_t const Largest = std::numeric_limits<std::uint64_t>::max();
 
-class ValueHostTest : public ::testing::Test {
+/// A test host with some classes registered. Every test must leave no script array and
+/// no host object behind, whatever path it took.
+class HostFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        namespace h = tavro::internal::clang::hostif;
-        host.registerClass(&h::registerCodeLocationWrapper);
-        host.registerClass(&h::registerCodeLocationPairWrapper);
-        host.registerClass(&h::registerUnalignedCodeLocationWrapper);
+    void registerClasses(std::initializer_list<void (*)(objsys::OBSPackage*)> registrations) {
+        for (auto registration : registrations)
+            host.registerClass(registration);
         startArrays = host.liveArrays();
     }
     void TearDown() override {
         EXPECT_EQ(host.liveArrays(), startArrays) << "script arrays left behind";
         EXPECT_EQ(host.liveObjects(), 0u) << "host objects left behind";
+    }
+
+    Host host;
+    std::size_t startArrays = 0;
+};
+
+/// The three value classes.
+class ValueHostTest : public HostFixture {
+protected:
+    void SetUp() override {
+        namespace h = tavro::internal::clang::hostif;
+        registerClasses({&h::registerCodeLocationWrapper, &h::registerCodeLocationPairWrapper,
+                         &h::registerUnalignedCodeLocationWrapper});
     }
 
     /// A new object of `cls` with the given uint64 fields set.
@@ -42,9 +55,6 @@ protected:
             host.set(object, name, value);
         return object;
     }
-
-    Host host;
-    std::size_t startArrays = 0;
 };
 
 } // namespace tavro::hosttest

@@ -23,7 +23,15 @@ std::vector<std::string> const ValueTypes = {
     "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
     "tavro.internal.clang.UnalignedCodeLocation"};
 
-std::vector<std::string> const PackageClasses = ValueTypes;
+std::vector<std::string> const PackageClasses = {
+    "tavro.internal.clang.Analysis",         "tavro.internal.clang.CodeFormat",
+    "tavro.internal.clang.CompileCommand",   "tavro.internal.clang.Define",
+    "tavro.internal.clang.LinksAnalysis",    "tavro.internal.clang.LinksInput",
+    "tavro.internal.clang.LinksOutput",      "tavro.internal.clang.LocationMap",
+    "tavro.internal.clang.TraceAnalysis",    "tavro.internal.clang.TraceOutput",
+    "tavro.internal.clang.Utils",            "tavro.internal.clang.LanguageStandard",
+    "tavro.internal.clang.TraceLinkSupport", "tavro.internal.clang.CodeLocation",
+    "tavro.internal.clang.CodeLocationPair", "tavro.internal.clang.UnalignedCodeLocation"};
 
 std::vector<std::string> registrarCalls(std::string const& op) {
     std::vector<std::string> names;

@@ -23,9 +23,14 @@ namespace h = tavro::internal::clang::hostif;
 using lattix::hostif::EmptyParentPackage;
 
 std::vector<std::string> const PackageClasses = {
-    "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-    "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-    "tavro.internal.clang.UnalignedCodeLocation"};
+    "tavro.internal.clang.Analysis",         "tavro.internal.clang.CodeFormat",
+    "tavro.internal.clang.CompileCommand",   "tavro.internal.clang.Define",
+    "tavro.internal.clang.LinksAnalysis",    "tavro.internal.clang.LinksInput",
+    "tavro.internal.clang.LinksOutput",      "tavro.internal.clang.LocationMap",
+    "tavro.internal.clang.TraceAnalysis",    "tavro.internal.clang.TraceOutput",
+    "tavro.internal.clang.Utils",            "tavro.internal.clang.LanguageStandard",
+    "tavro.internal.clang.TraceLinkSupport", "tavro.internal.clang.CodeLocation",
+    "tavro.internal.clang.CodeLocationPair", "tavro.internal.clang.UnalignedCodeLocation"};
 
 /// The package calls of the log: op and name (with its parent for sub-packages).
 std::vector<std::string> packageCalls(objsys::test::Log const& log) {

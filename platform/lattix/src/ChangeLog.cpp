@@ -102,6 +102,9 @@ void ChangeLog::noteLink(ModelElement::Impl* element) {
     return;
   Entry entry(What::Link, element);
   entry.container = Hooks::container(element);
+  // A container being deleted takes its children's links with it: nothing to give back.
+  if (element->getRefCount() < 0 || (entry.container && entry.container->getRefCount() < 0))
+    return;
   entry.feature = element->containmentFeature();
   entry.index = Hooks::containerIndex(element);
   m_entries.push_back(entry);

@@ -3,11 +3,14 @@
 #include "bedrock/core/except/IException.hpp"
 #include "tavro/internal/clang/messages/BaseMsgID.hpp"
 
+#include <boost/uuid/uuid_io.hpp>
 #include <br/i18n/Convert.hpp>
 #include <hx/HostError.hpp>
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
 #include <hx/matrix/test/HxErrorLog.hpp>
 #include <hx/test/Arrays.hpp>
+#include <lattix/ModelElement.hpp>
+#include <lattix/hostif/Framework.hpp>
 #include <objsys/Class.hpp>
 #include <objsys/ClassInfo.hpp>
 #include <objsys/Functions.hpp>
@@ -15,6 +18,7 @@
 #include <objsys/MethodInfo.hpp>
 #include <objsys/PropInfo.hpp>
 #include <objsys/Signature.hpp>
+#include <objsys/TypeRepository.hpp>
 #include <objsys/factory/basic/BindingRegistry.hpp>
 
 #include <gtest/gtest.h>
@@ -98,6 +102,7 @@ struct Host::State {
 
 Host::Host(Options) : state_(new State) {
     objsys::test::reset();
+    lattix::hostif::registerFrameworkPackage();
 }
 
 Host::~Host() {
@@ -143,6 +148,52 @@ ClassView const& Host::describe(std::string const& fullName) {
             view.constructor = m;
     }
     return state_->views.emplace(fullName, std::move(view)).first->second;
+}
+
+Arr Host::text(std::u16string const& value) {
+    return Arr(api::hxCreateString_UTF16(value));
+}
+
+Arr Host::structure(std::vector<Field> fields, std::size_t elements) {
+    std::vector<std::string> names;
+    for (auto const& f : fields)
+        names.push_back(f.name);
+    Arr s(api::hxCreateStructMatrix(1, elements, names));
+    for (std::size_t i = 0; i < elements; ++i)
+        for (auto const& f : fields) {
+            Arr value = f.value->copy();
+            api::hxSetField(s.get(), i, f.name.c_str(), value.get());
+            value.release();
+        }
+    return s;
+}
+
+Arr Host::uuid(boost::uuids::uuid const& id) {
+    std::string const t = boost::uuids::to_string(id);
+    return text(std::u16string(t.begin(), t.end()));
+}
+
+Arr Host::model(lattix::Model const& m) {
+    return Arr(lattix::hostif::announceModel(m));
+}
+
+Arr Host::strings(std::vector<std::u16string> const& texts, std::size_t rows) {
+    Arr s(api::hxCreateStringMatrix(rows, rows == 0 ? 0 : texts.size() / rows));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        api::hxSetStringElement(s.get(), i, texts[i]);
+    return s;
+}
+
+Arr Host::cell(std::vector<Arr const*> const& cells) {
+    Arr c(api::hxCreateCellMatrix(1, cells.size()));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] == nullptr)
+            continue;
+        Arr value = cells[i]->copy();
+        api::hxSetCell(c.get(), i, value.get());
+        value.release();
+    }
+    return c;
 }
 
 Arr Host::number(double value) {
@@ -279,9 +330,21 @@ void Host::setAs(std::string const& cls, Arr const& object, std::string const& p
     ClassView::Property const& p = findProperty(cls, property);
     if (!p.hasSetter)
         throw hx::HostError("objsys:ReadOnlyProperty", property + " is read-only");
-    p.info->setValue(selfOf(object), objsys::travelsRaw(intern(p.typeString))
-                                         ? rawCell(value.get())
-                                         : objsys::OBSValue::fromArray(value.get()));
+    if (objsys::travelsRaw(intern(p.typeString))) {
+        p.info->setValue(selfOf(object), rawCell(value.get()));
+        return;
+    }
+    // Text written to a property of a type the host converts text to ("<type>
+    // property", as for the enumerations) reaches the setter converted; anything else,
+    // empty arrays and numbers included, as it is.
+    Arr converted;
+    if (api::hxIsChar(value.get()) || api::hxGetClassID(value.get()) == api::hxSTRING_CLASS) {
+        objsys::OBSTypeConversion const* conversion =
+            objsys::OBSTypeRepository::getConversion(intern("any"), intern(p.typeString + " property"));
+        if (conversion != nullptr)
+            converted = Arr(conversion->convert(value.get()));
+    }
+    p.info->setValue(selfOf(object), objsys::OBSValue::fromArray(converted ? converted.get() : value.get()));
 }
 
 void Host::set(Arr const& object, std::string const& property, std::uint64_t raw) {
@@ -301,6 +364,11 @@ std::string Host::classOf(Arr const& object) const {
 void* Host::native(Arr const& object, std::string const& cls) const {
     objsys::OBSInterface* self = selfOf(object);
     return self == nullptr ? nullptr : self->getNativeObject(intern(cls));
+}
+
+lattix::ModelElement Host::element(Arr const& object) const {
+    return lattix::ModelElement(
+        static_cast<lattix::ModelElement::Impl*>(native(object, classOf(object))));
 }
 
 bool Host::isBound(void const* native) const {

@@ -1,16 +1,20 @@
 #pragma once
 
-// A test host: holds the class system as the scripting host would and drives the
+// A test host: holds the class system (with the framework's host package) as the
+// scripting host would and drives the
 // binding like a script (construct, call, get, set), recording every error it sees.
 // Linked mode: the test program links the product's objects and registers classes
 // itself.
 
+#include <boost/uuid/uuid.hpp>
+#include <lattix/ModelElementHandle.hpp>
 #include <objsys/Value.hpp>
 #include <objsys/test/Hooks.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +114,22 @@ public:
     void registerClass(void (*registration)(objsys::OBSPackage*));
     ClassView const& describe(std::string const& fullName);
 
+    Arr text(std::u16string const&);
+    /// One field of a structure; the value is shared so field lists can be written inline.
+    struct Field {
+        Field(std::string name, Arr&& value)
+            : name(std::move(name)), value(std::make_shared<Arr>(std::move(value))) {}
+        std::string name;
+        std::shared_ptr<Arr> value;
+    };
+    /// A 1xN structure, each element holding a copy of every field.
+    Arr structure(std::vector<Field> fields, std::size_t elements = 1);
+    Arr uuid(boost::uuids::uuid const&);
+    Arr model(lattix::Model const&);
+    /// A rows x (n / rows) string array.
+    Arr strings(std::vector<std::u16string> const& texts, std::size_t rows = 1);
+    /// A 1xN cell array of copies; a null entry leaves its cell unset.
+    Arr cell(std::vector<Arr const*> const& cells);
     Arr number(double);
     Arr logical(bool);
     Arr empty();
@@ -134,6 +154,8 @@ public:
     bool same(Arr const&, Arr const&) const;
     std::string classOf(Arr const&) const;
     void* native(Arr const&, std::string const& cls) const;
+    /// The element bound to the object (an empty handle for none).
+    lattix::ModelElement element(Arr const&) const;
     bool isBound(void const* native) const;
 
     std::size_t liveArrays() const;

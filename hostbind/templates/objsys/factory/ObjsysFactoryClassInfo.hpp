@@ -6,6 +6,7 @@
 #include "tavro/internal/clang/hostbind/Allocation.hpp"
 
 #include <objsys/ClassInfo.hpp>
+#include <objsys/factory/basic/BindingRegistry.hpp>
 
 #include <string>
 
@@ -73,6 +74,19 @@ public:
         delete static_cast<Y*>(native);
     }
     bool isHandle() const override { return false; }
+};
+
+/// A class whose host objects stand for natives the binding registry binds; its own
+/// `destroyNativeObject` only drops the binding.
+template <class X, bool Unused = false> class HandleClassInfo : public ObjsysFactoryClassInfo {
+public:
+    using ObjsysFactoryClassInfo::ObjsysFactoryClassInfo;
+
+    void* createNativeObject() override { return nullptr; }
+    void destroyNativeObject(OBSInterface*, void* native) override {
+        basic::BindingRegistry::remove(native);
+    }
+    bool isHandle() const override { return true; }
 };
 
 } // namespace objsys::factory

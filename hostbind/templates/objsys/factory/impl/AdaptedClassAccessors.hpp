@@ -22,6 +22,7 @@ public:
     OBSValue get(OBSInterface* self) override {
         auto holder = Self::from(self);
         validateSelfPointer(Self::pointer(holder));
+        Self::check(holder);
         return Kind::toCell(adapter_(Self::pointer(holder)));
     }
     std::string getTypeString() const override { return Kind::typeString(); }
@@ -33,6 +34,7 @@ public:
     Enumeration<OBSInterface*> getValueInterfaces(OBSInterface* self) override {
         auto holder = Self::from(self);
         validateSelfPointer(Self::pointer(holder));
+        Self::check(holder);
         (void)adapter_(Self::pointer(holder));
         return {};
     }
@@ -54,6 +56,7 @@ public:
     void set(OBSInterface* self, OBSValue value) override {
         auto holder = Self::from(self);
         validateSelfPointer(Self::pointer(holder));
+        Self::check(holder);
         adapter_(Self::pointer(holder), Kind::fromCell(value));
     }
     std::string getTypeString() const override { return Kind::typeString(); }
