@@ -45,8 +45,11 @@ foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
       FILES_MATCHING PATTERN "*.hpp" PATTERN "*.inc")
   endif()
 endforeach()
+# A stand-in without headers (liblangcompat) has no include folder.
 foreach(dir IN LISTS _tavro_platform_include_dirs)
-  install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT platform)
+  if(IS_DIRECTORY ${dir})
+    install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT platform)
+  endif()
 endforeach()
 
 # The platform libraries the product's interface links, for the package's fallback to the

@@ -1,7 +1,8 @@
 // Runs a links and a trace analysis over one small C file and prints what they stored.
 //
-//   analyze_example [folder]   the file is written to the folder (default: a new
-//                              temporary folder, removed afterwards)
+//   analyze_example [folder]   the file is written to the folder, which is kept (default:
+//                              a new temporary folder, removed afterwards)
+//   analyze_example --help
 
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
@@ -29,6 +30,17 @@ using br::i18n::utf8_to_ustring;
 
 namespace {
 
+char const USAGE[] =
+    "usage: analyze_example [folder]\n"
+    "  Writes a small C file to folder (created when missing and kept afterwards; default: a\n"
+    "  temporary folder, removed afterwards), runs a links and a trace analysis over it and\n"
+    "  prints what they stored.\n";
+
+/// The text, or "(none)" when it is empty.
+std::string shown(std::u16string const& text) {
+    return text.empty() ? std::string("(none)") : ustring_to_utf8(text);
+}
+
 char const SOURCE[] = R"(#include <stdio.h>
 
 static int square(int x) { return x * x; }
@@ -39,7 +51,8 @@ int main(void) {
 }
 )";
 
-int run(fs::path const& folder) {
+int run(fs::path const& folder, bool temporary) {
+    fs::create_directories(folder);
     fs::path const source = folder / "hello.c";
     {
         std::ofstream out(source);
@@ -48,6 +61,8 @@ int run(fs::path const& folder) {
             throw std::runtime_error("cannot write " + source.string());
     }
     std::u16string const sourceName = utf8_to_ustring(source.string());
+    std::cout << "source file: " << source.string()
+              << (temporary ? " (in a temporary folder, removed at exit)" : " (kept)") << "\n";
 
     MetaPackageClangbridge_lattix::getInstance();
     lattix::Model const model = lattix::Model::create(u"example");
@@ -73,15 +88,18 @@ int run(fs::path const& folder) {
     Analysis::runAnalyses({command}, {links, trace});
 
     LinksOutput const linksOut = links->getOutput();
-    std::cout << "links document: " << ustring_to_utf8(linksOut->getLinks()) << "\n"
-              << "links diagnostics: " << ustring_to_utf8(linksOut->getDiags()) << "\n"
-              << "references: " << linksOut->getNumLinks() << "\n"
-              << "diagnostics counted: " << linksOut->getNumDiags() << "\n";
+    std::cout << "links document (JSON): " << shown(linksOut->getLinks()) << "\n"
+              << "links diagnostics: " << shown(linksOut->getDiags()) << "\n"
+              << "links references written: " << linksOut->getNumLinks() << "\n"
+              << "links diagnostics counted: " << linksOut->getNumDiags() << "\n";
     TraceOutput const traceOut = trace->getOutput();
-    std::cout << "trace diagnostics: " << ustring_to_utf8(traceOut->getDiags()) << "\n";
-    for (auto const& entry : traceOut->getLocationMapByFile())
-        std::cout << "trace file: " << ustring_to_utf8(entry.first) << ", positions: "
-                  << entry.second->getLocationMap().values().size() << "\n";
+    std::cout << "trace diagnostics: " << shown(traceOut->getDiags()) << "\n";
+    auto const& maps = traceOut->getLocationMapByFile();
+    if (maps.empty())
+        std::cout << "trace location maps: (none)\n";
+    for (auto const& entry : maps)
+        std::cout << "trace location map of " << ustring_to_utf8(entry.first) << ": "
+                  << entry.second->getLocationMap().values().size() << " positions\n";
     return 0;
 }
 
@@ -89,12 +107,16 @@ int run(fs::path const& folder) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc > 1)
-            return run(fs::path(argv[1]));
+        if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" ||
+                                       std::string(argv[1]) == "-h"))) {
+            (argc > 2 ? std::cerr : std::cout) << USAGE;
+            return argc > 2 ? 2 : 0;
+        }
+        if (argc == 2)
+            return run(fs::path(argv[1]), false);
         fs::path const folder = fs::temp_directory_path() /
                                 ("analyze_example." + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        int const rc = run(folder);
+        int const rc = run(folder, true);
         fs::remove_all(folder);
         return rc;
     } catch (std::exception const& e) {

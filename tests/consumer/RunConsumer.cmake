@@ -34,8 +34,13 @@ function(consume dir)
   run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build} -G Ninja
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${ARGN})
   run(${CMAKE_COMMAND} --build ${build} --parallel 4)
-  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${build}/messages SHOW)
-  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${build}/analysis ${build}/run SHOW)
+  # The installed libraries come first (a build of its own finds its libraries by RUNPATH).
+  set(path "$ENV{LD_LIBRARY_PATH}")
+  if(prefix)
+    set(path "${prefix}/lib:${path}")
+  endif()
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${path} ${build}/messages SHOW)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${path} ${build}/analysis ${build}/run SHOW)
 endfunction()
 
 function(expect_files root)
@@ -55,11 +60,17 @@ endfunction()
 
 if(ROW STREQUAL "install")
   # Each component into a folder of its own, and all of them, one by one, into the prefix.
-  file(REMOVE_RECURSE ${WORK_DIR})
+  # Only its own folders: the rows that need no install may be running. The product
+  # without the stand-ins goes to a prefix of its own too.
+  file(REMOVE_RECURSE ${prefix} ${WORK_DIR}/component ${WORK_DIR}/product_only)
   foreach(component IN LISTS components)
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
       --prefix ${WORK_DIR}/component/${component})
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component} --prefix ${prefix})
+    if(NOT component STREQUAL "platform")
+      run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
+        --prefix ${WORK_DIR}/product_only)
+    endif()
   endforeach()
 
 elseif(ROW STREQUAL "components")
@@ -125,6 +136,21 @@ elseif(ROW STREQUAL "version_refused")
     message(FATAL_ERROR "no word of the version:\n${out}")
   endif()
 
+elseif(ROW STREQUAL "platform_elsewhere")
+  # The product without its stand-ins; the platform libraries come from another prefix,
+  # as the platform's own would.
+  set(platform ${WORK_DIR}/component/platform)
+  set(prefix ${WORK_DIR}/product_only)
+  set(ENV{LD_LIBRARY_PATH} ${platform}/lib)
+  consume(platform_elsewhere ${installed} -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_LIBRARY_PATH=${platform}/lib
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS} -I${platform}/include/clangbridge_lattix")
+  file(STRINGS ${WORK_DIR}/platform_elsewhere/CMakeCache.txt found
+    REGEX "^clangbridge_lattix_lattix_LIBRARY")
+  if(NOT found MATCHES "${platform}/lib/liblattix")
+    message(FATAL_ERROR "the platform's lattix was not looked up: ${found}")
+  endif()
+
 elseif(ROW STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
   consume(pkg_config ${installed} -DCONSUMER_MODE=pkg_config)
@@ -133,9 +159,13 @@ elseif(ROW STREQUAL "clashing_headers")
   consume(clashing_headers ${installed} -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_CLASH=ON)
 
 elseif(ROW STREQUAL "add_subdirectory")
-  # Unoptimised: only whether it builds and runs matters here.
+  # Its own build of the library, unoptimised, without debug information or sanitizers:
+  # only whether it builds and runs matters here, and quickly. The installed package
+  # stays out of its way.
+  set(prefix "")
   consume(add_subdirectory -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
-    -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+    -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+    -DCMAKE_CXX_FLAGS= -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/add_subdirectory --target help OUTPUT targets)
   if(targets MATCHES "_test|_tests|bench_|analyze_example")
     message(FATAL_ERROR "the subproject defines its tests, benchmarks or example:\n${targets}")

@@ -12,8 +12,8 @@ struct Log {
 };
 
 Log& log() {
-    static Log instance;
-    return instance;
+    static Log* instance = new Log; // never deleted: usable at exit
+    return *instance;
 }
 
 } // namespace

@@ -54,6 +54,26 @@ hxArray_tag* enumerationArray(OBSInternedBase const& cls, hxArray_tag* int32s) {
     return hx::ext::createObjectArray(cls.str(), rows, cols, std::move(payload));
 }
 
+/// The raw cell of a scalar given for a slot that travels raw.
+OBSValue rawCell(OBSInternedBase const& type, hxArray_tag const* scalar) {
+    static OBSInternedBase const uint64 = internal::makeInterned("uint64 scalar");
+    static OBSInternedBase const int32 = internal::makeInterned("int32 scalar");
+    if (type == uint64 && api::hxGetClassID(scalar) == api::hxUINT64_CLASS && !api::hxIsEmpty(scalar)) {
+        return OBSValue::fromRaw(api::hxGetUint64s(scalar)[0]);
+    }
+    if (type == int32) {
+        return OBSValue::fromSigned(int32From(scalar));
+    }
+    double const d = api::hxGetScalar(scalar);
+    if (type == uint64) {
+        if (!(d > 0)) {
+            return OBSValue::fromRaw(0);
+        }
+        return OBSValue::fromRaw(d >= 18446744073709551616.0 ? UINT64_MAX : static_cast<std::uint64_t>(d));
+    }
+    return OBSValue::fromRaw(d != 0 ? 1 : 0);
+}
+
 EnumerationPayload* enumerationPayload(hxArray_tag const* array) {
     return dynamic_cast<EnumerationPayload*>(hx::ext::payload(array));
 }
@@ -271,8 +291,7 @@ hxArray_tag* obConstructObjectWithClient(objsys::OBSInternedBase const& cls, int
             bool const raw = signature != nullptr && static_cast<std::size_t>(i) < signature->getInputTypes().size() &&
                              travelsRaw(signature->getInputTypes()[static_cast<std::size_t>(i)]);
             if (raw) {
-                double const d = api::hxGetScalar(arg);
-                in.push_back(OBSValue::fromSigned(static_cast<std::int64_t>(d)));
+                in.push_back(rawCell(signature->getInputTypes()[static_cast<std::size_t>(i)], arg));
             } else {
                 in.push_back(OBSValue::fromArray(arg));
             }

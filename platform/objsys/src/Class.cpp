@@ -220,6 +220,9 @@ bool OBSClass::isA(OBSInternedBase const& name) {
     if (!name) {
         return false;
     }
+    if (name == m_name) {
+        return true; // the common case, without a walk
+    }
     std::vector<OBSClass*> pending{this};
     std::unordered_set<OBSClass*> seen;
     while (!pending.empty()) {

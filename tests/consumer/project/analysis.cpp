@@ -80,5 +80,12 @@ int main(int argc, char** argv) {
     expect(links->hasOutput() && trace->hasOutput(), "both analyses stored an output");
     std::u16string const document = links->getOutput()->getLinks();
     expect(!document.empty() && document.front() == u'{', "the links document is a JSON object");
+
+    // A second run replaces the output; the old one stays in the model until destroyed.
+    LinksOutput const old = links->getOutput();
+    Analysis::runAnalyses({command}, {links});
+    expect(old && links->getOutput() != old, "a second run stores a new output, the old one lives");
+    old->destroy();
+    expect(!old && links->getOutput(), "the old output is destroyed, the new one stays");
     return failures == 0 ? 0 : 1;
 }

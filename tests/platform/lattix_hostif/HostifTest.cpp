@@ -78,6 +78,15 @@ Value intValue(lattix::meta::Type const& type, int n) {
     return v;
 }
 
+/// A collection that is only an owner.
+class OwnedCollection : public lattix::AbstractOwnedCollection {
+public:
+    explicit OwnedCollection(lattix::ModelElement::Impl* owner) : AbstractOwnedCollection(owner, nullptr) {}
+    lattix::meta::Type getCollectionType() const override { return lattix::meta::Type(); }
+    bool empty() const override { return true; }
+    void copyContents(lattix::AbstractOwnedCollection const&) override {}
+};
+
 class HostifTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,6 +228,20 @@ TEST_F(HostifTest, FrameworkClassesReleaseWhatTheirBindingHeld) {
     }
     EXPECT_EQ(lattix::test::refCount(element), refs);
     EXPECT_FALSE(BindingRegistry::isBound(element.getImpl()));
+
+    // A collection's host object holds its owner; one without owner holds nothing.
+    OwnedCollection owned(element.getImpl());
+    OwnedCollection loose(nullptr);
+    for (OwnedCollection const* collection : {&owned, &loose}) {
+        bool isNew = false;
+        unique_hx bound(BindingRegistry::announce(static_cast<void const*>(collection), name("lattix.Sequence"), isNew));
+        ASSERT_TRUE(isNew);
+        if (collection->getOwner() != nullptr) {
+            collection->getOwner()->addRef(); // what the library does for a new binding
+            EXPECT_EQ(lattix::test::refCount(element), refs + 1);
+        }
+    }
+    EXPECT_EQ(lattix::test::refCount(element), refs);
 
     {
         unique_hx first(lattix::hostif::announceModel(model));

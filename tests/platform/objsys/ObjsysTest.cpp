@@ -290,6 +290,39 @@ TEST_F(ObjsysTest, CellsTravelRawOnlyForTheThreeScalarTypes) {
     EXPECT_EQ(objsys::OBSValue::fromRaw(UINT64_MAX).asRaw(), UINT64_MAX);
 }
 
+TEST_F(ObjsysTest, ConstructionPassesArgumentsByTheirDeclaredTypes) {
+    std::vector<std::uint64_t> seen;
+    addTestClass("p.K", [&](objsys::OBSClassBuilder* b) {
+        auto* ctor = new TestMethod("K", [&](int&, objsys::OBSValue* out, int nIn, objsys::OBSValue const* in) {
+            EXPECT_TRUE(obIsOBJSYS(out[0].asArray()));
+            for (int i = 0; i < nIn; ++i) {
+                seen.push_back(i == 2 ? static_cast<std::uint64_t>(hxGetScalar(in[i].asArray())) : in[i].asRaw());
+            }
+        });
+        ctor->signature().addInputType(name("uint64 scalar"));
+        ctor->signature().addInputType(name("logical scalar"));
+        ctor->signature().addInputType(name("any"));
+        b->addMethod(ctor);
+    });
+    unique_hx big(hxCreateNumericScalar(hxUINT64_CLASS, hxREAL));
+    hxGetUint64s(big.get())[0] = UINT64_MAX;
+    unique_hx yes(hxCreateLogicalScalar(true));
+    unique_hx three(hxCreateDoubleScalar(3));
+    hxArray_tag* args[] = {big.get(), yes.get(), three.get()};
+    unique_hx object(obConstructObjectWithClient(name("p.K"), 3, args, objsys::test::defaultClient()));
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{UINT64_MAX, 1, 3}));
+    EXPECT_EQ(objsys::test::liveObjectCount(), 1u);
+
+    // A throwing constructor drops the object.
+    addTestClass("p.Failing", [](objsys::OBSClassBuilder* b) {
+        b->addMethod(new TestMethod("Failing", [](int&, objsys::OBSValue*, int, objsys::OBSValue const*) {
+            throw std::runtime_error("constructor failed");
+        }));
+    });
+    EXPECT_THROW(obConstructObjectWithClient(name("p.Failing"), 0, nullptr, nullptr), std::runtime_error);
+    EXPECT_EQ(objsys::test::liveObjectCount(), 1u);
+}
+
 TEST_F(ObjsysTest, UsmSwitchIsOffUntilSetAndAfterReset) {
     EXPECT_FALSE(obGetObjsysUsingUSM());
     objsys::test::setUsingUSM(true);

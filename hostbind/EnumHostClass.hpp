@@ -1,0 +1,48 @@
+#pragma once
+
+// The host classes of the package's enumerations, by native type: names, the meta
+// Enum, the interned class name, and one literal row of a class's table.
+
+#include "tavro/internal/clang/LanguageStandard.hpp"
+#include "tavro/internal/clang/TraceLinkSupport.hpp"
+#include "tavro/internal/clang/hostbind/HostSupport.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+
+#include <lattix/meta/Handles.hpp>
+#include <objsys/Interned.hpp>
+
+#include <cstdint>
+
+namespace tavro::internal::clang::hostif {
+
+/// `shortName`, `name` (the full host class name) and `metaEnum()` of enumeration `E`.
+template <class E> struct EnumHostClass;
+
+template <> struct EnumHostClass<LanguageStandard> {
+    static constexpr char const* shortName = "LanguageStandard";
+    static constexpr char const* name = "tavro.internal.clang.LanguageStandard";
+    static lattix::meta::Enum const& metaEnum() {
+        return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_LanguageStandard;
+    }
+};
+template <> struct EnumHostClass<TraceLinkSupport> {
+    static constexpr char const* shortName = "TraceLinkSupport";
+    static constexpr char const* name = "tavro.internal.clang.TraceLinkSupport";
+    static lattix::meta::Enum const& metaEnum() {
+        return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_TraceLinkSupport;
+    }
+};
+
+/// The interned name of `E`'s host class, interned once.
+template <class E> objsys::OBSInternedBase const& enumClassName() {
+    static objsys::OBSInternedBase const name = internClassName(EnumHostClass<E>::name);
+    return name;
+}
+
+/// One literal of an enumeration class's table: name and value.
+struct EnumLiteralRow {
+    char const* name;
+    std::int32_t value;
+};
+
+} // namespace tavro::internal::clang::hostif

@@ -1,0 +1,97 @@
+#pragma once
+
+// What every handle class shares: the definer's fixed steps (superclass, string types,
+// constructor, properties, createInto methods, "StaticMetaClass") and its property and
+// method rows. A handle-class unit adds only its class info and tables.
+
+#include "tavro/internal/clang/hostbind/ClassDefinition.hpp"
+#include "tavro/internal/clang/hostbind/Construct.hpp"
+#include "tavro/internal/clang/hostbind/EnumerationCells.hpp"
+#include "tavro/internal/clang/hostbind/templates/objsys/factory/impl/MethodImpl.hpp"
+
+#include <lattix/Model.hpp>
+#include <lattix/meta/Handles.hpp>
+#include <lattix/meta/Impl.hpp>
+#include <objsys/factory/detail/StringTypes.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+namespace tavro::internal::clang::hostif {
+
+using MetaClassBody = lattix::meta::Class const& (*)();
+
+/// "StaticMetaClass": the class's meta class element as a host object; one output even
+/// when none was asked for.
+void invokeStaticMetaClass(objsys::factory::impl::StoredCall<MetaClassBody> const& call,
+                           objsys::OBSClient const* client, int& nOut, objsys::OBSValue* out,
+                           int nIn, objsys::OBSValue const* in);
+
+/// One static model operation of a definer: the method object and its signature.
+struct StaticRow {
+    std::function<std::unique_ptr<objsys::factory::ObjsysMethod>()> make;
+    char const* result;
+    char const* type1;
+    char const* type2;
+};
+
+/// One createInto method of a definer: the method object and the created class.
+struct CreateIntoRow {
+    std::function<std::unique_ptr<objsys::factory::ObjsysMethod>()> make;
+    lattix::meta::Class const& (*childClass)();
+};
+
+template <class X> class HandleClass {
+public:
+    /// Property attribute bits of every handle-class property.
+    static constexpr std::uint32_t PropertyAttributes = 0;
+
+    /// A read-write property (read-only without `set`).
+    template <class T>
+    static PropertyRow field(char const* name, T (*get)(X*), void (*set)(X*, T) = nullptr) {
+        return property(name, PropertyAttributes, get, set);
+    }
+
+    /// "createInto<Property>" storing children of `Child` with `Store`.
+    template <class Child, class Store> static CreateIntoRow createInto(char const* name) {
+        return {[name] { return std::make_unique<CreateIntoMethod<X, Child, Store>>(name); },
+                &Child::metaClass};
+    }
+
+    /// The definer. `concrete` classes get the constructor under the builder's class name;
+    /// the static model operations come last.
+    static void define(objsys::OBSClassBuilder* builder, char const* superclass, bool concrete,
+                       std::initializer_list<PropertyRow> properties,
+                       std::initializer_list<CreateIntoRow> createIntos = {},
+                       std::initializer_list<StaticRow> statics = {}) {
+        std::string const self = X::metaClass()->getHostClassName();
+        builder->addSuperclass(internClassName(superclass), 1, 0, 1);
+        objsys::factory::detail::initStringDataTypes();
+        if (concrete)
+            addMethod(builder, std::make_unique<ConstructMethod<X>>(builder->getClassName()),
+                      "model opt_init opt_uuid", self.c_str(),
+                      lattix::Model::metaClass()->getHostClassName().c_str(), "any", "any", 2);
+        addProperties(builder, properties);
+        for (CreateIntoRow const& row : createIntos)
+            addMethod(builder, row.make(), "", row.childClass()->getHostClassName().c_str(),
+                      self.c_str(), "any", "char", 2);
+        addMethod(builder,
+                  std::make_unique<objsys::factory::impl::MethodImpl<MetaClassBody>>(
+                      "StaticMetaClass", objsys::factory::MethodAttributes(520),
+                      &invokeStaticMetaClass, &X::metaClass),
+                  "", lattix::meta::Class::metaClass()->getHostClassName().c_str());
+        for (StaticRow const& row : statics)
+            addMethod(builder, row.make(), "", row.result, row.type1, row.type2);
+    }
+
+    /// A static model operation whose method object is `M`.
+    template <class M>
+    static StaticRow staticMethod(char const* name, char const* result, char const* type1 = nullptr,
+                                  char const* type2 = nullptr) {
+        return {[name] { return std::make_unique<M>(name); }, result, type1, type2};
+    }
+};
+
+} // namespace tavro::internal::clang::hostif

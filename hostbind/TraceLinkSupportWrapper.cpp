@@ -1,0 +1,26 @@
+#include "tavro/internal/clang/hostbind/TraceLinkSupportWrapper.hpp"
+
+#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
+#include "tavro/internal/clang/hostbind/EnumerationClass.hpp"
+
+namespace tavro::internal::clang::hostif {
+
+namespace {
+
+EnumLiteralRow const literals[] = {
+    {"INCLUDE_TRACE_LINKS", 0},
+    {"EXCLUDE_TRACE_LINKS", 1},
+};
+
+} // namespace
+
+void TraceLinkSupportWrapper::defineClass(objsys::OBSClassBuilder* builder,
+                                          objsys::OBSClient const* client) {
+    defineEnumerationClass(*this, builder, client, literals);
+}
+
+void registerTraceLinkSupportWrapper(objsys::OBSPackage* package) {
+    registerEnumerationClass<TraceLinkSupportWrapper, TraceLinkSupport>(package);
+}
+
+} // namespace tavro::internal::clang::hostif
