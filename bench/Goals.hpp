@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,8 +91,10 @@ inline int printGoals(Collector const& c, std::vector<Goal> const& goals) {
 }
 
 /// The whole program: runs what the filter selects (`defaultFilter` when the caller
-/// gives none), then prints the goals. Always exits 0: a benchmark informs, never fails.
-inline int run(int argc, char** argv, std::vector<Goal> const& goals, std::string const& defaultFilter = "") {
+/// gives none), then prints the goals and whatever `more` prints. Always exits 0: a
+/// benchmark informs, never fails.
+inline int run(int argc, char** argv, std::vector<Goal> const& goals, std::string const& defaultFilter = "",
+               std::function<void(Collector const&)> const& more = {}) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -101,6 +104,8 @@ inline int run(int argc, char** argv, std::vector<Goal> const& goals, std::strin
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector, filter);
     printGoals(collector, goals);
+    if (more)
+        more(collector);
     benchmark::Shutdown();
     return 0;
 }

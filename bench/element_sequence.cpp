@@ -164,6 +164,7 @@ BENCHMARK(BM_SequenceRemove);
 BENCHMARK(BM_VectorRemove);
 
 int main(int argc, char** argv) {
+    elements(); // made before any timing
     std::vector<bench::Goal> goals;
     for (char const* n : {"1000", "10000", "100000"})
         goals.push_back({std::string("BM_ContainmentAppend/") + n, std::string("BM_VectorAppendN/") + n, 3,

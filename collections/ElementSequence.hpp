@@ -228,7 +228,8 @@ public:
         }
         typename Base::Operation op(*this);
         this->modifying();
-        this->m_values.push_back(detail::asHandle<T>(e));
+        // Made in place: one count for the stored handle, no temporary.
+        static_cast<ModelElement&>(this->m_values.emplace_back()) = e;
         op.commit();
     }
 
@@ -289,7 +290,7 @@ public:
             return end();
         }
         this->checkCompatibleModel(e);
-        if (m_unique || this->isComposite()) {
+        if (m_unique || mayHoldContained(e)) {
             std::size_t const held = indexOfSame(e);
             if (held != npos) {
                 return iterator(this, held);
@@ -349,7 +350,18 @@ private:
 
     /// A containment holds each element once, whatever its unique flag says.
     bool holdsContained(ModelElement const& e) const {
-        return this->isComposite() && indexOfSame(e) != npos;
+        return mayHoldContained(e) && indexOfSame(e) != npos;
+    }
+
+    /// Whether a containment may already hold `e`: without an opposite the element's own
+    /// container link answers in constant time (the public changes keep it), so the
+    /// vector is searched only for an element linked here.
+    bool mayHoldContained(ModelElement const& e) const {
+        if (!this->isComposite()) {
+            return false;
+        }
+        return this->getOpposite() ||
+               e.getImpl()->isContainedBy(this->getOwner(), this->getCollectionProperty().getImpl());
     }
 
     /// Puts the resolved element in place of the proxy in `slot`; a result that is not

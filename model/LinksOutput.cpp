@@ -332,6 +332,12 @@ LinksOutput::Builder& LinksOutput::Builder::setLinks(std::u16string const& links
     return *this;
 }
 
+LinksOutput::Builder& LinksOutput::Builder::setLinks(std::u16string&& links) {
+    markSet(Impl::LINKS);
+    doSetLinks(std::move(links));
+    return *this;
+}
+
 LinksOutput::Builder& LinksOutput::Builder::setDiags(std::u16string const& diags) {
     markSet(Impl::DIAGS);
     doSetDiags(diags);

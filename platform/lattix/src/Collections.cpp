@@ -77,11 +77,8 @@ GenericCollectionInterface* ReferenceCollection::getGenericInterface() const { r
 void ReferenceCollection::basicAddWithProxy(ModelElement const& element) { basicAdd(element); }
 
 void ReferenceCollection::checkCompatibleModel(ModelElement::Impl const* element) const {
-  if (!m_owner || !element)
-    return;
-  Model owner = m_owner->getModel();
-  Model other = element->getModel();
-  if (owner.getImpl() != other.getImpl())
+  // The model pointers themselves: no handles counted on the way.
+  if (m_owner && element && m_owner->m_model != element->m_model)
     detail::fail(Code::CrossModel, detail::uuidText(element->getUuid()));
 }
 

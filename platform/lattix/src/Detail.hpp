@@ -102,10 +102,13 @@ struct ModelElement::Impl::Hooks {
   static Model::Impl* model(ModelElement::Impl const* e) { return e->m_model; }
   static void setProxy(ModelElement::Impl* e, boost::optional<ProxyId> const& id) {
     e->m_isProxy = bool(id);
-    e->m_proxyId = id;
+    e->m_proxyId = id ? std::make_unique<ProxyId>(*id) : nullptr;
   }
   static void kill(ModelElement::Impl* e) { e->setAlive(false); }
-  static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) { e->m_keepDropWord = w; }
+  static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) {
+    e->m_keepDropWord = w;
+    e->m_hasKeepDropWord = true;
+  }
 };
 
 } // namespace lattix

@@ -3,6 +3,11 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <memory>
+
 namespace lattix {
 
 void (*ElementImpl::m_callback)(ElementImpl*, AbstractOwnedCollection*) = nullptr;
@@ -18,11 +23,37 @@ void ElementImpl::removeRef() {
     delete this;
 }
 
+namespace {
+
+/// Bumped in a forked child, so that it does not repeat its parent's identities.
+std::atomic<unsigned> g_forks{0};
+
+/// Random version-4 identities from a generator per thread, seeded once from the
+/// system's entropy (and again after a fork), instead of a system call per identity.
+struct Identities {
+  Identities() {
+    static int const registered = pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
+    (void)registered;
+  }
+  boost::uuids::uuid next() {
+    unsigned const forks = g_forks.load(std::memory_order_relaxed);
+    if (!generator || forks != seenForks) {
+      generator.reset(new boost::uuids::random_generator_mt19937);
+      seenForks = forks;
+    }
+    return (*generator)();
+  }
+  std::unique_ptr<boost::uuids::random_generator_mt19937> generator;
+  unsigned seenForks = 0;
+};
+
+} // namespace
+
 boost::uuids::uuid ElementImpl::generateNewUuid() {
-  thread_local boost::uuids::random_generator generator;
+  thread_local Identities identities;
   boost::uuids::uuid id;
   do
-    id = generator();
+    id = identities.next();
   while (id.is_nil());
   return id;
 }

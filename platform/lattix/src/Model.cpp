@@ -3,15 +3,84 @@
 #include <boost/functional/hash.hpp>
 
 #include <atomic>
-#include <unordered_map>
+#include <vector>
 
 namespace lattix {
 
 using test::Kind;
 
+/// The identity index, intrusive: each element links to the next one of its bucket, so
+/// that an element costs the index one bucket slot and no allocation of its own. In a
+/// bucket's chain the elements of one identity stand newest first.
 struct Model::Impl::Index {
-  /// Per identity, oldest first.
-  std::unordered_map<boost::uuids::uuid, std::vector<ModelElement::Impl*>, boost::hash<boost::uuids::uuid>> byId;
+  std::vector<ModelElement::Impl*> buckets = std::vector<ModelElement::Impl*>(16, nullptr);
+  std::size_t count = 0;
+
+  ModelElement::Impl*& bucketOf(boost::uuids::uuid const& id) {
+    return buckets[boost::hash<boost::uuids::uuid>()(id) & (buckets.size() - 1)];
+  }
+
+  /// The newest element of id, or null.
+  ModelElement::Impl* newest(boost::uuids::uuid const& id) {
+    for (ModelElement::Impl* e = bucketOf(id); e; e = e->m_nextInIndex)
+      if (e->getUuid() == id)
+        return e;
+    return nullptr;
+  }
+
+  /// Whether an element of id is alive.
+  bool anyAlive(boost::uuids::uuid const& id) {
+    for (ModelElement::Impl* e = bucketOf(id); e; e = e->m_nextInIndex)
+      if (e->getUuid() == id && e->isAlive())
+        return true;
+    return false;
+  }
+
+  void insert(ModelElement::Impl* element) {
+    // Two elements a bucket on average at most: short chains, few bucket bytes.
+    if (count >= 2 * buckets.size())
+      grow();
+    ModelElement::Impl*& head = bucketOf(element->getUuid());
+    element->m_nextInIndex = head;
+    head = element;
+    ++count;
+  }
+
+  void erase(ModelElement::Impl* element) {
+    for (ModelElement::Impl** link = &bucketOf(element->getUuid()); *link; link = &(*link)->m_nextInIndex)
+      if (*link == element) {
+        *link = element->m_nextInIndex;
+        element->m_nextInIndex = nullptr;
+        --count;
+        return;
+      }
+  }
+
+  /// Doubles the buckets; each chain keeps its order.
+  void grow() {
+    std::vector<ModelElement::Impl*> old(buckets.size() * 2, nullptr);
+    old.swap(buckets);
+    std::vector<ModelElement::Impl*> chain;
+    for (ModelElement::Impl* head : old) {
+      chain.clear();
+      for (ModelElement::Impl* e = head; e; e = e->m_nextInIndex)
+        chain.push_back(e);
+      for (auto e = chain.rbegin(); e != chain.rend(); ++e) {
+        ModelElement::Impl*& to = bucketOf((*e)->getUuid());
+        (*e)->m_nextInIndex = to;
+        to = *e;
+      }
+    }
+  }
+
+  std::vector<ModelElement::Impl*> all() const {
+    std::vector<ModelElement::Impl*> out;
+    out.reserve(count);
+    for (ModelElement::Impl* head : buckets)
+      for (ModelElement::Impl* e = head; e; e = e->m_nextInIndex)
+        out.push_back(e);
+    return out;
+  }
 };
 
 namespace {
@@ -77,9 +146,7 @@ void Model::Impl::kill() {
   if (!m_index)
     return;
   m_alive = false;
-  std::vector<ModelElement::Impl*> all;
-  for (auto& entry : m_index->byId)
-    all.insert(all.end(), entry.second.begin(), entry.second.end());
+  std::vector<ModelElement::Impl*> all = m_index->all();
   delete m_index;
   m_index = nullptr;
   // A temporary reference on each keeps it alive while the model's own are dropped,
@@ -110,10 +177,7 @@ ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviou
     note.text(detail::uuidText(id));
   if (!m_index)
     return ModelElement();
-  auto it = m_index->byId.find(id);
-  if (it == m_index->byId.end() || it->second.empty())
-    return ModelElement();
-  return ModelElement(it->second.back());
+  return ModelElement(m_index->newest(id));
 }
 
 ModelElement Model::Impl::resolveProxy(ModelElement::Impl* owner, ModelElement const& proxy) {
@@ -125,14 +189,11 @@ ModelElement Model::Impl::resolveProxy(ModelElement::Impl* owner, ModelElement c
 void Model::Impl::registerElement(ModelElement::Impl* element) {
   if (!m_index)
     detail::fail(FrameworkError::Code::NoModel, "the model is gone");
-  auto& slot = m_index->byId[element->getUuid()];
   // The registry model takes a live duplicate: a failed metamodel build leaves
   // its elements alive and the retry creates them again (the newest wins).
-  if (this != detail::registryModel())
-    for (auto* other : slot)
-      if (other->isAlive())
-        detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
-  slot.push_back(element);
+  if (this != detail::registryModel() && m_index->anyAlive(element->getUuid()))
+    detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
+  m_index->insert(element);
   element->m_registered = true;
   element->addRef();
 }
@@ -140,13 +201,7 @@ void Model::Impl::registerElement(ModelElement::Impl* element) {
 void Model::Impl::unregisterElement(ModelElement::Impl* element) {
   if (!m_index)
     return;
-  auto it = m_index->byId.find(element->getUuid());
-  if (it == m_index->byId.end())
-    return;
-  auto& slot = it->second;
-  slot.erase(std::remove(slot.begin(), slot.end(), element), slot.end());
-  if (slot.empty())
-    m_index->byId.erase(it);
+  m_index->erase(element);
 }
 
 void Model::Impl::releaseElement(ModelElement::Impl* element) {

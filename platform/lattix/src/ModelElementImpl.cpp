@@ -96,16 +96,10 @@ ModelElement::Impl::Impl(ModelElement::Builder& builder, boost::uuids::uuid cons
 ModelElement::Impl::~Impl() {
   m_refCount = REFCOUNT_DELETING;
   detail::forgetElement(this);
-  for (auto* child : m_contained) {
-    child->m_container = nullptr;
-    child->m_feature = meta::Property();
-    child->m_containerIndex = NO_INDEX;
-  }
-  m_contained.clear();
-  if (m_container) {
-    auto& siblings = m_container->m_contained;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  while (m_firstContained)
+    m_firstContained->setContainerLink(nullptr, meta::Property(), NO_INDEX);
+  if (m_container)
+    unlinkFromContainer();
   if (m_model)
     m_model->unregisterElement(this);
 }
@@ -256,16 +250,29 @@ void ModelElement::Impl::basicSetContainer(ModelElement::Impl* container, P prop
 
 void ModelElement::Impl::setContainerLink(ModelElement::Impl* container, P property, unsigned long index) {
   if (m_container != container) {
-    if (m_container) {
-      auto& siblings = m_container->m_contained;
-      siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (m_container)
+      unlinkFromContainer();
+    if (container) {
+      m_nextSibling = container->m_firstContained;
+      if (m_nextSibling)
+        m_nextSibling->m_prevSibling = this;
+      container->m_firstContained = this;
     }
-    if (container)
-      container->m_contained.push_back(this);
     m_container = container;
   }
   m_feature = property;
   m_containerIndex = index;
+}
+
+void ModelElement::Impl::unlinkFromContainer() {
+  if (m_prevSibling)
+    m_prevSibling->m_nextSibling = m_nextSibling;
+  else
+    m_container->m_firstContained = m_nextSibling;
+  if (m_nextSibling)
+    m_nextSibling->m_prevSibling = m_prevSibling;
+  m_prevSibling = m_nextSibling = nullptr;
+  m_container = nullptr;
 }
 
 void ModelElement::Impl::_basicSetUncontained(E old) {
@@ -372,8 +379,8 @@ void ModelElement::Impl::destroy() {
 }
 
 std::uint64_t ModelElement::Impl::getKeepDropWord() const {
-  if (m_keepDropWord)
-    return *m_keepDropWord;
+  if (m_hasKeepDropWord)
+    return m_keepDropWord;
   return m_model ? m_model->getSerialNumber() : 0;
 }
 

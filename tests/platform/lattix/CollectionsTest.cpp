@@ -120,6 +120,32 @@ TEST_F(CollectionsTest, DestroyDetachesFromContainerAndDeletedContainerClearsLin
   EXPECT_TRUE(orphan); // detaching never destroys
 }
 
+TEST_F(CollectionsTest, ContainedElementsLeaveInAnyOrderAndADeletedContainerClearsTheRest) {
+  std::vector<ModelElement> kids;
+  for (int i = 0; i < 6; ++i)
+    kids.push_back(test::makeElement(model, cls));
+  ModelElement other(new Owner(model, cls));
+  {
+    ModelElement owner(new Owner(model, cls));
+    for (auto const& kid : kids)
+      owner->_setContainedByThis(kid, children);
+    other->_setContainedByThis(kids[2], children); // from the middle
+    owner->_basicSetUncontained(kids[0]);           // the first one in
+    owner->_basicSetUncontained(kids[5]);           // the last one in
+    owner->_setContainedByThis(kids[4], others);    // same owner, other property
+    for (int i : {1, 3, 4})
+      EXPECT_EQ(test::containerOf(kids[i]), owner) << i;
+    owner->destroy();
+  } // the owner is deleted
+  for (int i : {0, 1, 3, 4, 5}) {
+    EXPECT_FALSE(test::containerOf(kids[i]).getImpl()) << i;
+    EXPECT_FALSE(test::featureOf(kids[i]).getImpl()) << i;
+  }
+  EXPECT_EQ(test::containerOf(kids[2]), other);
+  other->_basicSetUncontained(kids[2]);
+  EXPECT_FALSE(test::containerOf(kids[2]).getImpl());
+}
+
 TEST_F(CollectionsTest, ResolverFollowsItsScript) {
   ModelElement target = test::makeElement(model, cls);
   ModelElement other = test::makeElement(model, cls);

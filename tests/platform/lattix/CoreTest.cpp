@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -61,6 +65,69 @@ TEST_F(CoreTest, IdentityReuseAndFindElement) {
   ModelElement second = test::makeElement(model, cls, id);
   EXPECT_EQ(model->findElement(id), second);
   EXPECT_FALSE(test::makeElement(model, cls)->getUuid().is_nil());
+}
+
+TEST_F(CoreTest, TheIndexGivesTheNewestOfAnIdentityAndThePreviousOneOnceItIsGone) {
+  Model model = Model::create();
+  boost::uuids::uuid id = ElementImpl::generateNewUuid();
+  std::vector<ModelElement> made;
+  for (int i = 0; i < 3; ++i) {
+    if (!made.empty())
+      made.back()->destroy(); // dead, so the identity may be taken again
+    made.push_back(test::makeElement(model, cls, id));
+  }
+  std::vector<ModelElement> others; // enough to regrow the index: its chains keep their order
+  for (int i = 0; i < 200; ++i)
+    others.push_back(test::makeElement(model, cls));
+  for (auto const& other : others)
+    EXPECT_EQ(model->findElement(other->getUuid()), other);
+  EXPECT_EQ(model->findElement(id), made[2]);
+  made[1] = ModelElement(); // the middle one is deleted
+  EXPECT_EQ(model->findElement(id), made[2]);
+  made[2]->destroy();
+  made[2] = ModelElement(); // the newest is deleted: the oldest left is found
+  EXPECT_EQ(model->findElement(id), made[0]);
+  made[0] = ModelElement();
+  EXPECT_FALSE(model->findElement(id).getImpl());
+  ModelElement again = test::makeElement(model, cls, id);
+  EXPECT_EQ(model->findElement(id), again);
+}
+
+TEST_F(CoreTest, NewIdentitiesAreRandomVersion4AndDistinctAcrossThreadsAndForks) {
+  auto isV4 = [](boost::uuids::uuid const& id) {
+    return id.version() == boost::uuids::uuid::version_random_number_based &&
+           id.variant() == boost::uuids::uuid::variant_rfc_4122;
+  };
+  std::vector<boost::uuids::uuid> ids(2000);
+  std::thread other([&ids] {
+    for (std::size_t i = 1000; i < 2000; ++i)
+      ids[i] = ElementImpl::generateNewUuid();
+  });
+  for (std::size_t i = 0; i < 1000; ++i)
+    ids[i] = ElementImpl::generateNewUuid();
+  other.join();
+  EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), isV4));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no identity twice";
+
+  // A forked child does not repeat the identities its parent makes next.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t const child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    boost::uuids::uuid const id = ElementImpl::generateNewUuid();
+    _exit(write(fds[1], id.data, sizeof id.data) == sizeof id.data ? 0 : 1);
+  }
+  boost::uuids::uuid const mine = ElementImpl::generateNewUuid();
+  boost::uuids::uuid theirs;
+  ASSERT_EQ(read(fds[0], theirs.data, sizeof theirs.data), ssize_t(sizeof theirs.data));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_TRUE(isV4(theirs));
+  EXPECT_NE(mine, theirs);
 }
 
 TEST_F(CoreTest, TransactionsNestAndJournalInOrder) {

@@ -145,6 +145,7 @@ public:
     lattix::ModelElement::Builder& builder() const { return m_builder; }
 
     void doSetLinks(std::u16string const& links) { m_Links = links; }
+    void doSetLinks(std::u16string&& links) { m_Links = std::move(links); }
     std::u16string getLinks() const;
     void doSetDiags(std::u16string const& diags) { m_Diags = diags; }
     std::u16string getDiags() const;
@@ -179,6 +180,8 @@ public:
 
     // Typed setters: the bit and the pending value.
     Builder& setLinks(std::u16string const& links);
+    /// The document is taken over, not copied.
+    Builder& setLinks(std::u16string&& links);
     Builder& setDiags(std::u16string const& diags);
     Builder& setNumLinks(unsigned long numLinks);
     Builder& setNumDiags(unsigned long numDiags);

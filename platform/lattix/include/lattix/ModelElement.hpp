@@ -17,6 +17,7 @@
 #include <boost/uuid/uuid.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,9 @@ public:
 
   // Proxies.
   bool isProxy() const { return m_isProxy; }
-  boost::optional<ProxyId> getProxyId() const { return m_proxyId; }
+  boost::optional<ProxyId> getProxyId() const {
+    return m_proxyId ? boost::optional<ProxyId>(*m_proxyId) : boost::none;
+  }
   /// Of a real element: {{model name, identity text}, none}.
   ProxyId getPersistentProxyId(bool flag) const;
 
@@ -99,6 +102,10 @@ public:
   void _inverseRemoveThis(E target, P property);
   bool _inverseContainsThis(E element, P opposite) const;
   meta::Property containmentFeature() const { return m_feature; }
+  /// Whether the container link names container and feature; counts no handle.
+  bool isContainedBy(ModelElement::Impl const* container, meta::Property::Impl const* feature) const {
+    return m_container == container && m_feature.getImpl() == feature;
+  }
   /// The raw container.
   ModelElement basicContainer() const;
   /// The container, a proxy container resolved.
@@ -123,21 +130,31 @@ public:
 
 private:
   friend class lattix::Model::Impl;
+  friend class lattix::ReferenceCollection;
   friend struct Hooks;
 
   /// Sets or clears the container link without journaling.
   void setContainerLink(ModelElement::Impl* container, P property, unsigned long index);
+  /// Leaves the container's list of contained elements; no container afterwards.
+  void unlinkFromContainer();
 
+  // The flags first: they fit in the padding at the end of the base.
+  bool m_isProxy = false;
+  bool m_registered = false;
+  bool m_hasKeepDropWord = false;
   Model::Impl* m_model = nullptr;
   ModelElement::Impl* m_container = nullptr;
   meta::Property m_feature;
   unsigned long m_containerIndex = NO_INDEX;
-  bool m_isProxy = false;
-  bool m_registered = false;
-  boost::optional<ProxyId> m_proxyId;
-  boost::optional<std::uint64_t> m_keepDropWord;
-  /// Elements whose container link points here.
-  std::vector<ModelElement::Impl*> m_contained;
+  /// Set only on a proxy (most elements never are one).
+  std::unique_ptr<ProxyId> m_proxyId;
+  std::uint64_t m_keepDropWord = 0;
+  /// Elements whose container link points here, linked through their sibling links.
+  ModelElement::Impl* m_firstContained = nullptr;
+  ModelElement::Impl* m_prevSibling = nullptr;
+  ModelElement::Impl* m_nextSibling = nullptr;
+  /// The next element of the model's index bucket.
+  ModelElement::Impl* m_nextInIndex = nullptr;
 };
 
 /// A change record of one element.
