@@ -117,18 +117,25 @@ hxArray_tag* makeArray(fuzz::Reader& in, int depth) {
         return api::hxCreateString_UTF16(names[in.byte() % 7]);
     }
     case 6: {
-        hxArray_tag* a = api::hxCreateCellMatrix(rows, cols);
+        matrix::unique_hx a(api::hxCreateCellMatrix(rows, cols));
         for (std::size_t i = 0; i < count; ++i)
-            if (depth > 0 && in.byte() % 4 != 0)
-                api::hxSetCell(a, i, makeArray(in, depth - 1));
-        return a;
+            if (depth > 0 && in.byte() % 4 != 0) {
+                matrix::unique_hx element(makeArray(in, depth - 1));
+                api::hxSetCell(a.get(), i, element.get());
+                element.release();
+            }
+        return a.release();
     }
     case 7: {
-        hxArray_tag* a = api::hxCreateStructMatrix(rows, cols, {"Line", "SrcFile"});
+        matrix::unique_hx a(api::hxCreateStructMatrix(rows, cols, {"Line", "SrcFile"}));
         for (std::size_t i = 0; i < count; ++i)
-            if (depth > 0 && in.byte() % 2 != 0)
-                api::hxSetField(a, i, in.byte() % 2 ? "Line" : "SrcFile", makeArray(in, depth - 1));
-        return a;
+            if (depth > 0 && in.byte() % 2 != 0) {
+                char const* field = in.byte() % 2 ? "Line" : "SrcFile";
+                matrix::unique_hx value(makeArray(in, depth - 1));
+                api::hxSetField(a.get(), i, field, value.get());
+                value.release();
+            }
+        return a.release();
     }
     case 8: {
         hxArray_tag* a = api::hxCreateStringMatrix(rows, cols);
@@ -224,6 +231,7 @@ void callMethod(fuzz::Reader& in, std::vector<matrix::unique_hx>& made) {
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     packageClasses();
     marshalers();
+    objsys::test::clearLog(); // the host logs every construction; keep the run's memory flat
     std::size_t const start = hx::test::liveArrayCount();
     {
         fuzz::Reader in(data, size);

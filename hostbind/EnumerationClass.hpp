@@ -101,7 +101,7 @@ template <class E> struct EnumerationMethods {
 template <class E, std::size_t N>
 void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info, objsys::OBSClassBuilder* builder,
                             objsys::OBSClient const* client, EnumLiteralRow const (&literals)[N]) {
-    info.lattix::hostif::LattixEnumInfo<E>::defineClass(builder, client);
+    info.defineSuperclassAndConstructor(builder);
     using Methods = EnumerationMethods<E>;
     defineEnumerationMembers(builder, EnumHostClass<E>::name, literals, N, &Methods::makeValue,
                              &Methods::makeLiteral, &Methods::makePublicIdentifier,

@@ -1,6 +1,7 @@
 // The product loaded as a host loads it and driven by a script from load to the last
 // released array: registrations, package, elements built and analysed, outputs read.
 
+#include "tests/hostbind/PackageNames.hpp"
 #include "tests/hostbind/Script.hpp"
 #include "tests/hostbind/host/Module.hpp"
 
@@ -25,21 +26,6 @@
 namespace tavro::hosttest {
 namespace {
 
-std::vector<std::string> const ValueTypes = {
-    "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-    "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-    "tavro.internal.clang.UnalignedCodeLocation"};
-
-std::vector<std::string> const PackageClasses = {
-    "tavro.internal.clang.Analysis",         "tavro.internal.clang.CodeFormat",
-    "tavro.internal.clang.CompileCommand",   "tavro.internal.clang.Define",
-    "tavro.internal.clang.LinksAnalysis",    "tavro.internal.clang.LinksInput",
-    "tavro.internal.clang.LinksOutput",      "tavro.internal.clang.LocationMap",
-    "tavro.internal.clang.TraceAnalysis",    "tavro.internal.clang.TraceOutput",
-    "tavro.internal.clang.Utils",            "tavro.internal.clang.LanguageStandard",
-    "tavro.internal.clang.TraceLinkSupport", "tavro.internal.clang.CodeLocation",
-    "tavro.internal.clang.CodeLocationPair", "tavro.internal.clang.UnalignedCodeLocation"};
-
 /// A fresh folder, removed afterwards.
 struct Folder {
     Folder() {
@@ -55,11 +41,7 @@ TEST(EndToEnd, ScriptRunsAnalysesThroughTheLoadedPackage) {
     tavro::tooling::test::resetService();
     Module product;
     product.load();
-    std::vector<std::string> registered;
-    for (auto const& entry : lattix::hostif::test::registrarLog())
-        if (entry.op == "register")
-            registered.push_back(entry.qualifiedName);
-    EXPECT_EQ(registered, ValueTypes);
+    EXPECT_EQ(registrarCalls("register"), MarshaledTypes);
     EXPECT_TRUE(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"));
     EXPECT_TRUE(Module::isMapped("liblangcompat.so.0"));
 

@@ -3,8 +3,11 @@
 // enumerations, and the refusals. Every path leaves the live-array count where it was.
 
 #include "tests/hostbind/EnumerationFixture.hpp"
+#include "tests/hostbind/PackageNames.hpp"
 
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/hostif/TypeMarshalerRegistrar.hpp>
@@ -12,6 +15,7 @@
 #include <lattix/meta/Impl.hpp>
 #include <objsys/TypeRepository.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace tavro::hosttest {
@@ -81,14 +85,9 @@ TEST_F(MarshalerTest, EveryValueTypeHasItsMarshalerSinceLoad) {
         EXPECT_EQ(m.fromHxArray(none.get()).kind, lattix::ValueMeta::KIND_NONE);
     }
 
-    std::vector<std::string> order;
-    for (auto const& entry : lattix::hostif::test::registrarLog())
-        if (entry.op == "register" && order.size() < 5)
-            order.push_back(entry.qualifiedName);
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-                         "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-                         "tavro.internal.clang.UnalignedCodeLocation"}));
+    std::vector<std::string> atLoad = registrarCalls("register");
+    atLoad.resize(std::min(atLoad.size(), MarshaledTypes.size()));
+    EXPECT_EQ(atLoad, MarshaledTypes);
 }
 
 TEST_F(MarshalerTest, EnumerationSingleValuesBothWays) {
@@ -182,6 +181,24 @@ TEST_F(MarshalerTest, EnumerationSequencesAndSets) {
     for (lattix::Value const& v : read)
         got.push_back(static_cast<std::int32_t>(values::readEnumCell<LanguageStandard>(v)));
     EXPECT_EQ(got, (std::vector<std::int32_t>{23, 0, 23}));
+}
+
+TEST_F(MarshalerTest, EnumerationCollectionsBecomeOneArray) {
+    lattix::ModelElement::CollectionPrivateTag tag;
+    lattix::PrimitiveSet<LanguageStandard> set{tag, nullptr, nullptr};
+    lattix::PrimitiveSequence<LanguageStandard> sequence{tag, nullptr, nullptr};
+    Arr none(language().fromCollection(set));
+    EXPECT_EQ(api::hxGetClassName(none.get()), LanguageClass);
+    EXPECT_TRUE(api::hxIsEmpty(none.get()));
+    for (std::int32_t v : {3, 1, 3}) {
+        set.genericAdd(languageValue(v));
+        sequence.genericAdd(languageValue(v));
+    }
+    Arr fromSet(language().fromCollection(set));
+    EXPECT_EQ(valuesOf(fromSet.get()), (std::vector<std::int32_t>{1, 3})) << "a set by value";
+    Arr fromSequence(language().fromCollection(sequence));
+    EXPECT_EQ(valuesOf(fromSequence.get()), (std::vector<std::int32_t>{3, 1, 3})) << "a sequence in order";
+    EXPECT_EQ(api::hxGetClassName(fromSequence.get()), LanguageClass);
 }
 
 TEST_F(MarshalerTest, EnumerationVectorsRefuseWhatIsNoEnumeration) {

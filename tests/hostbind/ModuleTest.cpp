@@ -3,6 +3,7 @@
 // registration with its failure.
 
 #include "tests/hostbind/EnumerationFixture.hpp"
+#include "tests/hostbind/PackageNames.hpp"
 
 #include "tavro/internal/clang/hostbind/HostPackage.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
@@ -21,16 +22,6 @@ namespace {
 using namespace enumtest;
 namespace h = tavro::internal::clang::hostif;
 using lattix::hostif::EmptyParentPackage;
-
-std::vector<std::string> const PackageClasses = {
-    "tavro.internal.clang.Analysis",         "tavro.internal.clang.CodeFormat",
-    "tavro.internal.clang.CompileCommand",   "tavro.internal.clang.Define",
-    "tavro.internal.clang.LinksAnalysis",    "tavro.internal.clang.LinksInput",
-    "tavro.internal.clang.LinksOutput",      "tavro.internal.clang.LocationMap",
-    "tavro.internal.clang.TraceAnalysis",    "tavro.internal.clang.TraceOutput",
-    "tavro.internal.clang.Utils",            "tavro.internal.clang.LanguageStandard",
-    "tavro.internal.clang.TraceLinkSupport", "tavro.internal.clang.CodeLocation",
-    "tavro.internal.clang.CodeLocationPair", "tavro.internal.clang.UnalignedCodeLocation"};
 
 /// The package calls of the log: op and name (with its parent for sub-packages).
 std::vector<std::string> packageCalls(objsys::test::Log const& log) {
