@@ -10,6 +10,26 @@ if(TAVRO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+if(TAVRO_TSAN)
+  if(TAVRO_SANITIZE)
+    message(FATAL_ERROR "TAVRO_TSAN and TAVRO_SANITIZE exclude each other")
+  endif()
+  # The destructors' fences after a seq_cst store add nothing the sanitizer must see.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(TAVRO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TAVRO_FUZZ needs clang, e.g. CXX=clang++-14")
+  endif()
+  if(TAVRO_SANITIZE OR TAVRO_TSAN)
+    message(FATAL_ERROR "TAVRO_FUZZ brings its own sanitizers")
+  endif()
+  # Everything is instrumented for coverage; only the fuzz targets link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # tavro_add_platform_library(<name> SOURCES ... [DEPS ...]): one stand-in library,
 # lib<name>.so, with its public headers in include/ beside its CMakeLists.txt.

@@ -71,6 +71,22 @@ template <> struct CellKind<std::u16string> {
     }
 };
 
+/// Enumeration: an enumeration object of its host class for a read; a written value is
+/// the first int32 of an enumeration object of exactly that class, else 0.
+template <class E> struct CellKind<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static char const* typeString() { return EnumHostClass<E>::name; }
+    static objsys::OBSValue toCell(E value) {
+        return objsys::OBSValue::fromArray(
+            enumerationToHxArray(EnumHostClass<E>::name, static_cast<std::int32_t>(value)));
+    }
+    static E fromCell(objsys::OBSValue cell) {
+        return static_cast<E>(enumerationFromHxArray(EnumHostClass<E>::name, cell.asArray()));
+    }
+    static void release(objsys::OBSValue cell) {
+        matrix::detail::noninlined::hx_array_api::hxDestroyArray(cell.asArray());
+    }
+};
+
 /// Element: the element's host object for a read (one reference for a new binding);
 /// for a write, the first object of a non-empty array, which must be of the class.
 template <class X>

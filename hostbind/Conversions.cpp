@@ -2,7 +2,9 @@
 
 #include "tavro/internal/clang/messages/Exception.hpp"
 
+#include <hx/matrix/UniqueHx.hpp>
 #include <lattix/meta/Impl.hpp>
+#include <objsys/Class.hpp>
 #include <objsys/factory/basic/BindingRegistry.hpp>
 
 namespace tavro::internal::clang::hostif {
@@ -61,6 +63,25 @@ hxArray_tag* announceCollection(lattix::AbstractPrimitiveCollection const* colle
                       : kind == 2 ? "lattix.PrimitiveAssociativeCollection"
                                   : "lattix.PrimitiveSet";
     return announceOwned(collection, cls);
+}
+
+hxArray_tag* enumerationToHxArray(char const* cls, std::int32_t value) {
+    namespace api = matrix::detail::noninlined::hx_array_api;
+    objsys::OBSClass const* hostClass = objsys::OBSClass::getClass(internClassName(cls), nullptr);
+    if (hostClass == nullptr)
+        throw bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>(
+            std::runtime_error(std::string("enumeration host class not registered: ") + cls));
+    matrix::unique_hx int32s(api::hxCreateNumericMatrix(1, 1, api::hxINT32_CLASS, api::hxREAL));
+    api::hxGetInt32s(int32s.get())[0] = value;
+    return obCreateBuiltinBasedArrayFromUnderlyingArray(hostClass->getInternedName(), int32s.get());
+}
+
+std::int32_t enumerationFromHxArray(char const* cls, hxArray_tag const* array) {
+    namespace api = matrix::detail::noninlined::hx_array_api;
+    if (hxArrayNumberOfElements(array) == 0 || !obIsOBJSYS(array) || !api::hxIsClass(array, cls))
+        return 0;
+    hxArray_tag const* int32s = obGetUnderlyingArray(array);
+    return api::hxIsEmpty(int32s) ? 0 : api::hxGetInt32s(int32s)[0];
 }
 
 void requireHandle(lattix::ModelElement const& handle) {

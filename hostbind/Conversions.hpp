@@ -50,6 +50,14 @@ hxArray_tag* announceElement(lattix::ModelElement const& element,
 hxArray_tag* announceCollection(lattix::ReferenceCollection const* collection);
 hxArray_tag* announceCollection(lattix::AbstractPrimitiveCollection const* collection);
 
+/// A 1x1 enumeration object of host class `cls` holding `value`. An unknown class is
+/// an internal error naming it.
+hxArray_tag* enumerationToHxArray(char const* cls, std::int32_t value);
+
+/// The first int32 of an enumeration object array of exactly class `cls`; 0 for any
+/// other array (empty, numbers, unconverted text).
+std::int32_t enumerationFromHxArray(char const* cls, hxArray_tag const* array);
+
 /// Raises "InvalidHandle" through the host's error path unless the handle is set and
 /// its element alive.
 void requireHandle(lattix::ModelElement const& handle);

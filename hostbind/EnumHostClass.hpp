@@ -1,11 +1,13 @@
 #pragma once
 
-// The host classes of the package's enumerations, by native type: names, the meta
-// Enum, the interned class name, and one literal row of a class's table.
+// The host classes of the package's enumerations, by native type: the short name, the
+// meta Enum, the interned class name, and one literal row of a class's table (the full
+// names are with the datatypes').
 
 #include "tavro/internal/clang/LanguageStandard.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
 #include "tavro/internal/clang/hostbind/HostSupport.hpp"
+#include "tavro/internal/clang/hostbind/ValueHostClass.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/meta/Handles.hpp>
@@ -15,19 +17,17 @@
 
 namespace tavro::internal::clang::hostif {
 
-/// `shortName`, `name` (the full host class name) and `metaEnum()` of enumeration `E`.
-template <class E> struct EnumHostClass;
+/// `shortName` and `metaEnum()` of enumeration `E`'s host class.
+template <class E> struct EnumHostMeta;
 
-template <> struct EnumHostClass<LanguageStandard> {
+template <> struct EnumHostMeta<LanguageStandard> {
     static constexpr char const* shortName = "LanguageStandard";
-    static constexpr char const* name = "tavro.internal.clang.LanguageStandard";
     static lattix::meta::Enum const& metaEnum() {
         return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_LanguageStandard;
     }
 };
-template <> struct EnumHostClass<TraceLinkSupport> {
+template <> struct EnumHostMeta<TraceLinkSupport> {
     static constexpr char const* shortName = "TraceLinkSupport";
-    static constexpr char const* name = "tavro.internal.clang.TraceLinkSupport";
     static lattix::meta::Enum const& metaEnum() {
         return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_TraceLinkSupport;
     }
@@ -38,6 +38,9 @@ template <class E> objsys::OBSInternedBase const& enumClassName() {
     static objsys::OBSInternedBase const name = internClassName(EnumHostClass<E>::name);
     return name;
 }
+
+/// Raises an internal error naming a host class (or member) that could not be found.
+[[noreturn]] void raiseMissingHostClass(char const* className);
 
 /// One literal of an enumeration class's table: name and value.
 struct EnumLiteralRow {

@@ -60,10 +60,10 @@ template <class E> struct EnumerationMethods {
     using TextMethod = objsys::factory::impl::MethodImpl<TextBody>;
 
     static std::u16string literal(std::int32_t value) {
-        return literalName(EnumHostClass<E>::metaEnum(), value);
+        return literalName(EnumHostMeta<E>::metaEnum(), value);
     }
     static std::u16string publicIdentifier(std::int32_t value) {
-        return literalPublicIdentifier(EnumHostClass<E>::metaEnum(), value);
+        return literalPublicIdentifier(EnumHostMeta<E>::metaEnum(), value);
     }
 
     static void invokeValue(typename ValueMethod::Call const& call, objsys::OBSClient const*,
@@ -80,32 +80,28 @@ template <class E> struct EnumerationMethods {
     }
 
     static objsys::factory::ObjsysMethod* makeValue() {
-        return new ValueMethod("getValue",
-                               objsys::factory::MethodAttributes(enumerationMethodAttributes),
+        return new ValueMethod("getValue", objsys::factory::MethodAttributes(enumerationMethodAttributes),
                                &invokeValue, &enumerationValueBody);
     }
     static objsys::factory::ObjsysMethod* makeLiteral() {
-        return new TextMethod("getLiteral",
-                              objsys::factory::MethodAttributes(enumerationMethodAttributes),
+        return new TextMethod("getLiteral", objsys::factory::MethodAttributes(enumerationMethodAttributes),
                               &invokeText, &literal);
     }
     static objsys::factory::ObjsysMethod* makePublicIdentifier() {
         return new TextMethod("getPublicIdentifier",
-                              objsys::factory::MethodAttributes(enumerationMethodAttributes),
-                              &invokeText, &publicIdentifier);
+                              objsys::factory::MethodAttributes(enumerationMethodAttributes), &invokeText,
+                              &publicIdentifier);
     }
-    static objsys::OBSEnumInfo* makeLiteralObject(EnumLiteralRow const& row,
-                                                  objsys::OBSClient const* client) {
+    static objsys::OBSEnumInfo* makeLiteralObject(EnumLiteralRow const& row, objsys::OBSClient const* client) {
         return new lattix::hostif::LattixEnumValueInfo<E>(row.name, client, row.value);
     }
 };
 
 /// The whole definer of enumeration `E`'s class over its literal table.
 template <class E, std::size_t N>
-void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info,
-                            objsys::OBSClassBuilder* builder, objsys::OBSClient const* client,
-                            EnumLiteralRow const (&literals)[N]) {
-    info.lattix::hostif::LattixEnumInfo<E>::defineClass(builder, client);
+void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info, objsys::OBSClassBuilder* builder,
+                            objsys::OBSClient const* client, EnumLiteralRow const (&literals)[N]) {
+    info.defineSuperclassAndConstructor(builder);
     using Methods = EnumerationMethods<E>;
     defineEnumerationMembers(builder, EnumHostClass<E>::name, literals, N, &Methods::makeValue,
                              &Methods::makeLiteral, &Methods::makePublicIdentifier,
@@ -114,8 +110,8 @@ void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info,
 
 /// Hands the class description to the package, then installs the text conversions.
 template <class Wrapper, class E> void registerEnumerationClass(objsys::OBSPackage* package) {
-    registerClassInfo<Wrapper>(package, EnumHostClass<E>::shortName, EnumHostClass<E>::name);
-    installTextConversions(EnumHostClass<E>::name, EnumHostClass<E>::metaEnum());
+    registerClassInfo<Wrapper>(package, EnumHostMeta<E>::shortName, EnumHostClass<E>::name);
+    installTextConversions(EnumHostClass<E>::name, EnumHostMeta<E>::metaEnum());
 }
 
 } // namespace tavro::internal::clang::hostif

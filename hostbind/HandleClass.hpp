@@ -6,7 +6,6 @@
 
 #include "tavro/internal/clang/hostbind/ClassDefinition.hpp"
 #include "tavro/internal/clang/hostbind/Construct.hpp"
-#include "tavro/internal/clang/hostbind/EnumerationCells.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/impl/MethodImpl.hpp"
 
 #include <lattix/Model.hpp>

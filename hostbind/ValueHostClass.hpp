@@ -1,9 +1,11 @@
 #pragma once
 
-// The host classes of the package's datatypes, by native type.
+// The host classes of the package's datatypes and enumerations, by native type.
 
 #include "tavro/internal/clang/CodeLocation.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
+#include "tavro/internal/clang/LanguageStandard.hpp"
+#include "tavro/internal/clang/TraceLinkSupport.hpp"
 #include "tavro/internal/clang/UnalignedCodeLocation.hpp"
 #include "tavro/internal/clang/hostbind/HostSupport.hpp"
 
@@ -20,6 +22,16 @@ template <> struct ValueHostClass<UnalignedCodeLocation> {
 };
 template <> struct ValueHostClass<CodeLocationPair> {
     static constexpr char const* name = "tavro.internal.clang.CodeLocationPair";
+};
+
+/// `name`: the full host class name of enumeration `E`.
+template <class E> struct EnumHostClass;
+
+template <> struct EnumHostClass<LanguageStandard> {
+    static constexpr char const* name = "tavro.internal.clang.LanguageStandard";
+};
+template <> struct EnumHostClass<TraceLinkSupport> {
+    static constexpr char const* name = "tavro.internal.clang.TraceLinkSupport";
 };
 
 /// The interned name of `T`'s host class, interned once (interned names outlive every

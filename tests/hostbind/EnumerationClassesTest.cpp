@@ -5,10 +5,12 @@
 #include "tests/hostbind/EnumerationFixture.hpp"
 
 #include "tavro/internal/clang/hostbind/EnumHostClass.hpp"
-#include "tavro/internal/clang/hostbind/EnumerationCells.hpp"
+#include "tavro/internal/clang/hostbind/CellKinds.hpp"
+#include "tavro/internal/clang/hostbind/Conversions.hpp"
 #include "tavro/internal/clang/hostbind/templates/lattix/hostif/LattixEnumInfo.hpp"
 
 #include <br/i18n/Convert.hpp>
+#include <lattix/Model.hpp>
 #include <lattix/meta/Impl.hpp>
 #include <objsys/ClassInfo.hpp>
 #include <objsys/EnumInfo.hpp>
@@ -47,9 +49,9 @@ struct EnumCase {
 
 std::vector<EnumCase> enumCases() {
     return {{LanguageClass, "LanguageStandard", LanguageLiterals,
-             h::EnumHostClass<LanguageStandard>::metaEnum()},
+             h::EnumHostMeta<LanguageStandard>::metaEnum()},
             {TraceClass, "TraceLinkSupport", TraceLiterals,
-             h::EnumHostClass<TraceLinkSupport>::metaEnum()}};
+             h::EnumHostMeta<TraceLinkSupport>::metaEnum()}};
 }
 
 TEST_F(EnumerationHostTest, ClassesAreEnumerationsDerivedFromInt32) {
@@ -319,10 +321,53 @@ TEST_F(EnumerationHostTest, PropertyKindReadsObjectsOfItsClassOnly) {
         EXPECT_EQ(Cell::fromCell(objsys::OBSValue::fromArray(c.written)), c.expected) << c.what;
 }
 
+TEST_F(EnumerationHostTest, EnumerationPropertiesRoundTrip) {
+    host.registerClass(&h::registerCompileCommandWrapper);
+    host.registerClass(&h::registerLinksInputWrapper);
+    lattix::Model model = lattix::Model::create(u"script");
+    Arr m = host.model(model);
+    std::size_t const before = host.liveArrays();
+    {
+        Arr command = host.construct("tavro.internal.clang.CompileCommand", {&m});
+        Arr input = host.construct("tavro.internal.clang.LinksInput", {&m});
+        auto language = [&] {
+            return valuesOf(host.get(command, "Language").array(0).get());
+        };
+        EXPECT_EQ(host.classOf(host.get(command, "Language").array(0)), LanguageClass);
+        EXPECT_EQ(language(), std::vector<std::int32_t>{0}) << "a new command's default";
+
+        Arr object = constructed(LanguageClass, int32s({33}));
+        Arr other = constructed(TraceClass, int32s({1}));
+        Arr empty = host.empty();
+        Arr number = host.number(21);
+        struct Case {
+            char const* what;
+            Arr const& written;
+            std::int32_t expected;
+        };
+        Arr cxx11 = text(u"CXX11");
+        Case const cases[] = {
+            {"object", object, 33}, {"literal text", cxx11, 21}, {"empty array", empty, 0},
+            {"object again", object, 33}, {"number", number, 0}, {"other enumeration", other, 0},
+        };
+        for (Case const& c : cases) {
+            host.set(command, "Language", c.written);
+            EXPECT_EQ(language(), std::vector<std::int32_t>{c.expected}) << c.what;
+        }
+
+        host.set(input, "TraceLinkSupport", text(u"EXCLUDE_TRACE_LINKS"));
+        EXPECT_EQ(valuesOf(host.get(input, "TraceLinkSupport").array(0).get()), std::vector<std::int32_t>{1});
+        EXPECT_EQ(caught([&] { host.set(input, "TraceLinkSupport", text(u"EXCLUDE")); }).id,
+                  "lattix:hostif:NoSuchLiteral");
+        EXPECT_EQ(valuesOf(host.get(input, "TraceLinkSupport").array(0).get()), std::vector<std::int32_t>{1});
+    }
+    EXPECT_EQ(host.liveArrays(), before);
+}
+
 TEST(EnumerationHostLookup, UnknownClassIsAnInternalError) {
     Host host; // no class registered
     std::size_t const before = host.liveArrays();
-    Caught c = caught([] { h::toEnumerationArray(LanguageStandard::CXX17); });
+    Caught c = caught([] { h::enumerationToHxArray(LanguageClass.c_str(), 23); });
     EXPECT_EQ(c.kind, Caught::Other);
     EXPECT_NE(c.text.find(LanguageClass), std::string::npos) << c.text;
     EXPECT_EQ(host.liveArrays(), before);

@@ -1,6 +1,7 @@
 // The product loaded as the scripting host loads it (dlopen mode): the load-time
 // registrations, the entry points and the package's classes.
 
+#include "tests/hostbind/PackageNames.hpp"
 #include "tests/hostbind/host/Module.hpp"
 
 #include <lattix/hostif/test/Hooks.hpp>
@@ -18,37 +19,6 @@
 namespace tavro::hosttest {
 namespace {
 
-std::vector<std::string> const ValueTypes = {
-    "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-    "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-    "tavro.internal.clang.UnalignedCodeLocation"};
-
-/// The sixteen classes in registration order: handle classes, enumerations, value classes.
-std::vector<std::string> const PackageClasses = {"tavro.internal.clang.Analysis",
-                                                 "tavro.internal.clang.CodeFormat",
-                                                 "tavro.internal.clang.CompileCommand",
-                                                 "tavro.internal.clang.Define",
-                                                 "tavro.internal.clang.LinksAnalysis",
-                                                 "tavro.internal.clang.LinksInput",
-                                                 "tavro.internal.clang.LinksOutput",
-                                                 "tavro.internal.clang.LocationMap",
-                                                 "tavro.internal.clang.TraceAnalysis",
-                                                 "tavro.internal.clang.TraceOutput",
-                                                 "tavro.internal.clang.Utils",
-                                                 "tavro.internal.clang.LanguageStandard",
-                                                 "tavro.internal.clang.TraceLinkSupport",
-                                                 "tavro.internal.clang.CodeLocation",
-                                                 "tavro.internal.clang.CodeLocationPair",
-                                                 "tavro.internal.clang.UnalignedCodeLocation"};
-
-std::vector<std::string> registrarCalls(std::string const& op) {
-    std::vector<std::string> names;
-    for (auto const& entry : lattix::hostif::test::registrarLog())
-        if (entry.op == op)
-            names.push_back(entry.qualifiedName);
-    return names;
-}
-
 objsys::OBSPackage* package(std::string const& name) {
     return objsys::OBSPackage::getPackage(objsys::internal::makeInterned(name));
 }
@@ -60,10 +30,9 @@ TEST(LoadTest, LoadRegistersMarshalersAndTheEntryPointsThePackage) {
 
     Module product;
     product.load();
-    EXPECT_EQ(registrarCalls("register"), ValueTypes);
+    EXPECT_EQ(registrarCalls("register"), MarshaledTypes);
     EXPECT_TRUE(Module::isMapped("liblangcompat.so.0")) << "a load-time dependency";
-    EXPECT_TRUE(
-        lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"))
+    EXPECT_TRUE(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"))
         << "the metamodel is built while loading";
 
     product.initialize();
@@ -79,11 +48,10 @@ TEST(LoadTest, LoadRegistersMarshalersAndTheEntryPointsThePackage) {
         }
     EXPECT_EQ(added, PackageClasses);
     for (std::string const& cls : PackageClasses)
-        EXPECT_NE(objsys::OBSClass::getClass(objsys::internal::makeInterned(cls), nullptr), nullptr)
-            << cls;
+        EXPECT_NE(objsys::OBSClass::getClass(objsys::internal::makeInterned(cls), nullptr), nullptr) << cls;
 
     product.terminate();
-    EXPECT_EQ(registrarCalls("register"), ValueTypes);
+    EXPECT_EQ(registrarCalls("register"), MarshaledTypes);
     EXPECT_TRUE(registrarCalls("unregister").empty());
     product.close();
     EXPECT_TRUE(Module::isMapped("libclangbridge_lattix.so.0")) << "the product stays mapped";

@@ -3,6 +3,7 @@
 // enumerations, and the refusals. Every path leaves the live-array count where it was.
 
 #include "tests/hostbind/EnumerationFixture.hpp"
+#include "tests/hostbind/PackageNames.hpp"
 
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
@@ -12,6 +13,7 @@
 #include <lattix/meta/Impl.hpp>
 #include <objsys/TypeRepository.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace tavro::hosttest {
@@ -81,14 +83,9 @@ TEST_F(MarshalerTest, EveryValueTypeHasItsMarshalerSinceLoad) {
         EXPECT_EQ(m.fromHxArray(none.get()).kind, lattix::ValueMeta::KIND_NONE);
     }
 
-    std::vector<std::string> order;
-    for (auto const& entry : lattix::hostif::test::registrarLog())
-        if (entry.op == "register" && order.size() < 5)
-            order.push_back(entry.qualifiedName);
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-                         "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-                         "tavro.internal.clang.UnalignedCodeLocation"}));
+    std::vector<std::string> atLoad = registrarCalls("register");
+    atLoad.resize(std::min(atLoad.size(), MarshaledTypes.size()));
+    EXPECT_EQ(atLoad, MarshaledTypes);
 }
 
 TEST_F(MarshalerTest, EnumerationSingleValuesBothWays) {

@@ -3,6 +3,7 @@
 // registration with its failure.
 
 #include "tests/hostbind/EnumerationFixture.hpp"
+#include "tests/hostbind/PackageNames.hpp"
 
 #include "tavro/internal/clang/hostbind/HostPackage.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
@@ -21,23 +22,6 @@ namespace {
 using namespace enumtest;
 namespace h = tavro::internal::clang::hostif;
 using lattix::hostif::EmptyParentPackage;
-
-std::vector<std::string> const PackageClasses = {"tavro.internal.clang.Analysis",
-                                                 "tavro.internal.clang.CodeFormat",
-                                                 "tavro.internal.clang.CompileCommand",
-                                                 "tavro.internal.clang.Define",
-                                                 "tavro.internal.clang.LinksAnalysis",
-                                                 "tavro.internal.clang.LinksInput",
-                                                 "tavro.internal.clang.LinksOutput",
-                                                 "tavro.internal.clang.LocationMap",
-                                                 "tavro.internal.clang.TraceAnalysis",
-                                                 "tavro.internal.clang.TraceOutput",
-                                                 "tavro.internal.clang.Utils",
-                                                 "tavro.internal.clang.LanguageStandard",
-                                                 "tavro.internal.clang.TraceLinkSupport",
-                                                 "tavro.internal.clang.CodeLocation",
-                                                 "tavro.internal.clang.CodeLocationPair",
-                                                 "tavro.internal.clang.UnalignedCodeLocation"};
 
 /// The package calls of the log: op and name (with its parent for sub-packages).
 std::vector<std::string> packageCalls(objsys::test::Log const& log) {
@@ -60,9 +44,7 @@ std::vector<std::string> addedClasses(objsys::test::Log const& log) {
     return classes;
 }
 
-objsys::OBSPackage* package(std::string const& name) {
-    return objsys::OBSPackage::getPackage(intern(name));
-}
+objsys::OBSPackage* package(std::string const& name) { return objsys::OBSPackage::getPackage(intern(name)); }
 
 TEST(ModuleNames, DottedNamesSplitAtTheLastDot) {
     struct Case {
@@ -119,13 +101,9 @@ TEST_F(ModuleTest, EntryPointRegistersThePackageTree) {
          {},
          {"AddPackage tavro", "AddSubPackage tavro.internal to tavro",
           "AddSubPackage tavro.internal.clang to tavro.internal"}},
-        {"tavro there",
-         {"tavro"},
-         {"AddSubPackage tavro.internal to tavro",
-          "AddSubPackage tavro.internal.clang to tavro.internal"}},
-        {"tavro.internal there",
-         {"tavro.internal"},
-         {"AddSubPackage tavro.internal.clang to tavro.internal"}},
+        {"tavro there", {"tavro"}, {"AddSubPackage tavro.internal to tavro",
+                                    "AddSubPackage tavro.internal.clang to tavro.internal"}},
+        {"tavro.internal there", {"tavro.internal"}, {"AddSubPackage tavro.internal.clang to tavro.internal"}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,16 +195,14 @@ TEST_F(ModuleTest, RegistrationThatFailsLeavesNothingRegistered) {
 
     // Registered again for the rest of the process, and a second registrar finds them
     // taken: its marshalers are deleted, the first ones stay.
-    alignas(h::TypeMarshalerRegistration) static unsigned char
-        storage[sizeof(h::TypeMarshalerRegistration)];
+    alignas(h::TypeMarshalerRegistration) static unsigned char storage[sizeof(h::TypeMarshalerRegistration)];
     new (storage) h::TypeMarshalerRegistration();
     std::vector<lattix::hostif::ValueMarshaler*> kept;
     for (lattix::meta::Type const& type : valueTypes())
         kept.push_back(lattix::hostif::TypeMarshalerRegistrar::find(type));
     {
         lattix::hostif::test::clearRegistrarLog();
-        alignas(h::TypeMarshalerRegistration) unsigned char
-            second[sizeof(h::TypeMarshalerRegistration)];
+        alignas(h::TypeMarshalerRegistration) unsigned char second[sizeof(h::TypeMarshalerRegistration)];
         new (second) h::TypeMarshalerRegistration();
         std::size_t refused = 0;
         for (auto const& entry : lattix::hostif::test::registrarLog())

@@ -3,6 +3,7 @@
 // order they were registered. The check runs at exit after that destructor and sets the
 // program's status.
 
+#include "tests/hostbind/PackageNames.hpp"
 #include "tests/hostbind/host/Module.hpp"
 
 #include <lattix/hostif/test/Hooks.hpp>
@@ -17,19 +18,6 @@
 
 namespace {
 
-std::vector<std::string> const ValueTypes = {
-    "tavro.internal.clang.LanguageStandard", "tavro.internal.clang.TraceLinkSupport",
-    "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
-    "tavro.internal.clang.UnalignedCodeLocation"};
-
-std::vector<std::string> calls(std::string const& op) {
-    std::vector<std::string> names;
-    for (auto const& entry : lattix::hostif::test::registrarLog())
-        if (entry.op == op)
-            names.push_back(entry.qualifiedName);
-    return names;
-}
-
 [[noreturn]] void fail(char const* what) {
     std::fprintf(stderr, "unload check: %s\n", what);
     std::fflush(stderr);
@@ -37,7 +25,7 @@ std::vector<std::string> calls(std::string const& op) {
 }
 
 void checkAtExit() {
-    if (calls("unregister") != ValueTypes)
+    if (tavro::hosttest::registrarCalls("unregister") != tavro::hosttest::MarshaledTypes)
         fail("the five marshalers were not unregistered in load order at unload");
     if (lattix::hostif::test::registeredCount() != 0)
         fail("marshalers left registered after unload");
@@ -54,17 +42,17 @@ int main() {
         product.load();
         product.initialize();
         product.initializePackage();
-        auto const registered = calls("register");
+        auto const registered = tavro::hosttest::registrarCalls("register");
         std::size_t const logged = lattix::hostif::test::registrarLog().size();
         product.terminate();
-        if (registered != ValueTypes || lattix::hostif::test::registrarLog().size() != logged)
+        if (registered != tavro::hosttest::MarshaledTypes || lattix::hostif::test::registrarLog().size() != logged)
             fail("terminate changed the registrations");
         if (objsys::OBSPackage::getPackage(objsys::internal::makeInterned("tavro.internal.clang")) == nullptr)
             fail("the package went with terminate");
         product.close();
         if (!tavro::hosttest::Module::isMapped("libclangbridge_lattix.so.0"))
             fail("the product was unmapped by close");
-        if (!calls("unregister").empty())
+        if (!tavro::hosttest::registrarCalls("unregister").empty())
             fail("marshalers unregistered before exit");
         objsys::test::reset();
     } catch (std::exception const& e) {

@@ -109,7 +109,8 @@ TEST(ExceptionTest, EveryMessageIsRaisedWithItsIdentity) {
         SCOPED_TRACE(c.id);
         auto const e = caughtAs<except::IMsgIDException>(c.raise);
         ASSERT_TRUE(e);
-        EXPECT_EQ(typeid(*e), c.type);
+        auto const& eObject = *e;
+        EXPECT_EQ(typeid(eObject), c.type);
         EXPECT_EQ(e->GetID(), c.id);
         resource_core::BaseMsgID const& msg = e->GetBaseMsgIDObj();
         EXPECT_EQ(msg.getComponent() + ":" + msg.getKey(), c.id);
@@ -190,7 +191,8 @@ TEST(ExceptionTest, RethrowThrowsACopyOfTheSameType) {
     ASSERT_TRUE(clone);
     auto const rethrown = caughtAs<NoSuchTypeException>([&] { clone->rethrow(); });
     ASSERT_TRUE(rethrown);
-    EXPECT_EQ(typeid(*rethrown), typeid(NoSuchTypeException));
+    auto const& rethrownObject = *rethrown;
+    EXPECT_EQ(typeid(rethrownObject), typeid(NoSuchTypeException));
     EXPECT_EQ(rethrown->GetID(), "lattix:messages:NoSuchType");
     EXPECT_EQ(rethrown->GetBaseMsgIDObj().getArguments().at(0),
               resource_core::BaseMsgID::Argument(std::u16string(u"UInteger64")));
@@ -223,7 +225,8 @@ TEST(ExceptionTest, AnonymousInternalExceptionCarriesNoTextOfTheFailure) {
     };
     auto const e = caughtAs<except::IInternalException>(raise);
     ASSERT_TRUE(e);
-    EXPECT_EQ(typeid(*e), typeid(Anonymous));
+    auto const& eObject = *e;
+    EXPECT_EQ(typeid(eObject), typeid(Anonymous));
     EXPECT_EQ(e->ToUstringImpl(), br::i18n::utf8_to_ustring(std::exception().what()));
     EXPECT_EQ(std::string(e->what()).find("secret"), std::string::npos);
     EXPECT_TRUE(isCaughtAs<std::exception>(raise));
@@ -246,7 +249,8 @@ TEST(ExceptionTest, AnonymousRuntimeErrorKeepsTheToolingText) {
 
     auto const rethrown = caughtAs<except::IInternalException>([&] { e->rethrow(); });
     ASSERT_TRUE(rethrown);
-    EXPECT_EQ(typeid(*rethrown), typeid(Anonymous));
+    auto const& rethrownObject = *rethrown;
+    EXPECT_EQ(typeid(rethrownObject), typeid(Anonymous));
     EXPECT_EQ(rethrown->ToUstringImpl(), e->ToUstringImpl());
 }
 

@@ -9,10 +9,33 @@ using test::Kind;
 using Code = FrameworkError::Code;
 
 namespace {
-/// Live orchestrators, so a deleted element can leave their records.
-std::vector<ModelElement::Builder::Orchestrator*>& orchestrators() {
-  static auto* list = new std::vector<ModelElement::Builder::Orchestrator*>;
-  return *list;
+/// A live orchestrator in its thread's list, so a deleted element can leave its records.
+struct LiveLink {
+  ModelElement::Builder::Orchestrator* orchestrator = nullptr;
+  LiveLink* older = nullptr;
+  LiveLink* newer = nullptr;
+};
+
+/// The live orchestrators of this thread, newest first. A model is used by one thread at
+/// a time, so its elements die on the thread whose orchestrators may have recorded them.
+/// A plain pointer: nothing to destroy at thread exit, when elements may still die.
+thread_local LiveLink* t_newest = nullptr;
+
+void link(LiveLink& live, ModelElement::Builder::Orchestrator* orchestrator) {
+  live.orchestrator = orchestrator;
+  live.older = t_newest;
+  if (t_newest)
+    t_newest->newer = &live;
+  t_newest = &live;
+}
+
+void unlink(LiveLink& live) {
+  if (live.newer)
+    live.newer->older = live.older;
+  else
+    t_newest = live.older;
+  if (live.older)
+    live.older->newer = live.newer;
 }
 } // namespace
 
@@ -51,6 +74,7 @@ struct ModelElement::Builder::Orchestrator::State {
   std::map<Builder const*, ModelElement::Impl*> created;
   boost::optional<Transaction> transaction;
   bool committed = false;
+  LiveLink live;
 };
 
 ModelElement::Builder::Orchestrator::Orchestrator(Builder& root) : m_state(nullptr) {
@@ -64,12 +88,11 @@ ModelElement::Builder::Orchestrator::Orchestrator(Builder& root) : m_state(nullp
   state->touched.emplace_back(&root, root.m_orchestrator);
   root.m_orchestrator = this;
   m_state = state.release();
-  orchestrators().push_back(this);
+  link(m_state->live, this);
 }
 
 ModelElement::Builder::Orchestrator::~Orchestrator() {
-  auto& list = orchestrators();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  unlink(m_state->live);
   for (auto it = m_state->touched.rbegin(); it != m_state->touched.rend(); ++it)
     it->first->m_orchestrator = it->second;
   if (!m_state->committed)
@@ -122,8 +145,8 @@ void ModelElement::Builder::Orchestrator::commit() {
 
 namespace detail {
 void forgetElement(ModelElement::Impl const* element) {
-  for (auto* orchestrator : orchestrators())
-    orchestrator->forget(element);
+  for (LiveLink* live = t_newest; live; live = live->older)
+    live->orchestrator->forget(element);
 }
 } // namespace detail
 

@@ -18,6 +18,7 @@
 #include <objsys/MethodInfo.hpp>
 #include <objsys/PropInfo.hpp>
 #include <objsys/Signature.hpp>
+#include <objsys/TypeRepository.hpp>
 #include <objsys/factory/basic/BindingRegistry.hpp>
 
 #include <gtest/gtest.h>
@@ -329,9 +330,21 @@ void Host::setAs(std::string const& cls, Arr const& object, std::string const& p
     ClassView::Property const& p = findProperty(cls, property);
     if (!p.hasSetter)
         throw hx::HostError("objsys:ReadOnlyProperty", property + " is read-only");
-    p.info->setValue(selfOf(object), objsys::travelsRaw(intern(p.typeString))
-                                         ? rawCell(value.get())
-                                         : objsys::OBSValue::fromArray(value.get()));
+    if (objsys::travelsRaw(intern(p.typeString))) {
+        p.info->setValue(selfOf(object), rawCell(value.get()));
+        return;
+    }
+    // Text written to a property of a type the host converts text to ("<type>
+    // property", as for the enumerations) reaches the setter converted; anything else,
+    // empty arrays and numbers included, as it is.
+    Arr converted;
+    if (api::hxIsChar(value.get()) || api::hxGetClassID(value.get()) == api::hxSTRING_CLASS) {
+        objsys::OBSTypeConversion const* conversion =
+            objsys::OBSTypeRepository::getConversion(intern("any"), intern(p.typeString + " property"));
+        if (conversion != nullptr)
+            converted = Arr(conversion->convert(value.get()));
+    }
+    p.info->setValue(selfOf(object), objsys::OBSValue::fromArray(converted ? converted.get() : value.get()));
 }
 
 void Host::set(Arr const& object, std::string const& property, std::uint64_t raw) {

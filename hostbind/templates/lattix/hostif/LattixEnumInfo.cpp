@@ -1,6 +1,5 @@
 #include "tavro/internal/clang/hostbind/templates/lattix/hostif/LattixEnumInfo.hpp"
 
-#include "tavro/internal/clang/hostbind/EnumerationCells.hpp"
 #include "tavro/internal/clang/hostbind/HostSupport.hpp"
 
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>

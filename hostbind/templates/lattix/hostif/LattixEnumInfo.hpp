@@ -119,6 +119,10 @@ public:
     using Base::Base;
 
     void defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const*) override {
+        defineSuperclassAndConstructor(builder);
+    }
+    /// What this definer declares; the wrappers' definers start with it.
+    void defineSuperclassAndConstructor(objsys::OBSClassBuilder* builder) {
         detail::defineEnumerationBase(builder, underlyingClassName_, &makeConstructor);
     }
     void* createNativeObject() override { return nullptr; }

@@ -6,7 +6,7 @@
 // whenever such a value crosses between lattix::Value and a host array.
 
 #include "tavro/internal/clang/hostbind/EnumHostClass.hpp"
-#include "tavro/internal/clang/hostbind/EnumerationCells.hpp"
+#include "tavro/internal/clang/hostbind/Conversions.hpp"
 #include "tavro/internal/clang/hostbind/HostSupport.hpp"
 #include "tavro/internal/clang/hostbind/ValueHostClass.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/Marshaler.hpp"
@@ -112,7 +112,7 @@ public:
         if (value.kind == ValueMeta::KIND_NONE)
             return h::emptyValueArray<T>(value);
         if constexpr (std::is_enum_v<T>) {
-            return h::toEnumerationArray(Type::read(value));
+            return h::enumerationToHxArray(Type::name(), static_cast<std::int32_t>(Type::read(value)));
         } else {
             T copy = value.getValue<T>();
             return objsys::factory::basic::BindingRegistry::announceWithoutStoring(
@@ -194,7 +194,7 @@ public:
             h::refuseIncompatible(this->getHostClassName());
         if (api::hxIsEmpty(single))
             return tavro::internal::clang::values::makeEmpty(this->getType());
-        return Type::single(this->getType(), h::fromEnumerationArray<E>(single));
+        return Type::single(this->getType(), static_cast<E>(h::enumerationFromHxArray(Type::name(), single)));
     }
 
     /// One Value per value of the enumeration array; text is converted first. Anything

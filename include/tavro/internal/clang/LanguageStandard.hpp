@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+#include "tavro/internal/clang/Export.hpp"
+
 namespace tavro::internal::clang {
 
-/// Values come in groups of ten; values between the groups belong to no literal.
-enum class LanguageStandard : std::int32_t {
+/// Values come in groups of ten; values between the groups belong to no literal. Visible,
+/// so that the library's instantiations on it are exported.
+enum class TAVRO_CLANG_API LanguageStandard : std::int32_t {
     C90 = 0, ///< the default
     C99 = 1,
     C11 = 2,

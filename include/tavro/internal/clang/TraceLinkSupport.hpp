@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "tavro/internal/clang/Export.hpp"
+
 namespace tavro::internal::clang {
 
-enum class TraceLinkSupport : std::int32_t {
+/// Visible, so that the library's instantiations on it are exported.
+enum class TAVRO_CLANG_API TraceLinkSupport : std::int32_t {
     INCLUDE_TRACE_LINKS = 0, ///< the default
     EXCLUDE_TRACE_LINKS = 1,
 };

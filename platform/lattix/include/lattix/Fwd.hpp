@@ -74,7 +74,8 @@ constexpr std::uint32_t VF_MANY = 2;
 constexpr std::uint32_t VF_KEYED = 4;
 
 /// What a keyed insert does when the key is taken.
-enum CollisionResolution { COLLISION_RAISE = 0, COLLISION_KEEP = 1, COLLISION_REPLACE = 2 };
+/// Fixed to int, so a rule passed in from outside may hold any number.
+enum CollisionResolution : int { COLLISION_RAISE = 0, COLLISION_KEEP = 1, COLLISION_REPLACE = 2 };
 
 /// The framework's own errors.
 class LATTIX_API FrameworkError : public std::runtime_error {

@@ -8,6 +8,7 @@
 #include <boost/optional.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -77,7 +78,7 @@ public:
 
   void addRef();
   void removeRef();
-  std::int32_t getRefCount() const { return m_refCount; }
+  std::int32_t getRefCount() const { return m_refCount.load(); }
 
   Transaction beginTransaction(bool flag);
   /// Depth of open transactions.
@@ -120,7 +121,8 @@ private:
   Impl(std::u16string name, bool frozen);
   ~Impl();
 
-  std::int32_t m_refCount = 0;
+  /// Atomic: handles of the shared registry model are copied on every thread.
+  std::atomic<std::int32_t> m_refCount{0};
   std::u16string m_name;
   std::uint64_t m_serial;
   bool m_alive = true;
