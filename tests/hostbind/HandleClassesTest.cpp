@@ -23,12 +23,15 @@
 #include <lattix/ProxyId.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <objsys/ClassInfo.hpp>
+#include <objsys/Functions.hpp>
 #include <objsys/MethodInfo.hpp>
 #include <objsys/Signature.hpp>
+#include <objsys/factory/impl/Property.hpp>
 
 #include <functional>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace tavro::hosttest {
 namespace {
@@ -46,6 +49,13 @@ std::string const TraceAnalysisClass = "tavro.internal.clang.TraceAnalysis";
 std::string const TraceOutputClass = "tavro.internal.clang.TraceOutput";
 boost::uuids::uuid const Id =
     boost::uuids::string_generator()("6f1c2e4a-9b3d-4c5e-8f70-112233445566");
+
+namespace api = matrix::detail::noninlined::hx_array_api;
+
+/// The text of a char array, every code unit.
+std::u16string textOf(Arr const& array) {
+    return std::u16string(api::hxGetChars(array.get()), api::hxGetNumberOfElements(array.get()));
+}
 
 class HandleHostTest : public HostFixture {
 protected:
@@ -213,38 +223,109 @@ TEST_F(HandleHostTest, ConstructRefusalsCreateNothing) {
 
 TEST_F(HandleHostTest, PropertyKinds) {
     Arr m = host.model(model);
-    Arr out = host.construct(LinksOutputClass, {&m});
-    host.set(out, "Diags", host.text(u"d"));
-    EXPECT_EQ(host.get(out, "Diags").array(0).get() != nullptr, true);
-    tic::LinksOutput element(host.element(out));
-    EXPECT_EQ(element->getDiags(), u"d");
-    std::uint64_t const largest = std::numeric_limits<std::uint64_t>::max();
-    host.set(out, "NumLinks", largest);
-    EXPECT_EQ(host.get(out, "NumLinks").u64(0), largest);
-
+    Arr cc = host.construct(CompileCommandClass, {&m});
     Arr define = host.construct(DefineClass, {&m});
-    tic::Define d(host.element(define));
-    EXPECT_FALSE(d->getValue());
-    host.set(define, "Value", host.text(u""));
+    Arr out = host.construct(LinksOutputClass, {&m});
+    Arr map = host.construct(LocationMapClass, {&m});
+    Arr to = host.construct(TraceOutputClass, {&m});
+    struct Text {
+        Arr const* object;
+        char const* property;
+        std::function<std::u16string(lattix::ModelElement const&)> stored;
+    };
+    Text const texts[] = {
+        {&cc, "SrcFile", [](auto const& e) { return tic::CompileCommand(e)->getSrcFile(); }},
+        {&cc, "WorkingDir", [](auto const& e) { return tic::CompileCommand(e)->getWorkingDir(); }},
+        {&define, "Key", [](auto const& e) { return tic::Define(e)->getKey(); }},
+        {&define, "Value", [](auto const& e) { return *tic::Define(e)->getValue(); }},
+        {&out, "Links", [](auto const& e) { return tic::LinksOutput(e)->getLinks(); }},
+        {&out, "Diags", [](auto const& e) { return tic::LinksOutput(e)->getDiags(); }},
+        {&map, "File", [](auto const& e) { return tic::LocationMap(e)->getFile(); }},
+        {&to, "Diags", [](auto const& e) { return tic::TraceOutput(e)->getDiags(); }},
+    };
+    std::u16string const withNul(u"a\0\u00e9\U0001F600", 5);
+    for (auto const& t : texts) {
+        SCOPED_TRACE(t.property);
+        host.set(*t.object, t.property, host.text(withNul));
+        EXPECT_EQ(t.stored(host.element(*t.object)), withNul) << "every code unit kept";
+        EXPECT_EQ(textOf(host.get(*t.object, t.property).array(0)), withNul);
+        host.set(*t.object, t.property, host.strings({u"b.c"}));
+        EXPECT_EQ(t.stored(host.element(*t.object)), u"b.c") << "a string scalar";
+        EXPECT_EQ(caught([&] { host.set(*t.object, t.property, host.number(3)); }).id,
+                  "objsys:factory:MustBeText");
+        EXPECT_EQ(t.stored(host.element(*t.object)), u"b.c") << "a refused write changes nothing";
+    }
+
+    Arr unset = host.construct(DefineClass, {&m});
+    tic::Define const d(host.element(unset));
+    EXPECT_EQ(textOf(host.get(unset, "Value").array(0)), u"") << "no value reads as empty";
+    host.set(unset, "Value", host.text(u""));
     ASSERT_TRUE(d->getValue()) << "the empty text sets the value";
     EXPECT_EQ(*d->getValue(), u"");
 
-    Arr cc = host.construct(CompileCommandClass, {&m});
+    for (char const* property : {"NumLinks", "NumDiags"}) {
+        SCOPED_TRACE(property);
+        for (std::uint64_t value : {Largest, std::uint64_t{0}, std::uint64_t{1} << 63}) {
+            host.set(out, property, value);
+            EXPECT_EQ(host.get(out, property).u64(0), value);
+        }
+    }
+
     tic::CompileCommand(host.element(cc))->setLanguage(tic::LanguageStandard::GNU_C90);
     host.set(cc, "Language", host.empty());
-    EXPECT_EQ(tic::CompileCommand(host.element(cc))->getLanguage(), tic::LanguageStandard::C90);
-
-    Caught wrongText = caught([&] { host.set(out, "Links", host.number(3)); });
-    EXPECT_EQ(wrongText.id, "objsys:factory:MustBeText");
+    EXPECT_EQ(tic::CompileCommand(host.element(cc))->getLanguage(), tic::LanguageStandard::C90)
+        << "an empty array stores the literal of value 0";
 }
 
-TEST_F(HandleHostTest, DeadSelfIsAnInvalidHandle) {
+TEST_F(HandleHostTest, AccessorsRefuseASelfWithoutElement) {
     Arr m = host.model(model);
-    Arr out = host.construct(LinksOutputClass, {&m});
-    lattix::test::kill(host.element(out));
-    Caught c = caught([&] { host.get(out, "Diags"); });
-    EXPECT_EQ(c.id, "Hostlang:class:InvalidHandle");
-    EXPECT_EQ(c.hxCalls, 1u);
+    Arr dead = host.construct(CompileCommandClass, {&m});
+    lattix::test::kill(host.element(dead));
+    Arr define = host.construct(DefineClass, {&m});
+    Arr number = host.number(1);
+    Arr empty = host.empty();
+    Arr text = host.text(u"x");
+    Arr none = host.empty();
+    auto* srcFile = dynamic_cast<objsys::factory::impl::PropertyImpl*>(
+        host.describe(CompileCommandClass).properties.front().info);
+    ASSERT_NE(srcFile, nullptr);
+    struct Access {
+        char const* what;
+        std::function<void(Arr const&)> run;
+    };
+    Access const accesses[] = {
+        {"text read", [&](Arr const& s) { host.getAs(CompileCommandClass, s, "SrcFile"); }},
+        {"text write",
+         [&](Arr const& s) { host.setAs(CompileCommandClass, s, "SrcFile", text); }},
+        {"enumeration read",
+         [&](Arr const& s) { host.getAs(CompileCommandClass, s, "Language"); }},
+        {"collection read", [&](Arr const& s) { host.getAs(CompileCommandClass, s, "Defines"); }},
+        {"keyed map read",
+         [&](Arr const& s) { host.getAs(TraceOutputClass, s, "LocationMapByFile"); }},
+        {"element read", [&](Arr const& s) { host.getAs(LinksAnalysisClass, s, "Input"); }},
+        {"element write", [&](Arr const& s) { host.setAs(LinksAnalysisClass, s, "Input", none); }},
+        {"uint64 read", [&](Arr const& s) { host.getAs(LinksOutputClass, s, "NumLinks"); }},
+        {"value interfaces",
+         [&](Arr const& s) {
+             srcFile->getGetter()->getValueInterfaces(
+                 api::hxIsEmpty(s.get()) ? nullptr : obsiGetArrayElement(s.get(), 0));
+         }},
+    };
+    std::pair<char const*, Arr const*> const selves[] = {
+        {"dead element", &dead},
+        {"another class's object", &define},
+        {"a number", &number},
+        {"an empty array", &empty},
+    };
+    for (auto const& [selfWhat, self] : selves) {
+        for (auto const& a : accesses) {
+            SCOPED_TRACE(std::string(selfWhat) + ", " + a.what);
+            Caught const c = caught([&] { a.run(*self); });
+            EXPECT_EQ(c.id, "Hostlang:class:InvalidHandle");
+            EXPECT_EQ(c.hxCalls, 1u) << "through the host's error path";
+        }
+    }
+    EXPECT_EQ(tic::Define(host.element(define))->getKey(), u"");
 }
 
 TEST_F(HandleHostTest, CreateIntoDefinesByInputs) {
@@ -411,7 +492,7 @@ TEST_F(HandleHostTest, SingleContainment) {
         SCOPED_TRACE(property);
         Arr unset = host.get(*object, property).array(0).copy();
         EXPECT_EQ(host.classOf(unset), child) << "an empty object of the child class";
-        EXPECT_TRUE(matrix::detail::noninlined::hx_array_api::hxIsEmpty(unset.get()));
+        EXPECT_TRUE(api::hxIsEmpty(unset.get()));
     }
     tic::LinksAnalysis const analysis(host.element(la));
     Arr input = host.construct(LinksInputClass, {&m});
@@ -451,7 +532,7 @@ TEST_F(HandleHostTest, SingleContainment) {
     EXPECT_FALSE(lattix::test::containerOf(released));
 }
 
-TEST_F(HandleHostTest, SetterOnAProxyChangesNothing) {
+TEST_F(HandleHostTest, ProxySelfChangesNothing) {
     Arr m = host.model(model);
     Arr la = host.construct(LinksAnalysisClass, {&m});
     Arr input = host.construct(LinksInputClass, {&m});
@@ -463,6 +544,7 @@ TEST_F(HandleHostTest, SetterOnAProxyChangesNothing) {
               "lattix:messages:CannotModifyProxy");
     EXPECT_EQ(caught([&] { host.set(cc, "SrcFile", host.text(u"a.c")); }).id,
               "lattix:messages:CannotModifyProxy");
+    EXPECT_EQ(caught([&] { host.get(cc, "Defines"); }).id, "lattix:messages:CannotModifyProxy");
     for (Arr const* self : {&la, &cc})
         lattix::test::clearProxy(host.element(*self));
     EXPECT_FALSE(tic::LinksAnalysis(host.element(la))->getInput());
@@ -493,6 +575,11 @@ TEST_F(HandleHostTest, CreateIntoLocationMapByFileRefusesATakenKey) {
     EXPECT_EQ(element->getLocationMapByFile().size(), 2u);
     EXPECT_EQ(tic::LocationMap(host.element(named))->getFile(), u"a.c");
     EXPECT_EQ(lattix::test::containerOf(host.element(named)), lattix::ModelElement(element));
+
+    EXPECT_EQ(caught([&] { host.set(named, "File", host.text(u"")); }).id,
+              "lattix:messages:UniquenessConstraint")
+        << "a File another map entry has";
+    EXPECT_EQ(tic::LocationMap(host.element(named))->getFile(), u"a.c");
 }
 
 TEST(HandleClassDescriptions, DefinersDeclareTheElevenClasses) {
