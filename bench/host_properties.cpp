@@ -87,15 +87,21 @@ void HostWrite(benchmark::State& state) {
 }
 BENCHMARK(HostWrite);
 
-/// The same read and write on the resolved property object, as a host calls it once
-/// it has looked the property up: the binding's own share of the cost.
+/// Reads a resolved property object, as a host calls it once it has looked the
+/// property up: the binding's own share of the cost.
+void readResolved(benchmark::State& state, objsys::OBSPropInfo* property,
+                  objsys::OBSInterface* self) {
+    for (auto _ : state) {
+        objsys::OBSValue value = property->getValue(self);
+        benchmark::DoNotOptimize(value.bits);
+        property->releaseValue(self, value);
+    }
+}
+
+/// The same read and write on the resolved property object.
 void PropertyRead(benchmark::State& state) {
     Hosted h;
-    for (auto _ : state) {
-        objsys::OBSValue value = h.property->getValue(h.self);
-        benchmark::DoNotOptimize(value.bits);
-        h.property->releaseValue(h.self, value);
-    }
+    readResolved(state, h.property, h.self);
 }
 BENCHMARK(PropertyRead);
 
@@ -171,23 +177,23 @@ void NativeReadText(benchmark::State& state) {
 }
 BENCHMARK(NativeReadText);
 
-void HostReadText(benchmark::State& state) {
+/// A compile command's property read as a script reads it.
+void hostRead(benchmark::State& state, char const* property) {
     HostedModel h;
     for (auto _ : state)
-        benchmark::DoNotOptimize(h.host.get(h.command, "SrcFile").array(0).get());
+        benchmark::DoNotOptimize(h.host.get(h.command, property).array(0).get());
 }
+
+/// The same read on the resolved property object.
+void propertyRead(benchmark::State& state, char const* name) {
+    HostedModel h;
+    readResolved(state, h.property(name), obsiGetArrayElement(h.command.get(), 0));
+}
+
+void HostReadText(benchmark::State& state) { hostRead(state, "SrcFile"); }
 BENCHMARK(HostReadText);
 
-void PropertyReadText(benchmark::State& state) {
-    HostedModel h;
-    objsys::OBSPropInfo* property = h.property("SrcFile");
-    objsys::OBSInterface* self = obsiGetArrayElement(h.command.get(), 0);
-    for (auto _ : state) {
-        objsys::OBSValue value = property->getValue(self);
-        benchmark::DoNotOptimize(value.bits);
-        property->releaseValue(self, value);
-    }
-}
+void PropertyReadText(benchmark::State& state) { propertyRead(state, "SrcFile"); }
 BENCHMARK(PropertyReadText);
 
 void NativeReadCollection(benchmark::State& state) {
@@ -197,23 +203,10 @@ void NativeReadCollection(benchmark::State& state) {
 }
 BENCHMARK(NativeReadCollection);
 
-void HostReadCollection(benchmark::State& state) {
-    HostedModel h;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(h.host.get(h.command, "Defines").array(0).get());
-}
+void HostReadCollection(benchmark::State& state) { hostRead(state, "Defines"); }
 BENCHMARK(HostReadCollection);
 
-void PropertyReadCollection(benchmark::State& state) {
-    HostedModel h;
-    objsys::OBSPropInfo* property = h.property("Defines");
-    objsys::OBSInterface* self = obsiGetArrayElement(h.command.get(), 0);
-    for (auto _ : state) {
-        objsys::OBSValue value = property->getValue(self);
-        benchmark::DoNotOptimize(value.bits);
-        property->releaseValue(self, value);
-    }
-}
+void PropertyReadCollection(benchmark::State& state) { propertyRead(state, "Defines"); }
 BENCHMARK(PropertyReadCollection);
 
 // Every run stores a new output and logs the service call: a fixed number of runs keeps

@@ -90,37 +90,61 @@ TEST_F(StaticHostTest, RunAnalysesPassesBothListsInLinearOrder) {
     EXPECT_EQ(calls[0].inputs[1].index(), 1u);
 }
 
-TEST_F(StaticHostTest, ServiceErrorsPassWithEveryReferenceBack) {
+TEST_F(StaticHostTest, RunAnalysesErrorsLeaveEveryReferenceBack) {
     Arr m = host.model(model);
     Arr command = host.construct(CompileCommandClass, {&m});
+    Arr deadCommand = host.construct(CompileCommandClass, {&m});
+    lattix::test::kill(host.element(deadCommand));
     Arr trace = host.construct(TraceAnalysisClass, {&m});
+    Arr deadTrace = host.construct(TraceAnalysisClass, {&m});
+    lattix::test::kill(host.element(deadTrace));
+    Arr define = host.construct("tavro.internal.clang.Define", {&m});
+    Arr number = host.number(1);
+    Arr commandThenDefine = host.objects({&command, &define});
+    Arr traceThenCommand = host.objects({&trace, &command});
     lattix::ModelElement const commandElement = host.element(command);
     lattix::ModelElement const traceElement = host.element(trace);
     std::int32_t const commandRefs = lattix::test::refCount(commandElement);
     std::int32_t const traceRefs = lattix::test::refCount(traceElement);
+
+    auto builtIn = [] { tooling::resetService(); };
     struct Case {
         char const* what;
-        std::function<void()> arrange;
+        Arr const* commands;
+        Arr const* analyses;
+        std::function<void()> service;
         char const* id;
         std::vector<std::string> args;
     };
+    // Entries without a live element are refused before the service is asked.
+    char const* const handle = "Hostlang:class:InvalidHandle";
     Case const cases[] = {
-        {"no service", [] { tooling::useNoService(); }, "Tavro:FE:ClangUnavailable", {}},
-        {"the tooling fails",
+        {"another class's object among the commands", &commandThenDefine, &trace, builtIn, handle, {}},
+        {"a compile command among the analyses", &command, &traceThenCommand, builtIn, handle, {}},
+        {"a number for the commands", &number, &trace, builtIn, handle, {}},
+        {"a number for the analyses", &command, &number, builtIn, handle, {}},
+        {"a dead command", &deadCommand, &trace, builtIn, handle, {}},
+        {"a dead analysis", &command, &deadTrace, builtIn, handle, {}},
+        {"no service", &command, &trace, [] { tooling::useNoService(); },
+         "Tavro:FE:ClangUnavailable", {}},
+        {"the tooling fails", &command, &trace,
          [] {
              tooling::useScriptedService()->failAnalyze(
                  std::make_exception_ptr(tavro::tooling::LLVMException("bad \xc3\xa9 input")));
          },
-         "Tavro:FE:LLVMException",
-         {"bad \xc3\xa9 input"}},
+         "Tavro:FE:LLVMException", {"bad \xc3\xa9 input"}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        c.arrange();
+        c.service();
         Caught const got =
-            caught([&] { host.call(AnalysisClass, "runAnalyses", {&command, &trace}); });
+            caught([&] { host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses}); });
         EXPECT_EQ(got.id, c.id);
         EXPECT_EQ(got.args, c.args);
+        if (got.id == handle) {
+            EXPECT_EQ(got.hxCalls, 1u) << "through the host's error path";
+            EXPECT_EQ(tooling::recordedCalls().getServiceCalls, 0u);
+        }
         EXPECT_EQ(lattix::test::refCount(commandElement), commandRefs);
         EXPECT_EQ(lattix::test::refCount(traceElement), traceRefs);
         EXPECT_FALSE(tic::TraceAnalysis(traceElement)->getOutput()) << "no output stored";
@@ -164,49 +188,6 @@ TEST_F(StaticHostTest, OutputsStoredByRunAnalysesAreNewHostObjects) {
     firstLinks = Arr();
     EXPECT_EQ(lattix::test::refCount(firstOutput), held - 1)
         << "the binding's reference goes with the host object";
-}
-
-TEST_F(StaticHostTest, RunAnalysesRefusesEntriesWithoutElementBeforeTheServiceIsAsked) {
-    Arr m = host.model(model);
-    Arr command = host.construct(CompileCommandClass, {&m});
-    Arr deadCommand = host.construct(CompileCommandClass, {&m});
-    lattix::test::kill(host.element(deadCommand));
-    Arr trace = host.construct(TraceAnalysisClass, {&m});
-    Arr deadTrace = host.construct(TraceAnalysisClass, {&m});
-    lattix::test::kill(host.element(deadTrace));
-    Arr define = host.construct("tavro.internal.clang.Define", {&m});
-    Arr number = host.number(1);
-    Arr commandThenDefine = host.objects({&command, &define});
-    Arr traceThenCommand = host.objects({&trace, &command});
-    lattix::ModelElement const commandElement = host.element(command);
-    lattix::ModelElement const traceElement = host.element(trace);
-    std::int32_t const commandRefs = lattix::test::refCount(commandElement);
-    std::int32_t const traceRefs = lattix::test::refCount(traceElement);
-    struct Case {
-        char const* what;
-        Arr const* commands;
-        Arr const* analyses;
-    };
-    Case const cases[] = {
-        {"another class's object among the commands", &commandThenDefine, &trace},
-        {"a compile command among the analyses", &command, &traceThenCommand},
-        {"a number for the commands", &number, &trace},
-        {"a number for the analyses", &command, &number},
-        {"a dead command", &deadCommand, &trace},
-        {"a dead analysis", &command, &deadTrace},
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.what);
-        tooling::resetService();
-        Caught const got =
-            caught([&] { host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses}); });
-        EXPECT_EQ(got.id, "Hostlang:class:InvalidHandle");
-        EXPECT_EQ(got.hxCalls, 1u);
-        EXPECT_EQ(tooling::recordedCalls().getServiceCalls, 0u);
-        EXPECT_EQ(lattix::test::refCount(commandElement), commandRefs);
-        EXPECT_EQ(lattix::test::refCount(traceElement), traceRefs);
-        EXPECT_FALSE(tic::TraceAnalysis(traceElement)->getOutput());
-    }
 }
 
 TEST_F(StaticHostTest, RunFormatCollectsTheFileSet) {
