@@ -66,9 +66,16 @@ void constructElement(lattix::meta::Class const& cls, objsys::OBSValue* out, int
 
     lattix::ModelElement const element = builder->create(id ? *id : boost::uuids::nil_uuid());
     lattix::ModelElement::Impl* const impl = element.getImpl();
-    objsys::factory::basic::BindingRegistry::announceForConstructor(
-        static_cast<void*>(impl), hostClassName(impl != nullptr ? impl->getMetaClass() : cls),
-        out[0], true);
+    try {
+        objsys::factory::basic::BindingRegistry::announceForConstructor(
+            static_cast<void*>(impl), hostClassName(impl != nullptr ? impl->getMetaClass() : cls),
+            out[0], true);
+    } catch (...) {
+        // An object the host cannot bind leaves no element behind.
+        if (impl != nullptr)
+            impl->destroy();
+        throw;
+    }
     if (impl != nullptr)
         element.addRef();
 }

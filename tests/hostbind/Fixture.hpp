@@ -7,7 +7,10 @@
 #include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 
 #include <gtest/gtest.h>
+#include <lattix/Model.hpp>
+#include <lattix/test/Journal.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -36,6 +39,36 @@ protected:
 
     Host host;
     std::size_t startArrays = 0;
+};
+
+/// How many elements a model holds, as far as the framework's journal saw them made and
+/// destroyed while the counter lives.
+class ElementCounter {
+public:
+    explicit ElementCounter(lattix::Model const& model) : model_(model.getImpl()) {
+        lattix::test::Journal::clear();
+        lattix::test::Journal::setEnabled(true);
+    }
+    ~ElementCounter() {
+        lattix::test::Journal::setEnabled(false);
+        lattix::test::Journal::clear();
+    }
+    ElementCounter(ElementCounter const&) = delete;
+    ElementCounter& operator=(ElementCounter const&) = delete;
+
+    std::ptrdiff_t elements() const {
+        return count(lattix::test::Kind::NotifyCreated) - count(lattix::test::Kind::Destroyed);
+    }
+
+private:
+    std::ptrdiff_t count(lattix::test::Kind kind) const {
+        std::ptrdiff_t n = 0;
+        for (auto const& event : lattix::test::Journal::events(kind))
+            n += event.model == model_ ? 1 : 0;
+        return n;
+    }
+
+    lattix::Model::Impl const* model_;
 };
 
 /// The three value classes.

@@ -6,6 +6,8 @@
 #include "tests/hostbind/PackageNames.hpp"
 
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
+#include "tavro/internal/clang/values/PrimitiveSet.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/hostif/TypeMarshalerRegistrar.hpp>
@@ -179,6 +181,24 @@ TEST_F(MarshalerTest, EnumerationSequencesAndSets) {
     for (lattix::Value const& v : read)
         got.push_back(static_cast<std::int32_t>(values::readEnumCell<LanguageStandard>(v)));
     EXPECT_EQ(got, (std::vector<std::int32_t>{23, 0, 23}));
+}
+
+TEST_F(MarshalerTest, EnumerationCollectionsBecomeOneArray) {
+    lattix::ModelElement::CollectionPrivateTag tag;
+    lattix::PrimitiveSet<LanguageStandard> set{tag, nullptr, nullptr};
+    lattix::PrimitiveSequence<LanguageStandard> sequence{tag, nullptr, nullptr};
+    Arr none(language().fromCollection(set));
+    EXPECT_EQ(api::hxGetClassName(none.get()), LanguageClass);
+    EXPECT_TRUE(api::hxIsEmpty(none.get()));
+    for (std::int32_t v : {3, 1, 3}) {
+        set.genericAdd(languageValue(v));
+        sequence.genericAdd(languageValue(v));
+    }
+    Arr fromSet(language().fromCollection(set));
+    EXPECT_EQ(valuesOf(fromSet.get()), (std::vector<std::int32_t>{1, 3})) << "a set by value";
+    Arr fromSequence(language().fromCollection(sequence));
+    EXPECT_EQ(valuesOf(fromSequence.get()), (std::vector<std::int32_t>{3, 1, 3})) << "a sequence in order";
+    EXPECT_EQ(api::hxGetClassName(fromSequence.get()), LanguageClass);
 }
 
 TEST_F(MarshalerTest, EnumerationVectorsRefuseWhatIsNoEnumeration) {

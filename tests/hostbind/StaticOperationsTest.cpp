@@ -3,25 +3,41 @@
 
 #include "tests/hostbind/Fixture.hpp"
 
+#include "tavro/internal/clang/Analysis.hpp"
+#include "tavro/internal/clang/LinksAnalysis.hpp"
+#include "tavro/internal/clang/TraceAnalysis.hpp"
 #include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 
 #include <gtest/gtest.h>
+#include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
 #include <hx/test/Arrays.hpp>
 #include <lattix/Model.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <objsys/ClassInfo.hpp>
 #include <objsys/MethodInfo.hpp>
 #include <objsys/factory/test/Hooks.hpp>
+#include <tavro/tooling/LLVMException.hpp>
+#include <tavro/tooling/test/ScriptedService.hpp>
 #include <tavro/tooling/test/ServiceHooks.hpp>
+
+#include <functional>
+#include <utility>
 
 namespace tavro::hosttest {
 namespace {
 
 namespace h = tavro::internal::clang::hostif;
 namespace tooling = tavro::tooling::test;
+namespace tic = tavro::internal::clang;
+namespace api = matrix::detail::noninlined::hx_array_api;
 
 std::string const AnalysisClass = "tavro.internal.clang.Analysis";
 std::string const CodeFormatClass = "tavro.internal.clang.CodeFormat";
+std::string const CompileCommandClass = "tavro.internal.clang.CompileCommand";
+std::string const LinksAnalysisClass = "tavro.internal.clang.LinksAnalysis";
+std::string const LinksOutputClass = "tavro.internal.clang.LinksOutput";
+std::string const TraceAnalysisClass = "tavro.internal.clang.TraceAnalysis";
+std::string const TraceOutputClass = "tavro.internal.clang.TraceOutput";
 
 class StaticHostTest : public HostFixture {
 protected:
@@ -69,35 +85,109 @@ TEST_F(StaticHostTest, RunAnalysesPassesBothListsInLinearOrder) {
         files.push_back(command.getSrcFile());
     EXPECT_EQ(files, (std::vector<std::u16string>{u"a.c", u"b.c", u"c.c", u"d.c"}))
         << "linear order";
-    EXPECT_EQ(calls[0].inputs.size(), 2u);
+    ASSERT_EQ(calls[0].inputs.size(), 2u);
+    EXPECT_EQ(calls[0].inputs[0].index(), 0u) << "the links analysis first";
+    EXPECT_EQ(calls[0].inputs[1].index(), 1u);
 }
 
-TEST_F(StaticHostTest, ServiceErrorsPassWithEveryReferenceBack) {
+TEST_F(StaticHostTest, RunAnalysesErrorsLeaveEveryReferenceBack) {
     Arr m = host.model(model);
-    Arr command = host.construct("tavro.internal.clang.CompileCommand", {&m});
-    Arr trace = host.construct("tavro.internal.clang.TraceAnalysis", {&m});
+    Arr command = host.construct(CompileCommandClass, {&m});
+    Arr deadCommand = host.construct(CompileCommandClass, {&m});
+    lattix::test::kill(host.element(deadCommand));
+    Arr trace = host.construct(TraceAnalysisClass, {&m});
+    Arr deadTrace = host.construct(TraceAnalysisClass, {&m});
+    lattix::test::kill(host.element(deadTrace));
+    Arr define = host.construct("tavro.internal.clang.Define", {&m});
+    Arr number = host.number(1);
+    Arr commandThenDefine = host.objects({&command, &define});
+    Arr traceThenCommand = host.objects({&trace, &command});
     lattix::ModelElement const commandElement = host.element(command);
     lattix::ModelElement const traceElement = host.element(trace);
     std::int32_t const commandRefs = lattix::test::refCount(commandElement);
     std::int32_t const traceRefs = lattix::test::refCount(traceElement);
-    tooling::useNoService();
-    Caught c = caught([&] { host.call(AnalysisClass, "runAnalyses", {&command, &trace}); });
-    EXPECT_EQ(c.id, "Tavro:FE:ClangUnavailable");
-    EXPECT_EQ(lattix::test::refCount(commandElement), commandRefs);
-    EXPECT_EQ(lattix::test::refCount(traceElement), traceRefs);
+
+    auto builtIn = [] { tooling::resetService(); };
+    struct Case {
+        char const* what;
+        Arr const* commands;
+        Arr const* analyses;
+        std::function<void()> service;
+        char const* id;
+        std::vector<std::string> args;
+    };
+    // Entries without a live element are refused before the service is asked.
+    char const* const handle = "Hostlang:class:InvalidHandle";
+    Case const cases[] = {
+        {"another class's object among the commands", &commandThenDefine, &trace, builtIn, handle, {}},
+        {"a compile command among the analyses", &command, &traceThenCommand, builtIn, handle, {}},
+        {"a number for the commands", &number, &trace, builtIn, handle, {}},
+        {"a number for the analyses", &command, &number, builtIn, handle, {}},
+        {"a dead command", &deadCommand, &trace, builtIn, handle, {}},
+        {"a dead analysis", &command, &deadTrace, builtIn, handle, {}},
+        {"no service", &command, &trace, [] { tooling::useNoService(); },
+         "Tavro:FE:ClangUnavailable", {}},
+        {"the tooling fails", &command, &trace,
+         [] {
+             tooling::useScriptedService()->failAnalyze(
+                 std::make_exception_ptr(tavro::tooling::LLVMException("bad \xc3\xa9 input")));
+         },
+         "Tavro:FE:LLVMException", {"bad \xc3\xa9 input"}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.service();
+        Caught const got =
+            caught([&] { host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses}); });
+        EXPECT_EQ(got.id, c.id);
+        EXPECT_EQ(got.args, c.args);
+        if (got.id == handle) {
+            EXPECT_EQ(got.hxCalls, 1u) << "through the host's error path";
+            EXPECT_EQ(tooling::recordedCalls().getServiceCalls, 0u);
+        }
+        EXPECT_EQ(lattix::test::refCount(commandElement), commandRefs);
+        EXPECT_EQ(lattix::test::refCount(traceElement), traceRefs);
+        EXPECT_FALSE(tic::TraceAnalysis(traceElement)->getOutput()) << "no output stored";
+    }
 }
 
-TEST_F(StaticHostTest, RunAnalysesRefusesAForeignEntryBeforeTheServiceIsAsked) {
+TEST_F(StaticHostTest, OutputsStoredByRunAnalysesAreNewHostObjects) {
     Arr m = host.model(model);
-    Arr command = host.construct("tavro.internal.clang.CompileCommand", {&m});
-    Arr define = host.construct("tavro.internal.clang.Define", {&m});
-    Arr mixed = host.objects({&command, &define});
-    Arr none = host.empty();
-    tooling::resetService();
-    Caught c = caught([&] { host.call(AnalysisClass, "runAnalyses", {&mixed, &none}); });
-    EXPECT_EQ(c.id, "Hostlang:class:InvalidHandle");
-    EXPECT_EQ(c.hxCalls, 1u);
-    EXPECT_EQ(tooling::recordedCalls().getServiceCalls, 0u);
+    Arr init = host.structure({{"SrcFile", host.text(u"a.c")}});
+    Arr command = host.construct(CompileCommandClass, {&m, &init});
+    Arr links = host.construct(LinksAnalysisClass, {&m});
+    host.call(LinksAnalysisClass, "createIntoInput", {&links});
+    Arr trace = host.construct(TraceAnalysisClass, {&m});
+    Arr analyses = host.objects({&links, &trace});
+    for (auto const& [object, child] :
+         {std::pair{&links, LinksOutputClass}, std::pair{&trace, TraceOutputClass}}) {
+        SCOPED_TRACE(child);
+        Arr unset = host.get(*object, "Output").array(0).copy();
+        EXPECT_EQ(host.classOf(unset), child);
+        EXPECT_TRUE(api::hxIsEmpty(unset.get()));
+    }
+
+    host.call(AnalysisClass, "runAnalyses", {&command, &analyses}, 0);
+    Arr firstLinks = host.get(links, "Output").array(0).copy();
+    Arr firstTrace = host.get(trace, "Output").array(0).copy();
+    EXPECT_EQ(host.classOf(firstLinks), LinksOutputClass);
+    EXPECT_EQ(host.classOf(firstTrace), TraceOutputClass);
+    EXPECT_TRUE(host.same(host.get(links, "Output").array(0), firstLinks)) << "read twice";
+    lattix::ModelElement const firstOutput = host.element(firstLinks);
+
+    host.call(AnalysisClass, "runAnalyses", {&command, &analyses}, 0);
+    Arr secondLinks = host.get(links, "Output").array(0).copy();
+    Arr secondTrace = host.get(trace, "Output").array(0).copy();
+    EXPECT_FALSE(host.same(secondLinks, firstLinks)) << "a new output, a new host object";
+    EXPECT_FALSE(host.same(secondTrace, firstTrace));
+    EXPECT_EQ(host.element(secondLinks),
+              lattix::ModelElement(tic::LinksAnalysis(host.element(links))->getOutput()));
+    EXPECT_FALSE(lattix::test::containerOf(firstOutput)) << "the old output is uncontained";
+
+    std::int32_t const held = lattix::test::refCount(firstOutput);
+    firstLinks = Arr();
+    EXPECT_EQ(lattix::test::refCount(firstOutput), held - 1)
+        << "the binding's reference goes with the host object";
 }
 
 TEST_F(StaticHostTest, RunFormatCollectsTheFileSet) {
@@ -133,23 +223,34 @@ TEST_F(StaticHostTest, RunFormatCollectsTheFileSet) {
 TEST_F(StaticHostTest, RunFormatRefusesWhatIsNoFileSet) {
     Arr name = host.text(u"a.c");
     Arr number = host.number(2);
-    Arr nameThenNumber = host.cell({&name, &number});
-    Arr matrix = host.number(1);
-    tooling::resetService();
-    EXPECT_EQ(caught([&] { host.call(CodeFormatClass, "runFormat", {&nameThenNumber}); }).id,
-              "objsys:factory:MustBeString");
-    EXPECT_EQ(caught([&] { host.call(CodeFormatClass, "runFormat", {&matrix}); }).id,
-              "objsys:factory:MustBeCellArray");
+    struct Case {
+        char const* what;
+        Arr input;
+        char const* id;
+        int index;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a name, then a number", host.cell({&name, &number}),
+                     "objsys:factory:MustBeString", 1});
+    cases.push_back({"an unset cell", host.cell({&name, nullptr}), "objsys:factory:MustBeString", 1});
+    cases.push_back({"a numeric matrix", host.number(1), "objsys:factory:MustBeCellArray", -1});
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        tooling::resetService();
+        EXPECT_EQ(caught([&] { host.call(CodeFormatClass, "runFormat", {&c.input}); }).id, c.id);
 
-    // Should the host's error functions return, nothing partial is formatted.
-    objsys::factory::test::errorsReturn(true);
-    EXPECT_EQ(caught([&] { host.call(CodeFormatClass, "runFormat", {&nameThenNumber}); }).id,
-              "lattix:messages:InvalidValue");
-    ASSERT_FALSE(objsys::factory::test::errorCalls().empty());
-    EXPECT_EQ(objsys::factory::test::errorCalls().back().id, "objsys:factory:MustBeString");
-    EXPECT_EQ(objsys::factory::test::errorCalls().back().index, 1);
-    objsys::factory::test::errorsReturn(false);
-    EXPECT_TRUE(tooling::recordedCalls().formatCalls.empty());
+        // Should the host's error functions return, nothing partial is formatted.
+        objsys::factory::test::errorsReturn(true);
+        EXPECT_EQ(caught([&] { host.call(CodeFormatClass, "runFormat", {&c.input}); }).id,
+                  "lattix:messages:InvalidValue");
+        objsys::factory::test::errorsReturn(false);
+        ASSERT_FALSE(objsys::factory::test::errorCalls().empty());
+        EXPECT_EQ(objsys::factory::test::errorCalls().back().id, c.id);
+        if (c.index >= 0) {
+            EXPECT_EQ(objsys::factory::test::errorCalls().back().index, c.index);
+        }
+        EXPECT_TRUE(tooling::recordedCalls().formatCalls.empty());
+    }
 }
 
 TEST_F(StaticHostTest, IsClangToolingAvailableIsOneLogicalOutput) {
@@ -174,7 +275,11 @@ TEST_F(StaticHostTest, AnalysisIsAbstractWithoutConstructor) {
     EXPECT_TRUE(view.methods[1].info->isStatic());
     EXPECT_EQ(view.methods[1].inputs,
               (std::vector<std::string>{"tavro.internal.clang.CompileCommand", AnalysisClass}));
-    EXPECT_EQ(host.call(AnalysisClass, "StaticMetaClass", {}).nOut, 1);
+    Result meta = host.call(AnalysisClass, "StaticMetaClass", {});
+    EXPECT_EQ(meta.nOut, 1);
+    EXPECT_EQ(host.element(meta.array(0)).getImpl(),
+              static_cast<lattix::ModelElement::Impl*>(tic::Analysis::metaClass().getImpl()))
+        << "Analysis's own meta class";
 }
 
 } // namespace
