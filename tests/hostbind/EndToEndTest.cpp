@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,23 @@ TEST(EndToEnd, ScriptRunsAnalysesThroughTheLoadedPackage) {
     EXPECT_EQ(read.linksOutputClass, "tavro.internal.clang.LinksOutput");
     nlohmann::json const links = nlohmann::json::parse(br::i18n::ustring_to_utf8(read.links));
     ASSERT_TRUE(links.is_object());
+#ifdef TAVRO_REAL_CLANG
+    // a.c: `answer` defined at offset 4 and called at offset 56; `main` an anchor alone.
+    std::string const a = folder.path + "/a.c";
+    auto starts = [&](char const* kind) {
+        std::set<std::string> r;
+        for (auto const& e : links.at(kind).at(a))
+            r.insert(std::to_string(e.at("Interval").at("TextStart").get<std::uint64_t>()) + " " +
+                     e.at("Text").get<std::string>());
+        return r;
+    };
+    EXPECT_EQ(starts("Anchors"), (std::set<std::string>{"4 answer", "36 main"})) << links.dump();
+    EXPECT_EQ(starts("References"), (std::set<std::string>{"56 answer"})) << links.dump();
+    EXPECT_EQ(read.numLinks, 1u);
+#else
     EXPECT_TRUE(links.value("References", nlohmann::json()).empty()) << links.dump();
     EXPECT_EQ(read.numLinks, 0u);
+#endif
     EXPECT_EQ(read.numDiags, 1u);
     EXPECT_NE(read.linksDiags.find(u"b.c"), std::u16string::npos);
     EXPECT_EQ(read.traceOutputClass, "tavro.internal.clang.TraceOutput");

@@ -57,7 +57,8 @@ ScriptReading runScript(Host& host, std::string const& folder) {
         host.set(define.array(0), "Value", host.text(u"1"));
 
         Arr la = host.construct(Package + "LinksAnalysis", {&m});
-        Result input = host.call(Package + "LinksAnalysis", "createIntoInput", {&la});
+        Arr allowed = host.structure({{"AllowedFiles", host.strings({wide(source)})}});
+        Result input = host.call(Package + "LinksAnalysis", "createIntoInput", {&la, &allowed});
         host.set(input.array(0), "TraceLinkSupport", host.text(u"EXCLUDE_TRACE_LINKS"));
         Arr ta = host.construct(Package + "TraceAnalysis", {&m});
 
