@@ -9,6 +9,10 @@
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/Utils.hpp"
 
+#include <lattix/Model.hpp>
+
+#include <boost/optional.hpp>
+
 #include <tavro/tooling/ClangBridgeProvider.hpp>
 #include <tavro/tooling/LLVMException.hpp>
 
@@ -55,10 +59,18 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
         lattix::reportException(Tavro::FE::LLVMException(e.getMessage()));
     }
 
-    // A surplus output belongs to no analysis of the list and is dropped.
+    // A surplus output belongs to no analysis of the list and is dropped. Each analysis
+    // stores its output in one scope of its own, so a failing one keeps what it had.
     std::size_t const count = std::min(outputs.size(), aAnalyses.size());
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        lattix::Model const model = aAnalyses[i]->getModel();
+        boost::optional<lattix::Transaction> scope;
+        if (model)
+            scope.emplace(model->beginTransaction(false));
         aAnalyses[i]->fromVariantOutput(outputs[i]);
+        if (scope)
+            scope->commit();
+    }
 }
 
 void CodeFormat::runFormat(std::vector<std::u16string> const& aFileSet) {

@@ -587,8 +587,9 @@ TEST_F(SequenceTest, AFailureInsideTheScopeLeavesItUncommitted) {
     lattix::test::failAt(lattix::test::Kind::Resolve);
     lattix::test::Journal::clear();
     EXPECT_THROW(viewOf(children()).genericClear(), lattix::test::InjectedFailure);
-    // Nothing is undone: a has already lost its container, both are still stored.
-    EXPECT_EQ(containers({"a"}), Lines({"a:-"}));
+    // The sequence undoes nothing of its own; the framework gives a its container back
+    // (the fixture saves no old contents, so both stay stored).
+    EXPECT_EQ(containers({"a"}), Lines({"a:o"}));
     EXPECT_EQ(names(children().getValues()), Lines({"a", "p"}));
     Lines const j = journal();
     EXPECT_EQ(std::count(j.begin(), j.end(), "OpCommit"), 0);
@@ -633,13 +634,13 @@ TEST_F(SequenceTest, AFailingUpkeepUndoesNothingOfTheChange) {
          {"OpOpen", "Modifying", "OpEnd"},
          {"a:o", "b:-"},
          {"a"}},
-        {"assignment whose detach fails has attached the new element, stores the old",
+        {"assignment whose detach fails had attached the new element, stores the old",
          [](SequenceTest& t) { t.children().push_back(t.a); },
          Kind::BasicSetContainer,
          1,
          [](SequenceTest& t) { t.children()[0] = t.b; },
          {"OpOpen", "Modifying", "SetContainedByThis o,b", "OpEnd"},
-         {"a:o", "b:o"},
+         {"a:o", "b:-"},
          {"a"}},
         {"erase keeps the element whose detach fails",
          [](SequenceTest& t) { t.children().push_back(t.a); },

@@ -794,7 +794,7 @@ TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndUndoesNothing) {
          0,
          [](SetTest& t) { t.members().erase(t.members().begin()); },
          "M{a} L{} X{} a:o b:- c:-"},
-        {"erase of a range: the first member is detached, none is unlinked",
+        {"erase of a range: the first member was detached, none is unlinked",
          holdAB,
          Kind::BasicSetContainer,
          1,
@@ -812,11 +812,10 @@ TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndUndoesNothing) {
         if (!tc.state.empty()) {
             EXPECT_EQ(state(), tc.state);
         } else {
+            // The set undoes nothing of its own; the framework gives back the container of
+            // the member detached first, whichever it was.
             EXPECT_EQ(entries(members()), "a b");
-            Lines const held = containers({"a", "b"});
-            EXPECT_EQ(std::count(held.begin(), held.end(), "a:-") +
-                          std::count(held.begin(), held.end(), "b:-"),
-                      1);
+            EXPECT_EQ(containers({"a", "b"}), Lines({"a:o", "b:o"}));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/Messages.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/CodeLocationPair.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
@@ -187,6 +188,16 @@ inline void expectMessage(std::function<void()> const& action, std::string const
         return;
     }
     ADD_FAILURE() << "no message raised, expected " << key;
+}
+
+/// A pair at the unaligned position line:column whose aligned location starts at offset.
+inline CodeLocationPair pairAt(std::uint64_t line, std::uint64_t column, std::uint64_t offset) {
+    CodeLocationPair p;
+    p.setUnalignedLocation(UnalignedCodeLocation().setLine(line).setColumn(column));
+    CodeLocation aligned;
+    aligned.setStartOffset(offset);
+    p.setAlignedLocation(aligned);
+    return p;
 }
 
 /// A string Value of the framework's String type.

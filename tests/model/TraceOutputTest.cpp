@@ -16,15 +16,6 @@ namespace {
 
 using Storage = lattix::ModelElement::Impl::Storage;
 
-CodeLocationPair pairAt(std::uint64_t line, std::uint64_t column, std::uint64_t offset) {
-    CodeLocationPair p;
-    p.setUnalignedLocation(UnalignedCodeLocation().setLine(line).setColumn(column));
-    CodeLocation aligned;
-    aligned.setStartOffset(offset);
-    p.setAlignedLocation(aligned);
-    return p;
-}
-
 lattix::meta::Property const& fileProperty() { return mp().tavro_internal_clang_LocationMap_File; }
 lattix::meta::Property const& pairsProperty() {
     return mp().tavro_internal_clang_LocationMap_LocationMap;

@@ -1,4 +1,4 @@
-#include "Detail.hpp"
+#include "ChangeLog.hpp"
 
 #include <boost/uuid/uuid_hash.hpp>
 
@@ -14,13 +14,25 @@ AbstractOwnedCollection::AbstractOwnedCollection(ModelElement::Impl* owner, meta
 
 AbstractOwnedCollection::~AbstractOwnedCollection() = default;
 
+namespace {
+detail::ChangeLog* ownerLog(ModelElement::Impl* owner) {
+  return owner ? detail::logOf(ModelElement::Impl::Hooks::model(owner)) : nullptr;
+}
+} // namespace
+
 void AbstractOwnedCollection::modifying() {
   test::checkFailure(Kind::Modifying);
+  if (detail::ChangeLog* log = ownerLog(m_owner))
+    log->noteCollection(m_owner, m_property);
   detail::Note(Kind::Modifying).element(m_owner).collection(this).property(m_property).depth(m_operationDepth);
 }
 
 AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(&collection) {
   test::checkFailure(Kind::OpOpen);
+  // Outside any other scope the operation is the outermost one and owns the undoing.
+  if (detail::ChangeLog* log = ownerLog(collection.m_owner))
+    if (!log->busy())
+      log->open(this);
   ++collection.m_operationDepth;
   detail::Note(Kind::OpOpen).element(collection.m_owner).collection(&collection).depth(collection.m_operationDepth);
 }
@@ -31,6 +43,9 @@ AbstractOwnedCollection::Operation::~Operation() {
       .collection(m_collection)
       .depth(m_collection->m_operationDepth)
       .flag(m_committed);
+  if (detail::ChangeLog* log = ownerLog(m_collection->m_owner))
+    if (log->isInnermost(this))
+      log->close(m_committed);
   --m_collection->m_operationDepth;
 }
 

@@ -105,6 +105,34 @@ struct ModelElement::Impl::Hooks {
     e->m_proxyId = id ? std::make_unique<ProxyId>(*id) : nullptr;
   }
   static void kill(ModelElement::Impl* e) { e->setAlive(false); }
+  static ModelElement::Impl* container(ModelElement::Impl const* e) { return e->m_container; }
+  static std::size_t& logSaved(ModelElement::Impl* e) { return e->m_logSaved; }
+  static std::size_t& logRegistered(ModelElement::Impl* e) { return e->m_logRegistered; }
+  static unsigned long containerIndex(ModelElement::Impl const* e) { return e->m_containerIndex; }
+  static void setLink(ModelElement::Impl* e, ModelElement::Impl* container, meta::Property const& feature,
+                      unsigned long index) {
+    e->setContainerLink(container, feature, index);
+  }
+  /// Undoes a destruction: alive again and held by its model.
+  static void revive(ModelElement::Impl* e) {
+    e->setAlive(true);
+    if (e->m_model && !e->m_registered) {
+      e->m_registered = true;
+      e->addRef();
+    }
+  }
+  /// Undoes a creation: dead, uncontained, out of its model's index and released by
+  /// it, and no longer naming the model (like the elements of a dead model).
+  static void remove(ModelElement::Impl* e) {
+    ModelElement keep(e);
+    e->setAlive(false);
+    e->setContainerLink(nullptr, meta::Property(), ModelElement::Impl::NO_INDEX);
+    if (Model::Impl* model = e->m_model) {
+      model->unregisterElement(e);
+      model->releaseElement(e);
+      e->m_model = nullptr;
+    }
+  }
   static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) {
     e->m_keepDropWord = w;
     e->m_hasKeepDropWord = true;

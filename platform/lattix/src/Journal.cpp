@@ -32,6 +32,10 @@ struct Failure {
   unsigned skip;
   std::function<void()> thrower;
   bool sticky;
+  /// Fires on a call of any kind.
+  bool anyKind = false;
+  /// Never fires; skip counts the calls passed.
+  bool counting = false;
 };
 
 struct FailureState {
@@ -194,11 +198,54 @@ void Journal::record(Event event) {
 InjectedFailure::InjectedFailure(std::string const& what) : std::runtime_error(what) {}
 InjectedFailure::~InjectedFailure() = default;
 
-void failAt(Kind kind, unsigned skip, std::function<void()> thrower, bool sticky) {
+namespace {
+
+/// Every armed entry, a counting one included, keeps its share of hookState.
+void arm(Failure failure) {
   auto& f = failures();
   std::lock_guard<std::mutex> lock(f.mutex);
-  f.failures.push_back(Failure{kind, skip, std::move(thrower), sticky});
+  f.failures.push_back(std::move(failure));
   hookState.fetch_add(2u, std::memory_order_relaxed);
+}
+
+/// The count of the counting entry, which is removed; the caller holds the lock.
+unsigned dropCounting(FailureState& f) {
+  unsigned counted = 0;
+  for (auto it = f.failures.begin(); it != f.failures.end();) {
+    if (!it->counting) {
+      ++it;
+      continue;
+    }
+    counted = it->skip;
+    it = f.failures.erase(it);
+    hookState.fetch_sub(2u, std::memory_order_relaxed);
+  }
+  return counted;
+}
+
+} // namespace
+
+void failAt(Kind kind, unsigned skip, std::function<void()> thrower, bool sticky) {
+  arm(Failure{kind, skip, std::move(thrower), sticky});
+}
+
+void failAtPoint(unsigned skip, std::function<void()> thrower) {
+  arm(Failure{Kind::BaseCall, skip, std::move(thrower), false, true, false});
+}
+
+void countPoints() {
+  {
+    auto& f = failures();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    dropCounting(f);
+  }
+  arm(Failure{Kind::BaseCall, 0, {}, false, true, true});
+}
+
+unsigned pointsCounted() {
+  auto& f = failures();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  return dropCounting(f);
 }
 
 void clearFailures() {
@@ -215,7 +262,11 @@ void fireFailure(Kind kind) {
   {
     auto& f = failures();
     std::lock_guard<std::mutex> lock(f.mutex);
-    auto it = std::find_if(f.failures.begin(), f.failures.end(), [kind](Failure const& x) { return x.kind == kind; });
+    for (Failure& x : f.failures)
+      if (x.counting)
+        ++x.skip;
+    auto it = std::find_if(f.failures.begin(), f.failures.end(),
+                           [kind](Failure const& x) { return !x.counting && (x.anyKind || x.kind == kind); });
     if (it == f.failures.end())
       return;
     if (it->skip > 0) {

@@ -1,3 +1,4 @@
+#include "ChangeLog.hpp"
 #include "Detail.hpp"
 
 #include <boost/functional/hash.hpp>
@@ -128,10 +129,12 @@ Model Model::create(std::u16string const& name) { return Model(new Impl(name, fa
 // Model::Impl
 
 Model::Impl::Impl(std::u16string name, bool frozen)
-    : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index) {}
+    : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index),
+      m_log(new detail::ChangeLog(this)) {}
 
 Model::Impl::~Impl() {
   kill();
+  delete m_log;
   detail::forgetModel(this);
 }
 
@@ -145,6 +148,8 @@ void Model::Impl::removeRef() {
 void Model::Impl::kill() {
   if (!m_index)
     return;
+  // A dying model undoes nothing.
+  m_log->discard();
   m_alive = false;
   std::vector<ModelElement::Impl*> all = m_index->all();
   delete m_index;
@@ -164,9 +169,20 @@ void Model::Impl::kill() {
 
 Transaction Model::Impl::beginTransaction(bool flag) {
   test::checkFailure(Kind::TxBegin);
+  if (this != detail::registryModel())
+    m_log->open(nullptr);
   ++m_txDepth;
   detail::Note(Kind::TxBegin).model(this).depth(m_txDepth).flag(flag);
   return Transaction(Model(this));
+}
+
+std::vector<ModelElement> Model::Impl::elements() const {
+  std::vector<ModelElement> all;
+  if (m_index)
+    for (ModelElement::Impl* head : m_index->buckets)
+      for (ModelElement::Impl* e = head; e; e = e->m_nextInIndex)
+        all.emplace_back(e);
+  return all;
 }
 
 ModelElement Model::Impl::findElement(boost::uuids::uuid const& id, int behaviour) const {
@@ -196,6 +212,8 @@ void Model::Impl::registerElement(ModelElement::Impl* element) {
   m_index->insert(element);
   element->m_registered = true;
   element->addRef();
+  if (this != detail::registryModel())
+    m_log->noteRegistered(element);
 }
 
 void Model::Impl::unregisterElement(ModelElement::Impl* element) {
@@ -231,6 +249,8 @@ Transaction::~Transaction() {
   Model::Impl* model = m_model.getImpl();
   if (!m_committed)
     detail::Note(Kind::TxAbort).model(model).depth(model->m_txDepth);
+  if (model != detail::registryModel())
+    model->m_log->close(m_committed);
   --model->m_txDepth;
 }
 

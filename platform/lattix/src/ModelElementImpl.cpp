@@ -1,4 +1,4 @@
-#include "Detail.hpp"
+#include "ChangeLog.hpp"
 
 #include <algorithm>
 
@@ -100,6 +100,8 @@ ModelElement::Impl::~Impl() {
     m_firstContained->setContainerLink(nullptr, meta::Property(), NO_INDEX);
   if (m_container)
     unlinkFromContainer();
+  if (detail::ChangeLog* log = detail::logOf(m_model))
+    log->forget(this);
   if (m_model)
     m_model->unregisterElement(this);
 }
@@ -140,6 +142,8 @@ std::u16string ModelElement::Impl::identifier() const { return detail::utf16(det
 void ModelElement::Impl::doDestroy(bool, bool) {
   test::checkFailure(Kind::Destroyed);
   notifyDestroying();
+  if (detail::ChangeLog* log = detail::logOf(m_model))
+    log->noteDestroyed(this);
   setAlive(false);
   detail::Note(Kind::Destroyed).model(m_model).element(this);
   if (m_model)
@@ -197,6 +201,8 @@ void ModelElement::Impl::notifyModifying(unsigned long index) {
     m_model->checkWritable("notifyModifying");
     if (detail::strict() && m_model->transactionDepth() == 0)
       detail::fail(Code::NotSupported, "notifyModifying outside a transaction");
+    if (detail::ChangeLog* log = detail::logOf(m_model))
+      log->noteModifying(this, index);
   }
   detail::Note(Kind::NotifyModifying).model(m_model).element(this).index(index).depth(m_model ? m_model->transactionDepth() : 0);
 }
@@ -249,6 +255,10 @@ void ModelElement::Impl::basicSetContainer(ModelElement::Impl* container, P prop
 }
 
 void ModelElement::Impl::setContainerLink(ModelElement::Impl* container, P property, unsigned long index) {
+  if (m_container == container && m_feature == property && m_containerIndex == index)
+    return;
+  if (detail::ChangeLog* log = detail::logOf(m_model))
+    log->noteLink(this);
   if (m_container != container) {
     if (m_container)
       unlinkFromContainer();
@@ -358,10 +368,12 @@ void ModelElement::Impl::destroyRecursively(bool a, bool detach, bool b) {
   detail::Note(Kind::DestroyRecursively).model(m_model).element(this).flag(detach);
   if (!isAlive())
     return;
+  detail::OuterScope scope(m_model);
   ModelElement keep(this);
   if (detach && m_container)
     ModelElement(m_container)->inverseRemove(keep, m_feature);
   doDestroy(a, b);
+  scope.commit();
 }
 
 void ModelElement::Impl::destroy() {
@@ -369,6 +381,7 @@ void ModelElement::Impl::destroy() {
     return;
   if (m_model)
     m_model->checkWritable("destroy");
+  detail::OuterScope scope(m_model);
   ModelElement keep(this);
   if (m_container) {
     ModelElement container(m_container);
@@ -376,6 +389,7 @@ void ModelElement::Impl::destroy() {
     container->inverseRemove(keep, feature);
   }
   doDestroy(true, false);
+  scope.commit();
 }
 
 std::uint64_t ModelElement::Impl::getKeepDropWord() const {

@@ -212,6 +212,37 @@ TEST_F(CoreTest, LastModelReleaseKillsItsElements) {
   EXPECT_FALSE(survivor->getModel().getImpl());
 }
 
+TEST_F(CoreTest, AnUncommittedTransactionUndoesCreationsDestructionsAndContainerLinks) {
+  Model model = Model::create();
+  test::PropertyOptions contained;
+  contained.composite = true;
+  meta::Property const kids = test::makeProperty(cls, u"Kids", cls, contained);
+  ModelElement holder = test::makeElement(model, cls);
+  ModelElement child = test::makeElement(model, cls);
+  ModelElement doomed = test::makeElement(model, cls);
+  std::int32_t const childRefs = test::refCount(child);
+  std::int32_t const doomedRefs = test::refCount(doomed);
+  ModelElement made;
+  {
+    Transaction tx = model->beginTransaction(false);
+    made = test::makeElement(model, cls);
+    holder->_setContainedByThis(child, kids);
+    doomed->destroy();
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(test::containerOf(child), holder);
+  }
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(model->findElement(made->getUuid()).getImpl());
+  EXPECT_TRUE(doomed);
+  EXPECT_EQ(model->findElement(doomed->getUuid()), doomed);
+  EXPECT_FALSE(test::containerOf(child).getImpl());
+  EXPECT_EQ(test::refCount(child), childRefs);
+  EXPECT_EQ(test::refCount(doomed), doomedRefs);
+  EXPECT_EQ(model->elements().size(), 3u);
+  model = Model(); // the undone element outlives its model
+  EXPECT_FALSE(made->getModel().getImpl());
+}
+
 TEST_F(CoreTest, ValueCopiesThroughClonerAndMoveSteals) {
   auto cloner = [](void const* p) -> void* { return new int(*static_cast<int const*>(p)); };
   auto deleter = [](void* p) { delete static_cast<int*>(p); };
@@ -308,7 +339,8 @@ TEST(OrchestratorTest, RecordsElementsGivesChildrenTheModelAndRestoresOnExit) {
   EXPECT_EQ(root.activeOrchestrator(), nullptr);
   EXPECT_EQ(child.activeOrchestrator(), nullptr);
   EXPECT_EQ(model->transactionDepth(), 0);
-  EXPECT_TRUE(made); // nothing is rolled back
+  EXPECT_FALSE(made); // the uncommitted creation is undone
+  EXPECT_FALSE(model->findElement(made->getUuid()).getImpl());
   EXPECT_EQ(Journal::count(Kind::OrchAbort), 1u);
   EXPECT_EQ(Journal::count(Kind::TxAbort), 1u);
 

@@ -11,11 +11,16 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lattix {
 
-/// A scope of changes on a model; nests. The destructor ends it, committed or
-/// not (nothing is rolled back).
+namespace detail {
+class ChangeLog;
+}
+
+/// A scope of changes on a model; nests. The destructor ends it; one that was
+/// not committed is undone (see the README).
 class LATTIX_API Transaction {
 public:
   Transaction(Transaction&& other) noexcept;
@@ -84,6 +89,9 @@ public:
   /// Depth of open transactions.
   int transactionDepth() const { return m_txDepth; }
 
+  /// Every element in the index, alive or dead, in no particular order.
+  std::vector<ModelElement> elements() const;
+
   /// The latest element with that identity, alive or dead; empty if none.
   ModelElement findElement(boost::uuids::uuid const& id, int behaviour = 1) const;
 
@@ -112,6 +120,9 @@ public:
   /// index; the model is then dead. Runs at the last release.
   void kill();
 
+  /// The framework's record of the open change scopes.
+  detail::ChangeLog& changeLog() { return *m_log; }
+
   struct Index;
 
 private:
@@ -130,6 +141,7 @@ private:
   std::int32_t m_deferral = 0;
   Model::Freezer m_freezer;
   Index* m_index;
+  detail::ChangeLog* m_log;
 };
 
 /// Defers proxy resolution on a model for its lifetime.

@@ -155,6 +155,10 @@ private:
   ModelElement::Impl* m_nextSibling = nullptr;
   /// The next element of the model's index bucket.
   ModelElement::Impl* m_nextInIndex = nullptr;
+  /// Where the model's change log holds this element's old-value store and its
+  /// registration; checked against the entry, so a stale position is harmless.
+  std::size_t m_logSaved = NO_INDEX;
+  std::size_t m_logRegistered = NO_INDEX;
 };
 
 /// A change record of one element.

@@ -32,6 +32,12 @@ public:
 /// Sticky failures throw on every later call too.
 LATTIX_API void failAt(Kind kind, unsigned skip = 0, std::function<void()> thrower = {}, bool sticky = false);
 LATTIX_API void clearFailures();
+/// Makes the call point at position `skip` (from 0, every kind counted) throw, as failAt.
+LATTIX_API void failAtPoint(unsigned skip, std::function<void()> thrower = {});
+/// Counts the call points passed from now on, of every kind, until pointsCounted.
+LATTIX_API void countPoints();
+/// The call points passed since countPoints; counting stops.
+LATTIX_API unsigned pointsCounted();
 /// The armed failure of kind, if any: skips, or throws (called through checkFailure).
 LATTIX_API void fireFailure(Kind kind);
 /// Throws when a failure is armed for kind (called by the framework); one relaxed

@@ -1,0 +1,339 @@
+// A failed change leaves the model as it was: each operation of the table runs once cleanly,
+// counting the framework's call points, then once per call point with that point failing.
+// After every failure the whole model (elements, values, collections, containers, reference
+// counts) reads as before the operation, and running the operation again gives the clean
+// result.
+
+#include "tests/model/bridge/BridgeSupport.hpp"
+
+#include "tavro/internal/clang/LinksInput.hpp"
+#include "tavro/internal/clang/LinksOutput.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/TraceOutput.hpp"
+
+#include <lattix/Builder.hpp>
+
+#include <boost/uuid/nil_generator.hpp>
+
+#include <map>
+
+namespace rollbacktest {
+namespace {
+
+using namespace bridgetest;
+
+std::string narrow(std::u16string const& s) { return std::string(s.begin(), s.end()); }
+
+class RollbackTest : public BridgeTest {
+public:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        // Changes outside a transaction are part of what is swept.
+        lattix::test::strictTransactions(false);
+        build();
+    }
+
+    /// A fixed identity per fixture element, so that two fixtures read alike.
+    boost::uuids::uuid fixed(std::string const& n) {
+        boost::uuids::uuid id = boost::uuids::nil_uuid();
+        id.data[0] = 0x7f;
+        id.data[15] = static_cast<std::uint8_t>(labels.size() + 1);
+        labels[id] = n;
+        return id;
+    }
+
+    /// A command with an include directory and a define, a links analysis with its input and
+    /// an old output, a trace analysis whose output holds one location map, and loose
+    /// elements for the appends.
+    void build() {
+        cc = CompileCommand::create(model, fixed("cc"));
+        cc->setSrcFile(u"a.c");
+        cc->getIncludeDirsMutable().push_back(u"/inc");
+        d1 = Define::create(model, fixed("d1"));
+        d1->setKey(u"A");
+        d1->setValue(std::u16string(u"1"));
+        cc->getDefinesMutable().push_back(d1);
+
+        la = LinksAnalysis::create(model, fixed("la"));
+        LinksInput const in = LinksInput::create(model, fixed("li"));
+        in->getAllowedFilesMutable().push_back(u"a.c");
+        la->setInput(in);
+        LinksOutput const old = LinksOutput::create(model, fixed("lo"));
+        old->setLinks(u"old");
+        la->setOutput(old);
+
+        ta = TraceAnalysis::create(model, fixed("ta"));
+        to = TraceOutput::create(model, fixed("to"));
+        to->setDiags(u"old");
+        ta->setOutput(to);
+        map = LocationMap::create(model, fixed("map"));
+        map->setFile(u"a.c");
+        map->getLocationMapMutable().insert(pairAt(1, 1, 5), lattix::COLLISION_RAISE);
+        to->getLocationMapByFileMutable().insert(map, lattix::COLLISION_RAISE);
+
+        looseDefine = Define::create(model, fixed("looseDefine"));
+        looseMap = LocationMap::create(model, fixed("looseMap"));
+        looseMap->setFile(u"c.c");
+        looseOutput = LinksOutput::create(model, fixed("looseOutput"));
+    }
+
+    std::string label(lattix::ModelElement const& e) const {
+        if (!e.getImpl())
+            return "-";
+        auto const found = labels.find(e->getUuid());
+        if (found != labels.end())
+            return found->second;
+        // A new element: its class and where it stands.
+        std::string held = "-";
+        if (lattix::ModelElement const c = lattix::test::containerOf(e); c.getImpl())
+            held = label(c) + "." + narrow(lattix::test::featureOf(e)->getName());
+        return narrow(e->getMetaClass()->getName()) + "<" + held + ">";
+    }
+
+    template <class C> std::string labelList(C const& handles) const {
+        std::string r;
+        for (auto const& h : handles)
+            r += label(h) + ";";
+        return r;
+    }
+
+    static std::string texts(std::vector<std::u16string> const& v) {
+        std::string r;
+        for (std::u16string const& s : v)
+            r += narrow(s) + ";";
+        return r;
+    }
+
+    /// The values of the element's own properties.
+    std::string values(lattix::ModelElement const& e) const {
+        lattix::ModelElement::Impl* const impl = e.getImpl();
+        if (auto* c = dynamic_cast<CompileCommand::Impl*>(impl))
+            return narrow(c->getSrcFile()) + " " + std::to_string(int(c->getLanguage())) + " I{" +
+                   texts(c->getIncludeDirs().values()) + "} D{" +
+                   labelList(c->getDefines().getValues()) + "}";
+        if (auto* d = dynamic_cast<Define::Impl*>(impl))
+            return narrow(d->getKey()) + "=" + (d->getValue() ? narrow(*d->getValue()) : "unset");
+        if (auto* a = dynamic_cast<LinksAnalysis::Impl*>(impl))
+            return "in " + label(a->getInput()) + " out " + label(a->getOutput());
+        if (auto* t = dynamic_cast<TraceAnalysis::Impl*>(impl))
+            return "out " + label(t->getOutput());
+        if (auto* i = dynamic_cast<LinksInput::Impl*>(impl))
+            return std::to_string(int(i->getTraceLinkSupport())) + " " +
+                   texts(i->getAllowedFiles().values());
+        if (auto* o = dynamic_cast<LinksOutput::Impl*>(impl))
+            return narrow(o->getLinks()) + " " + narrow(o->getDiags()) + " " +
+                   std::to_string(o->getNumLinks()) + "/" + std::to_string(o->getNumDiags());
+        if (auto* o = dynamic_cast<TraceOutput::Impl*>(impl)) {
+            std::string r = narrow(o->getDiags()) + " M{";
+            for (auto const& entry : o->getLocationMapByFile())
+                r += narrow(entry.first) + ":" + label(entry.second) + ";";
+            return r + "}";
+        }
+        if (auto* m = dynamic_cast<LocationMap::Impl*>(impl)) {
+            std::string r = narrow(m->getFile()) + " P{";
+            for (auto const& entry : m->getLocationMap().values())
+                r += std::to_string(entry.second.getUnalignedLocation().getLine()) + ":" +
+                     std::to_string(entry.second.getUnalignedLocation().getColumn()) + "@" +
+                     std::to_string(entry.second.getAlignedLocation().getStartOffset()) + ";";
+            return r + "}";
+        }
+        return "?";
+    }
+
+    /// Every element of the model, one sorted line each: what it is, whether it is alive, its
+    /// reference count, its container and property, and its values.
+    Lines snapshot() const {
+        std::vector<lattix::ModelElement> const all = model->elements();
+        std::vector<std::int32_t> counts;
+        for (lattix::ModelElement const& e : all)
+            counts.push_back(lattix::test::refCount(e));
+        Lines r;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            lattix::ModelElement const& e = all[i];
+            lattix::ModelElement const c = lattix::test::containerOf(e);
+            std::string line = label(e) + (e ? "" : " dead") + " refs " + std::to_string(counts[i]);
+            if (c.getImpl())
+                line += " in " + label(c) + "." + narrow(lattix::test::featureOf(e)->getName());
+            r.push_back(line + " | " + values(e));
+        }
+        std::sort(r.begin(), r.end());
+        r.push_back("open transactions " + std::to_string(model->transactionDepth()));
+        return r;
+    }
+
+    std::map<boost::uuids::uuid, std::string> labels;
+    CompileCommand cc;
+    Define d1;
+    LinksAnalysis la;
+    TraceAnalysis ta;
+    TraceOutput to;
+    LocationMap map;
+    Define looseDefine;
+    LocationMap looseMap;
+    LinksOutput looseOutput;
+};
+
+struct Operation {
+    char const* name;
+    std::function<void(RollbackTest&)> run;
+};
+
+tooling::TraceAnalysis::Output twoFiles() {
+    tooling::TraceAnalysis::Output out;
+    out.locations[u"a.c"][{1, 2}] = tooling::CodeLocation{12, 0, 0, 0, 0, 0};
+    out.locations[u"a.c"][{3, 4}] = tooling::CodeLocation{34, 0, 0, 0, 0, 0};
+    out.locations[u"b.c"][{5, 6}] = tooling::CodeLocation{56, 0, 0, 0, 0, 0};
+    out.diagnostics = diagnostics({{1, u"warn"}});
+    return out;
+}
+
+std::unique_ptr<lattix::ModelElement::Builder> defineBuilder(std::u16string const& key) {
+    auto b = std::make_unique<Define::Builder>();
+    b->setKey(key);
+    return b;
+}
+
+std::vector<Operation> const& operations() {
+    static std::vector<Operation> const table = {
+        {"runAnalyses, links",
+         [](RollbackTest& t) {
+             t.service->setOutputs({linksOutput()});
+             Analysis::runAnalyses({t.cc}, {t.la});
+         }},
+        {"runAnalyses, trace over two files",
+         [](RollbackTest& t) {
+             t.service->setOutputs({traceOutput(twoFiles())});
+             Analysis::runAnalyses({t.cc}, {t.ta});
+         }},
+        {"create", [](RollbackTest& t) { CompileCommand::create(t.model, boost::uuids::uuid()); }},
+        {"builder with two children",
+         [](RollbackTest& t) {
+             CompileCommand::Builder b(t.model);
+             b.setSrcFile(u"b.c");
+             for (char16_t const* key : {u"X", u"Y"}) {
+                 std::unique_ptr<lattix::ModelElement::Builder> child = defineBuilder(key);
+                 b.setOrAdd(mp().tavro_internal_clang_CompileCommand_Defines, child);
+             }
+             b.create(boost::uuids::uuid());
+         }},
+        {"createIntoDefines",
+         [](RollbackTest& t) {
+             Define::Builder b;
+             b.setKey(u"B");
+             t.cc->createIntoDefines(Define::BuilderWrapper(b), boost::uuids::uuid());
+         }},
+        {"createIntoLocationMapByFile",
+         [](RollbackTest& t) {
+             LocationMap::Builder b;
+             b.setFile(u"b.c");
+             t.to->createIntoLocationMapByFile(LocationMap::BuilderWrapper(b),
+                                               boost::uuids::uuid());
+         }},
+        {"LocationMap::setFile", [](RollbackTest& t) { t.map->setFile(u"z.c"); }},
+        {"destroy of a define", [](RollbackTest& t) { t.d1->destroy(); }},
+        {"destroy of a trace analysis with its output", [](RollbackTest& t) { t.ta->destroy(); }},
+        {"append to Defines",
+         [](RollbackTest& t) { t.cc->getDefinesMutable().push_back(t.looseDefine); }},
+        {"insert into LocationMapByFile",
+         [](RollbackTest& t) {
+             t.to->getLocationMapByFileMutable().insert(t.looseMap, lattix::COLLISION_RAISE);
+         }},
+        {"append to IncludeDirs",
+         [](RollbackTest& t) { t.cc->getIncludeDirsMutable().push_back(u"/more"); }},
+        {"insert into a location map",
+         [](RollbackTest& t) {
+             t.map->getLocationMapMutable().insert(pairAt(7, 7, 77), lattix::COLLISION_RAISE);
+         }},
+        {"setOutput with another output",
+         [](RollbackTest& t) { t.la->setOutput(t.looseOutput); }},
+    };
+    return table;
+}
+
+TEST_F(RollbackTest, EveryFailingCallPointLeavesTheModelAsItWasAndARerunCompletes) {
+    for (Operation const& op : operations()) {
+        SCOPED_TRACE(op.name);
+        // The clean run, in a model of its own.
+        model = lattix::Model::create(u"m");
+        labels.clear();
+        build();
+        Lines const before = snapshot();
+        lattix::test::countPoints();
+        op.run(*this);
+        unsigned const points = lattix::test::pointsCounted();
+        Lines const after = snapshot();
+        EXPECT_NE(after, before);
+        EXPECT_GT(points, 0u);
+
+        for (unsigned point = 0; point < points; ++point) {
+            SCOPED_TRACE("failing call point " + std::to_string(point));
+            model = lattix::Model::create(u"m");
+            labels.clear();
+            build();
+            ASSERT_EQ(snapshot(), before);
+            lattix::test::failAtPoint(point);
+            bool failed = false;
+            try {
+                op.run(*this);
+            } catch (std::exception const&) {
+                failed = true;
+            }
+            lattix::test::clearFailures();
+            if (!failed) {
+                ADD_FAILURE() << "the failure was not reported";
+                continue;
+            }
+            EXPECT_EQ(snapshot(), before);
+            op.run(*this);
+            EXPECT_EQ(snapshot(), after);
+        }
+    }
+}
+
+} // namespace
+} // namespace rollbacktest
+
+namespace rollbacktest {
+namespace {
+
+TEST_F(RollbackTest, AnInnerTransactionThatDoesNotCommitUndoesOnlyItsOwnChanges) {
+    {
+        lattix::Transaction outer = model->beginTransaction(false);
+        cc->setSrcFile(u"outer.c");
+        Lines const inside = snapshot();
+        {
+            lattix::Transaction inner = model->beginTransaction(false);
+            cc->setSrcFile(u"inner.c");
+            cc->getIncludeDirsMutable().push_back(u"/inner");
+            d1->setKey(u"Z");
+            cc->getDefinesMutable().push_back(looseDefine);
+        }
+        EXPECT_EQ(snapshot(), inside);
+        outer.commit();
+    }
+    EXPECT_EQ(cc->getSrcFile(), u"outer.c");
+    EXPECT_EQ(cc->getIncludeDirs().values(), std::vector<std::u16string>{u"/inc"});
+    EXPECT_EQ(d1->getKey(), u"A");
+}
+
+TEST_F(RollbackTest, WhatAnInnerTransactionCommittedGoesWithTheOuterOne) {
+    Lines const before = snapshot();
+    {
+        lattix::Transaction outer = model->beginTransaction(false);
+        {
+            lattix::Transaction inner = model->beginTransaction(false);
+            Define::Builder b;
+            b.setKey(u"B");
+            cc->createIntoDefines(Define::BuilderWrapper(b), boost::uuids::uuid());
+            cc->setSrcFile(u"inner.c");
+            inner.commit();
+        }
+        d1->destroy();
+        map->setFile(u"z.c");
+        EXPECT_NE(snapshot(), before);
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+} // namespace rollbacktest
