@@ -83,6 +83,11 @@ TEST_F(HandleHostTest, ConstructWithModelInitialValuesAndIdentityInEitherOrder) 
         EXPECT_EQ(host.classOf(cc), CompileCommandClass);
         element->destroy();
     }
+    Arr number = host.number(1);
+    Arr extra = host.construct(CompileCommandClass, {&m, &id, &init, &number});
+    EXPECT_EQ(tic::CompileCommand(host.element(extra))->getSrcFile(), u"a.c")
+        << "cells after the third are not read";
+    host.element(extra)->destroy();
     Arr plain = host.construct(CompileCommandClass, {&m});
     tic::CompileCommand element(host.element(plain));
     EXPECT_EQ(element->getSrcFile(), u"");
@@ -366,6 +371,19 @@ TEST_F(HandleHostTest, CreateIntoDefinesByInputs) {
         made.push_back(define);
     }
     EXPECT_EQ(element->getDefines().getAllValues(), made) << "appended in call order";
+
+    // Cells after the third are not read.
+    Arr number = host.number(1);
+    boost::uuids::uuid const lastId =
+        boost::uuids::string_generator()("00000000-0000-4000-8000-0000000000bb");
+    Arr last = host.uuid(lastId);
+    Result extra = host.invokeRaw(*host.describe(CompileCommandClass).methods[1].info, 1,
+                                  {objsys::OBSValue::fromArray(cc.get()),
+                                   objsys::OBSValue::fromArray(init.get()),
+                                   objsys::OBSValue::fromArray(last.get()),
+                                   objsys::OBSValue::fromArray(number.get())});
+    EXPECT_EQ(host.element(extra.array(0))->getUuid(), lastId);
+    EXPECT_EQ(element->getDefines().size(), made.size() + 1);
 }
 
 TEST_F(HandleHostTest, CreateIntoRefusalsCreateNothing) {
