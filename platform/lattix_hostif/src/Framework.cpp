@@ -8,6 +8,7 @@
 #include "lattix/hostif/Framework.hpp"
 #include "objsys/Class.hpp"
 #include "objsys/ClassInfo.hpp"
+#include "objsys/ext/PlainClassInfo.hpp"
 #include "objsys/Package.hpp"
 #include "objsys/factory/basic/BindingRegistry.hpp"
 
@@ -22,10 +23,12 @@ using objsys::factory::basic::BindingRegistry;
 /// What a host object of the class stands for.
 enum class Native { Element, Model, Collection };
 
-class FrameworkClassInfo final : public objsys::OBSClassInfo {
+class FrameworkClassInfo final : public objsys::ext::PlainClassInfo {
 public:
     FrameworkClassInfo(std::string fullName, Native native, char const* superclass)
-        : m_full(std::move(fullName)), m_short(m_full.substr(m_full.rfind('.') + 1)), m_native(native),
+        : PlainClassInfo({/*factoryClass*/ true, /*handle*/ true, /*childrenSaved*/ true,
+                          /*idConsistent*/ false}),
+          m_full(std::move(fullName)), m_short(m_full.substr(m_full.rfind('.') + 1)), m_native(native),
           m_superclass(superclass) {}
 
     char const* getName() const override { return m_short.c_str(); }
@@ -56,35 +59,6 @@ public:
             break;
         }
     }
-    void updateInstance(objsys::OBSInterface*) override {}
-    bool isFactoryClass() const override { return true; }
-    bool isHidden() const override { return false; }
-    bool isCompatibleInexactProperties() const override { return false; }
-    bool isFullNameDisplayed() const override { return false; }
-    bool isHandle() const override { return true; }
-    bool isHandleCompatible() const override { return false; }
-    int getConnectAccess() const override { return 0; }
-    int getConnectivity() const override { return 0; }
-    bool areChildrenSaved() const override { return true; }
-    bool isAbstract() const override { return false; }
-    bool useClassDefaultsOnLoad() const override { return false; }
-    bool isSealed() const override { return false; }
-    bool isPropertyTruncationAllowed() const override { return false; }
-    bool arePropertiesCaseInsensitive() const override { return false; }
-    bool isInstanceLeaf() const override { return true; }
-    bool isDestructible() const override { return true; }
-    bool isLocked() const override { return true; }
-    void* getModule() const override { return nullptr; }
-    bool areClassFunctionsAllowed() const override { return false; }
-    bool areExtensionMethodsAllowed() const override { return false; }
-    bool usesRootRecords() const override { return false; }
-    bool doEventsHaveSeparateNamespace() const override { return false; }
-    bool doesInexactPropertyNameIssueWarning() const override { return false; }
-    bool usesCustomChildrenList() const override { return false; }
-    int getArrayNature() const override { return 0; }
-    void classIsAbstract() override {}
-    bool allowInstanceUpdates() const override { return false; }
-    bool isIDConsistent() const override { return false; }
 
 private:
     std::string m_full;

@@ -4,6 +4,7 @@
 
 #include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
 #include "objsys/Functions.hpp"
+#include "objsys/ext/PlainClassInfo.hpp"
 #include "objsys/MethodInfo.hpp"
 #include "objsys/Signature.hpp"
 
@@ -61,9 +62,12 @@ private:
 };
 
 /// Description of a built-in class.
-class BuiltinClassInfo final : public OBSClassInfo {
+class BuiltinClassInfo final : public ext::PlainClassInfo {
 public:
-    explicit BuiltinClassInfo(std::string name) : m_name(std::move(name)) {}
+    explicit BuiltinClassInfo(std::string name)
+        : PlainClassInfo({/*factoryClass*/ false, /*handle*/ false, /*childrenSaved*/ false,
+                          /*idConsistent*/ true}),
+          m_name(std::move(name)) {}
     char const* getName() const override { return m_name.c_str(); }
     char const* getFullName() const override { return m_name.c_str(); }
     char const* getDisplayName() const override { return m_name.c_str(); }
@@ -75,35 +79,6 @@ public:
     }
     void* createNativeObject() override { return nullptr; }
     void destroyNativeObject(OBSInterface*, void*) override {}
-    void updateInstance(OBSInterface*) override {}
-    bool isFactoryClass() const override { return false; }
-    bool isHidden() const override { return false; }
-    bool isCompatibleInexactProperties() const override { return false; }
-    bool isFullNameDisplayed() const override { return false; }
-    bool isHandle() const override { return false; }
-    bool isHandleCompatible() const override { return false; }
-    int getConnectAccess() const override { return 0; }
-    int getConnectivity() const override { return 0; }
-    bool areChildrenSaved() const override { return false; }
-    bool isAbstract() const override { return false; }
-    bool useClassDefaultsOnLoad() const override { return false; }
-    bool isSealed() const override { return false; }
-    bool isPropertyTruncationAllowed() const override { return false; }
-    bool arePropertiesCaseInsensitive() const override { return false; }
-    bool isInstanceLeaf() const override { return true; }
-    bool isDestructible() const override { return true; }
-    bool isLocked() const override { return true; }
-    void* getModule() const override { return nullptr; }
-    bool areClassFunctionsAllowed() const override { return false; }
-    bool areExtensionMethodsAllowed() const override { return false; }
-    bool usesRootRecords() const override { return false; }
-    bool doEventsHaveSeparateNamespace() const override { return false; }
-    bool doesInexactPropertyNameIssueWarning() const override { return false; }
-    bool usesCustomChildrenList() const override { return false; }
-    int getArrayNature() const override { return 0; }
-    void classIsAbstract() override {}
-    bool allowInstanceUpdates() const override { return false; }
-    bool isIDConsistent() const override { return true; }
 
 private:
     std::string m_name;

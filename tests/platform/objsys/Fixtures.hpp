@@ -6,6 +6,7 @@
 #include "objsys/Class.hpp"
 #include "objsys/ClassInfo.hpp"
 #include "objsys/EnumInfo.hpp"
+#include "objsys/ext/PlainClassInfo.hpp"
 #include "objsys/MethodInfo.hpp"
 #include "objsys/Package.hpp"
 #include "objsys/Signature.hpp"
@@ -80,11 +81,13 @@ private:
 };
 
 /// A class description whose definer is a function; natives are `int`s.
-class TestClassInfo : public objsys::OBSClassInfo {
+class TestClassInfo : public objsys::ext::PlainClassInfo {
 public:
     using Definer = std::function<void(objsys::OBSClassBuilder*)>;
     TestClassInfo(std::string fullName, Definer definer = {}, bool enumeration = false)
-        : m_full(std::move(fullName)), m_short(m_full.substr(m_full.rfind('.') + 1)),
+        : PlainClassInfo({/*factoryClass*/ true, /*handle*/ false, /*childrenSaved*/ true,
+                          /*idConsistent*/ false}),
+          m_full(std::move(fullName)), m_short(m_full.substr(m_full.rfind('.') + 1)),
           m_definer(std::move(definer)), m_enumeration(enumeration) {}
     char const* getName() const override { return m_short.c_str(); }
     char const* getFullName() const override { return m_full.c_str(); }
@@ -105,36 +108,7 @@ public:
         ++counts().destroyed;
         delete static_cast<int*>(native);
     }
-    void updateInstance(objsys::OBSInterface*) override {}
-    bool isFactoryClass() const override { return true; }
-    bool isHidden() const override { return false; }
-    bool isCompatibleInexactProperties() const override { return false; }
-    bool isFullNameDisplayed() const override { return false; }
-    bool isHandle() const override { return false; }
-    bool isHandleCompatible() const override { return false; }
     bool isEnumeration() const override { return m_enumeration; }
-    int getConnectAccess() const override { return 0; }
-    int getConnectivity() const override { return 0; }
-    bool areChildrenSaved() const override { return true; }
-    bool isAbstract() const override { return false; }
-    bool useClassDefaultsOnLoad() const override { return false; }
-    bool isSealed() const override { return false; }
-    bool isPropertyTruncationAllowed() const override { return false; }
-    bool arePropertiesCaseInsensitive() const override { return false; }
-    bool isInstanceLeaf() const override { return true; }
-    bool isDestructible() const override { return true; }
-    bool isLocked() const override { return true; }
-    void* getModule() const override { return nullptr; }
-    bool areClassFunctionsAllowed() const override { return false; }
-    bool areExtensionMethodsAllowed() const override { return false; }
-    bool usesRootRecords() const override { return false; }
-    bool doEventsHaveSeparateNamespace() const override { return false; }
-    bool doesInexactPropertyNameIssueWarning() const override { return false; }
-    bool usesCustomChildrenList() const override { return false; }
-    int getArrayNature() const override { return 0; }
-    void classIsAbstract() override {}
-    bool allowInstanceUpdates() const override { return false; }
-    bool isIDConsistent() const override { return false; }
 
 private:
     std::string m_full;
