@@ -5,6 +5,7 @@
 #include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
 #include "objsys/Functions.hpp"
 #include "objsys/ext/PlainClassInfo.hpp"
+#include "objsys/ext/PlainMethodInfo.hpp"
 #include "objsys/MethodInfo.hpp"
 #include "objsys/Signature.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 /// with an integral value in range, or an enumeration object. Given an
 /// enumeration object under construction in out[0] it writes the number into
 /// it; otherwise out[0] receives a new int32 scalar.
-class Int32Constructor final : public OBSMethodInfo {
+class Int32Constructor final : public ext::PlainMethodInfo {
 public:
     Int32Constructor() : m_signature(OBSMethodSignature::createMethodSignature()) {
         m_signature->addInputType(internal::makeInterned("any"));
@@ -48,14 +49,6 @@ public:
         api::hxGetInt32s(scalar)[0] = value;
         out[0] = OBSValue::fromArray(scalar);
     }
-    bool isStatic() const override { return false; }
-    bool isAbstract() const override { return false; }
-    bool isSealed() const override { return false; }
-    bool isVisible() const override { return true; }
-    bool isDestructible() const override { return true; }
-    bool isLocked() const override { return true; }
-    bool isExplicit() const override { return false; }
-    bool doesMethodOverrideAllSignatures() const override { return false; }
 
 private:
     OBSMethodSignaturePtr m_signature;

@@ -86,35 +86,35 @@ void OBSClassBuilder::addSuperclass(OBSInternedBase const& name, int a, int b, i
     m_superclasses.push_back(Superclass{name, a, b, c});
 }
 
-void OBSClassBuilder::addProperty(OBSPropInfo* property) {
-    if (property == nullptr) {
-        fail("objsys:NullArgument", "no property");
+namespace {
+
+/// Logs the add call and takes the member; the vector grows first, so a failure
+/// leaves the member with the caller.
+template <class Member>
+void addMember(std::vector<Member*>& members, Member* member, char const* op, char const* what,
+               std::string const& owner, std::vector<long long> numbers = {}) {
+    if (member == nullptr) {
+        fail("objsys:NullArgument", std::string("no ") + what);
     }
-    std::string name = property->getName() == nullptr ? "" : property->getName();
-    m_properties.reserve(m_properties.size() + 1);
-    Registry::get().record("AddProperty", std::move(name), m_class->getInternedName().str(),
-                           {static_cast<long long>(property->getAttributes())});
-    m_properties.push_back(property);
+    std::string name = member->getName() == nullptr ? "" : member->getName();
+    members.reserve(members.size() + 1);
+    Registry::get().record(op, std::move(name), owner, std::move(numbers));
+    members.push_back(member);
+}
+
+} // namespace
+
+void OBSClassBuilder::addProperty(OBSPropInfo* property) {
+    addMember(m_properties, property, "AddProperty", "property", m_class->getInternedName().str(),
+              {property == nullptr ? 0 : static_cast<long long>(property->getAttributes())});
 }
 
 void OBSClassBuilder::addMethod(OBSMethodInfo* method) {
-    if (method == nullptr) {
-        fail("objsys:NullArgument", "no method");
-    }
-    std::string name = method->getName() == nullptr ? "" : method->getName();
-    m_methods.reserve(m_methods.size() + 1);
-    Registry::get().record("AddMethod", std::move(name), m_class->getInternedName().str());
-    m_methods.push_back(method);
+    addMember(m_methods, method, "AddMethod", "method", m_class->getInternedName().str());
 }
 
 void OBSClassBuilder::addEnumerationValue(OBSEnumInfo* literal) {
-    if (literal == nullptr) {
-        fail("objsys:NullArgument", "no enumeration value");
-    }
-    std::string name = literal->getName() == nullptr ? "" : literal->getName();
-    m_literals.reserve(m_literals.size() + 1);
-    Registry::get().record("AddEnumerationValue", std::move(name), m_class->getInternedName().str());
-    m_literals.push_back(literal);
+    addMember(m_literals, literal, "AddEnumerationValue", "enumeration value", m_class->getInternedName().str());
 }
 
 char const* OBSClassBuilder::getClassName() const { return m_class->getShortName().c_str(); }

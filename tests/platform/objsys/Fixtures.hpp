@@ -7,6 +7,7 @@
 #include "objsys/ClassInfo.hpp"
 #include "objsys/EnumInfo.hpp"
 #include "objsys/ext/PlainClassInfo.hpp"
+#include "objsys/ext/PlainMethodInfo.hpp"
 #include "objsys/MethodInfo.hpp"
 #include "objsys/Package.hpp"
 #include "objsys/Signature.hpp"
@@ -43,7 +44,7 @@ inline Counts& counts() {
 }
 
 /// A method whose call is a function.
-class TestMethod : public objsys::OBSMethodInfo {
+class TestMethod : public objsys::ext::PlainMethodInfo {
 public:
     using Body = std::function<void(int&, objsys::OBSValue*, int, objsys::OBSValue const*)>;
     explicit TestMethod(std::string name, Body body = {})
@@ -65,14 +66,6 @@ public:
             m_body(nOut, out, nIn, in);
         }
     }
-    bool isStatic() const override { return false; }
-    bool isAbstract() const override { return false; }
-    bool isSealed() const override { return false; }
-    bool isVisible() const override { return true; }
-    bool isDestructible() const override { return true; }
-    bool isLocked() const override { return true; }
-    bool isExplicit() const override { return false; }
-    bool doesMethodOverrideAllSignatures() const override { return false; }
 
 private:
     std::string m_name;
