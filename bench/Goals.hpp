@@ -30,7 +30,8 @@ public:
     void ReportRuns(std::vector<Run> const& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (Run const& run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+            if (run.error_occurred ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
             std::string name = run.run_name.str();
             auto items = run.counters.find("items_per_second");
@@ -48,10 +49,14 @@ public:
 private:
     static double toNanoseconds(benchmark::TimeUnit unit) {
         switch (unit) {
-        case benchmark::kNanosecond: return 1;
-        case benchmark::kMicrosecond: return 1e3;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kSecond: return 1e9;
+        case benchmark::kNanosecond:
+            return 1;
+        case benchmark::kMicrosecond:
+            return 1e3;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kSecond:
+            return 1e9;
         }
         return 1;
     }
@@ -77,13 +82,14 @@ inline int printGoals(Collector const& c, std::vector<Goal> const& goals) {
         bool met;
         if (g.baseline.empty()) {
             met = value <= g.limit;
-            std::printf("  %-46s %10.1f ns/item   goal <= %.1f ns   %s\n", g.what.c_str(), value, g.limit,
-                        met ? "met" : "NOT MET");
+            std::printf("  %-46s %10.1f ns/item   goal <= %.1f ns   %s\n", g.what.c_str(), value,
+                        g.limit, met ? "met" : "NOT MET");
         } else {
             double const ratio = value / c.perItem(g.baseline);
             met = ratio <= g.limit;
-            std::printf("  %-46s %10.2fx (%.1f vs %.1f ns/item)   goal <= %.2fx   %s\n", g.what.c_str(), ratio,
-                        value, c.perItem(g.baseline), g.limit, met ? "met" : "NOT MET");
+            std::printf("  %-46s %10.2fx (%.1f vs %.1f ns/item)   goal <= %.2fx   %s\n",
+                        g.what.c_str(), ratio, value, c.perItem(g.baseline), g.limit,
+                        met ? "met" : "NOT MET");
         }
         missed += met ? 0 : 1;
     }
@@ -93,7 +99,8 @@ inline int printGoals(Collector const& c, std::vector<Goal> const& goals) {
 /// The whole program: runs what the filter selects (`defaultFilter` when the caller
 /// gives none), then prints the goals and whatever `more` prints. Always exits 0: a
 /// benchmark informs, never fails.
-inline int run(int argc, char** argv, std::vector<Goal> const& goals, std::string const& defaultFilter = "",
+inline int run(int argc, char** argv, std::vector<Goal> const& goals,
+               std::string const& defaultFilter = "",
                std::function<void(Collector const&)> const& more = {}) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

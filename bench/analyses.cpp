@@ -44,8 +44,8 @@ std::u16string text(std::size_t i) {
 
 tooling::SourceRange range(std::size_t i) {
     std::u16string const file = fileName(static_cast<int>(i % kFiles));
-    return tooling::SourceRange(tooling::SourceLocation(file, 10 * i), tooling::SourceLocation(file, 10 * i + 7),
-                                text(i));
+    return tooling::SourceRange(tooling::SourceLocation(file, 10 * i),
+                                tooling::SourceLocation(file, 10 * i + 7), text(i));
 }
 
 /// `entries` document entries: in turn an anchor, a reference to it and a trace link.
@@ -140,7 +140,8 @@ void BM_RunAnalyses(benchmark::State& state) {
 /// The service alone, given the records runAnalyses gives it.
 void BM_ServiceAnalyze(benchmark::State& state) {
     Batch const batch(static_cast<std::size_t>(state.range(0)));
-    std::vector<tooling::CompileCommand> const commands = clang::toClangCompileCommands(world().commands);
+    std::vector<tooling::CompileCommand> const commands =
+        clang::toClangCompileCommands(world().commands);
     for (auto _ : state) {
         state.PauseTiming();
         script(batch);
@@ -159,19 +160,20 @@ BENCHMARK(BM_ServiceAnalyze)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     world(); // the meta-package and the model exist before any timing
-    return bench::run(argc, argv, {{"BM_LinksDocument", "", 2000, "links document, per entry of 3000"}}, "",
-                      [](bench::Collector const& c) {
-                          std::printf("\nrunAnalyses beyond the service's analyze (%zu entries in all):\n",
-                                      kEntries);
-                          for (char const* n : {"1", "100", "10000"}) {
-                              std::string const run = std::string("BM_RunAnalyses/") + n;
-                              std::string const alone = std::string("BM_ServiceAnalyze/") + n;
-                              if (!c.has(run) || !c.has(alone))
-                                  continue;
-                              double const analyses = std::stod(n);
-                              double const perAnalysis = c.perItem(run) - c.perItem(alone);
-                              std::printf("  %6s analyses: %10.1f ns per analysis, %8.1f ns per entry\n", n,
-                                          perAnalysis, perAnalysis * analyses / double(kEntries));
-                          }
-                      });
+    return bench::run(
+        argc, argv, {{"BM_LinksDocument", "", 2000, "links document, per entry of 3000"}}, "",
+        [](bench::Collector const& c) {
+            std::printf("\nrunAnalyses beyond the service's analyze (%zu entries in all):\n",
+                        kEntries);
+            for (char const* n : {"1", "100", "10000"}) {
+                std::string const run = std::string("BM_RunAnalyses/") + n;
+                std::string const alone = std::string("BM_ServiceAnalyze/") + n;
+                if (!c.has(run) || !c.has(alone))
+                    continue;
+                double const analyses = std::stod(n);
+                double const perAnalysis = c.perItem(run) - c.perItem(alone);
+                std::printf("  %6s analyses: %10.1f ns per analysis, %8.1f ns per entry\n", n,
+                            perAnalysis, perAnalysis * analyses / double(kEntries));
+            }
+        });
 }

@@ -25,8 +25,10 @@ double firstCallInChild() {
         return -1;
     if (child == 0) {
         auto const start = std::chrono::steady_clock::now();
-        bool const built = tavro::internal::clang::MetaPackageClangbridge_lattix::getInstance() != nullptr;
-        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool const built =
+            tavro::internal::clang::MetaPackageClangbridge_lattix::getInstance() != nullptr;
+        double const seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bool const sent = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
         _exit(built && sent ? 0 : 1);
     }
@@ -54,8 +56,14 @@ void BM_FirstGetInstance(benchmark::State& state) {
 } // namespace
 
 // The parent never builds the meta-package, so every child starts without it.
-BENCHMARK(BM_FirstGetInstance)->UseManualTime()->Iterations(50)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstGetInstance)
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    return bench::run(argc, argv, {{"BM_FirstGetInstance/iterations:50/repeats:3/manual_time", "", 1e6, "first getInstance() in a fresh process"}});
+    return bench::run(argc, argv,
+                      {{"BM_FirstGetInstance/iterations:50/repeats:3/manual_time", "", 1e6,
+                        "first getInstance() in a fresh process"}});
 }

@@ -127,10 +127,9 @@ struct HostedModel {
 
     HostedModel() {
         namespace h = tavro::internal::clang::hostif;
-        for (auto registration :
-             {&h::registerAnalysisWrapper, &h::registerCompileCommandWrapper,
-              &h::registerDefineWrapper, &h::registerLocationMapWrapper,
-              &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper})
+        for (auto registration : {&h::registerAnalysisWrapper, &h::registerCompileCommandWrapper,
+                                  &h::registerDefineWrapper, &h::registerLocationMapWrapper,
+                                  &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper})
             host.registerClass(registration);
         Arr m = host.model(model);
         Arr init = host.structure({{"SrcFile", host.text(u"src/module/a_source_file.c")}});
@@ -190,10 +189,14 @@ void propertyRead(benchmark::State& state, char const* name) {
     readResolved(state, h.property(name), obsiGetArrayElement(h.command.get(), 0));
 }
 
-void HostReadText(benchmark::State& state) { hostRead(state, "SrcFile"); }
+void HostReadText(benchmark::State& state) {
+    hostRead(state, "SrcFile");
+}
 BENCHMARK(HostReadText);
 
-void PropertyReadText(benchmark::State& state) { propertyRead(state, "SrcFile"); }
+void PropertyReadText(benchmark::State& state) {
+    propertyRead(state, "SrcFile");
+}
 BENCHMARK(PropertyReadText);
 
 void NativeReadCollection(benchmark::State& state) {
@@ -203,10 +206,14 @@ void NativeReadCollection(benchmark::State& state) {
 }
 BENCHMARK(NativeReadCollection);
 
-void HostReadCollection(benchmark::State& state) { hostRead(state, "Defines"); }
+void HostReadCollection(benchmark::State& state) {
+    hostRead(state, "Defines");
+}
 BENCHMARK(HostReadCollection);
 
-void PropertyReadCollection(benchmark::State& state) { propertyRead(state, "Defines"); }
+void PropertyReadCollection(benchmark::State& state) {
+    propertyRead(state, "Defines");
+}
 BENCHMARK(PropertyReadCollection);
 
 // Every run stores a new output and logs the service call: a fixed number of runs keeps

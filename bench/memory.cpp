@@ -89,9 +89,11 @@ int main(int argc, char** argv) {
     return bench::run(argc, argv, {}, "", [](bench::Collector const&) {
         std::printf("\nMemory of a model of %zu:\n", kCount);
         if (g_bytesPerCommand > 0)
-            std::printf("  compile commands with two defines %8.0f bytes per command   goal <= 1000   %s\n",
-                        g_bytesPerCommand, g_bytesPerCommand <= 1000 ? "met" : "NOT MET");
+            std::printf(
+                "  compile commands with two defines %8.0f bytes per command   goal <= 1000   %s\n",
+                g_bytesPerCommand, g_bytesPerCommand <= 1000 ? "met" : "NOT MET");
         if (g_bytesPerElement > 0)
-            std::printf("  plain elements (Define)           %8.0f bytes per element\n", g_bytesPerElement);
+            std::printf("  plain elements (Define)           %8.0f bytes per element\n",
+                        g_bytesPerElement);
     });
 }

@@ -31,9 +31,7 @@ using Map = lattix::PrimitiveMap<UnalignedCodeLocation, CodeLocationPair>;
 constexpr std::size_t N = 100000;
 
 struct Setup {
-    Setup() {
-        tavro::internal::clang::MetaPackageClangbridge_lattix::getInstance();
-    }
+    Setup() { tavro::internal::clang::MetaPackageClangbridge_lattix::getInstance(); }
 };
 Setup const setup;
 
@@ -76,8 +74,10 @@ lattix::meta::Property::Impl* uniqueProperty() {
 
 void KeyedMapInsert(benchmark::State& state) {
     for (auto _ : state) {
-        Map map{lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation, nullptr, nullptr};
-        for (auto const& p : pairs()) map.insert(p, lattix::COLLISION_KEEP);
+        Map map{lattix::ModelElement::CollectionPrivateTag(),
+                &CodeLocationPair::getUnalignedLocation, nullptr, nullptr};
+        for (auto const& p : pairs())
+            map.insert(p, lattix::COLLISION_KEEP);
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * N);
@@ -87,7 +87,8 @@ BENCHMARK(KeyedMapInsert)->Unit(benchmark::kMillisecond);
 void StdMapInsert(benchmark::State& state) {
     for (auto _ : state) {
         std::map<UnalignedCodeLocation, CodeLocationPair> map;
-        for (auto const& p : pairs()) map.emplace(p.getUnalignedLocation(), p);
+        for (auto const& p : pairs())
+            map.emplace(p.getUnalignedLocation(), p);
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * N);
@@ -96,33 +97,43 @@ BENCHMARK(StdMapInsert)->Unit(benchmark::kMillisecond);
 
 /// Lookup through the keyed view, as reflection does it: boxed key in, boxed pair out.
 void KeyedMapLookupBoxed(benchmark::State& state) {
-    Map map{lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation, nullptr, nullptr};
-    for (auto const& p : pairs()) map.insert(p, lattix::COLLISION_KEEP);
-    auto* view = static_cast<lattix::GenericPrimitiveAssociativeInterface*>(map.getGenericInterface());
+    Map map{lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation,
+            nullptr, nullptr};
+    for (auto const& p : pairs())
+        map.insert(p, lattix::COLLISION_KEEP);
+    auto* view =
+        static_cast<lattix::GenericPrimitiveAssociativeInterface*>(map.getGenericInterface());
     lattix::meta::Type const keyType = view->getKeyType();
     std::vector<lattix::Value> keys;
-    for (auto const& p : pairs()) keys.push_back(lattix::internal::boxPrimitive(p.getUnalignedLocation(), keyType));
+    for (auto const& p : pairs())
+        keys.push_back(lattix::internal::boxPrimitive(p.getUnalignedLocation(), keyType));
     for (auto _ : state) {
-        for (auto const& key : keys) benchmark::DoNotOptimize(view->getValuesForKey(key));
+        for (auto const& key : keys)
+            benchmark::DoNotOptimize(view->getValuesForKey(key));
     }
 }
 BENCHMARK(KeyedMapLookupBoxed)->Unit(benchmark::kMillisecond);
 
 /// Lookup of the owning element's code: the typed container.
 void KeyedMapLookupTyped(benchmark::State& state) {
-    Map map{lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation, nullptr, nullptr};
-    for (auto const& p : pairs()) map.insert(p, lattix::COLLISION_KEEP);
+    Map map{lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation,
+            nullptr, nullptr};
+    for (auto const& p : pairs())
+        map.insert(p, lattix::COLLISION_KEEP);
     for (auto _ : state) {
-        for (auto const& p : pairs()) benchmark::DoNotOptimize(map.values().find(p.getUnalignedLocation())->second);
+        for (auto const& p : pairs())
+            benchmark::DoNotOptimize(map.values().find(p.getUnalignedLocation())->second);
     }
 }
 BENCHMARK(KeyedMapLookupTyped)->Unit(benchmark::kMillisecond);
 
 void StdMapLookup(benchmark::State& state) {
     std::map<UnalignedCodeLocation, CodeLocationPair> map;
-    for (auto const& p : pairs()) map.emplace(p.getUnalignedLocation(), p);
+    for (auto const& p : pairs())
+        map.emplace(p.getUnalignedLocation(), p);
     for (auto _ : state) {
-        for (auto const& p : pairs()) benchmark::DoNotOptimize(CodeLocationPair(map.find(p.getUnalignedLocation())->second));
+        for (auto const& p : pairs())
+            benchmark::DoNotOptimize(CodeLocationPair(map.find(p.getUnalignedLocation())->second));
     }
 }
 BENCHMARK(StdMapLookup)->Unit(benchmark::kMillisecond);
@@ -130,8 +141,10 @@ BENCHMARK(StdMapLookup)->Unit(benchmark::kMillisecond);
 void SequenceAppend(benchmark::State& state) {
     auto const values = strings(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        lattix::PrimitiveSequence<std::u16string> seq{lattix::ModelElement::CollectionPrivateTag(), nullptr, nullptr};
-        for (auto const& s : values) seq.push_back(s);
+        lattix::PrimitiveSequence<std::u16string> seq{lattix::ModelElement::CollectionPrivateTag(),
+                                                      nullptr, nullptr};
+        for (auto const& s : values)
+            seq.push_back(s);
         benchmark::DoNotOptimize(seq.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -140,7 +153,8 @@ BENCHMARK(SequenceAppend)->Arg(N)->Unit(benchmark::kMillisecond);
 
 /// The framework's share of one change: the operation scope and the announcement alone.
 void ChangeScopeOnly(benchmark::State& state) {
-    lattix::PrimitiveSequence<std::u16string> seq{lattix::ModelElement::CollectionPrivateTag(), nullptr, nullptr};
+    lattix::PrimitiveSequence<std::u16string> seq{lattix::ModelElement::CollectionPrivateTag(),
+                                                  nullptr, nullptr};
     for (auto _ : state) {
         for (std::size_t i = 0; i < N; ++i) {
             lattix::AbstractOwnedCollection::Operation operation(seq);
@@ -158,9 +172,10 @@ BENCHMARK(ChangeScopeOnly)->Unit(benchmark::kMillisecond);
 void UniqueSequenceAppend(benchmark::State& state) {
     auto const values = strings(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        lattix::PrimitiveSequence<std::u16string> seq{lattix::ModelElement::CollectionPrivateTag(), nullptr,
-                                                      uniqueProperty()};
-        for (auto const& s : values) seq.push_back(s);
+        lattix::PrimitiveSequence<std::u16string> seq{lattix::ModelElement::CollectionPrivateTag(),
+                                                      nullptr, uniqueProperty()};
+        for (auto const& s : values)
+            seq.push_back(s);
         benchmark::DoNotOptimize(seq.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -171,7 +186,8 @@ void StdVectorAppend(benchmark::State& state) {
     auto const values = strings(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::vector<std::u16string> seq;
-        for (auto const& s : values) seq.push_back(s);
+        for (auto const& s : values)
+            seq.push_back(s);
         benchmark::DoNotOptimize(seq.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -361,7 +361,8 @@ private:
             return false;
         }
         return this->getOpposite() ||
-               e.getImpl()->isContainedBy(this->getOwner(), this->getCollectionProperty().getImpl());
+               e.getImpl()->isContainedBy(this->getOwner(),
+                                          this->getCollectionProperty().getImpl());
     }
 
     /// Puts the resolved element in place of the proxy in `slot`; a result that is not

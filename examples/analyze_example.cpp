@@ -4,11 +4,11 @@
 //   analyze_example compile_commands.json    every command of a compilation database
 //   analyze_example --help
 
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <br/i18n/Convert.hpp>
 #include <lattix/Model.hpp>
@@ -118,8 +118,9 @@ Results analyse(std::vector<CommandSpec> const& specs, std::vector<std::string> 
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
     // The model is used by this one call only while it runs.
-    auto running = std::async(std::launch::async,
-                              [&] { Analysis::runAnalyses(commands, {links, trace}); });
+    auto running = std::async(std::launch::async, [&] {
+        Analysis::runAnalyses(commands, {links, trace});
+    });
     bool const terminal = progress && ::isatty(STDERR_FILENO);
     if (progress && !terminal)
         std::cerr << "progress: clang is analysing " << specs.size() << " commands\n";
@@ -265,7 +266,8 @@ int runBundled() {
         // A few links that leave the file: they show the merge across files.
         std::size_t shown = 0;
         for (auto const& ref : inTextOrder(references[file])) {
-            auto const& [anchorFile, anchor] = byId.at(ref["ReferentIdentifier"].get<std::string>());
+            auto const& [anchorFile, anchor] =
+                byId.at(ref["ReferentIdentifier"].get<std::string>());
             if (anchorFile == file || shown == 3)
                 continue;
             std::cout << "  sample link: " << where(file, ref) << " "
@@ -277,8 +279,9 @@ int runBundled() {
     }
     for (auto const& [file, list] : traces.items())
         for (auto const& t : inTextOrder(list))
-            std::cout << "trace link: " << where(file, t) << " " << shorten(t["Text"].get<std::string>())
-                      << " <- script " << t["ScriptName"].get<std::string>() << " instance "
+            std::cout << "trace link: " << where(file, t) << " "
+                      << shorten(t["Text"].get<std::string>()) << " <- script "
+                      << t["ScriptName"].get<std::string>() << " instance "
                       << t["ScriptInstance"].get<std::uint64_t>() << " line "
                       << t["LineNumber"].get<std::uint64_t>() << "\n";
     for (auto const& entry : r.trace->getLocationMapByFile())
@@ -329,16 +332,16 @@ std::vector<std::string> splitCommand(std::string const& line) {
 
 LanguageStandard languageOf(std::string const& std, std::string const& language) {
     static std::map<std::string, LanguageStandard> const standards{
-        {"c89", LanguageStandard::C90},          {"c90", LanguageStandard::C90},
-        {"iso9899:1990", LanguageStandard::C90}, {"c99", LanguageStandard::C99},
-        {"c11", LanguageStandard::C11},          {"c17", LanguageStandard::C17},
-        {"c18", LanguageStandard::C17},          {"gnu89", LanguageStandard::GNU_C90},
-        {"gnu90", LanguageStandard::GNU_C90},    {"gnu99", LanguageStandard::GNU_C99},
-        {"gnu11", LanguageStandard::GNU_C11},    {"gnu17", LanguageStandard::GNU_C17},
-        {"gnu18", LanguageStandard::GNU_C17},    {"c++98", LanguageStandard::CXX03},
-        {"c++03", LanguageStandard::CXX03},      {"c++11", LanguageStandard::CXX11},
-        {"c++14", LanguageStandard::CXX14},      {"c++17", LanguageStandard::CXX17},
-        {"c++20", LanguageStandard::CXX17},      {"gnu++98", LanguageStandard::GNU_CXX03},
+        {"c89", LanguageStandard::C90},           {"c90", LanguageStandard::C90},
+        {"iso9899:1990", LanguageStandard::C90},  {"c99", LanguageStandard::C99},
+        {"c11", LanguageStandard::C11},           {"c17", LanguageStandard::C17},
+        {"c18", LanguageStandard::C17},           {"gnu89", LanguageStandard::GNU_C90},
+        {"gnu90", LanguageStandard::GNU_C90},     {"gnu99", LanguageStandard::GNU_C99},
+        {"gnu11", LanguageStandard::GNU_C11},     {"gnu17", LanguageStandard::GNU_C17},
+        {"gnu18", LanguageStandard::GNU_C17},     {"c++98", LanguageStandard::CXX03},
+        {"c++03", LanguageStandard::CXX03},       {"c++11", LanguageStandard::CXX11},
+        {"c++14", LanguageStandard::CXX14},       {"c++17", LanguageStandard::CXX17},
+        {"c++20", LanguageStandard::CXX17},       {"gnu++98", LanguageStandard::GNU_CXX03},
         {"gnu++03", LanguageStandard::GNU_CXX03}, {"gnu++11", LanguageStandard::GNU_CXX11},
         {"gnu++14", LanguageStandard::GNU_CXX14}, {"gnu++17", LanguageStandard::GNU_CXX17},
         {"gnu++20", LanguageStandard::GNU_CXX17},
@@ -417,10 +420,10 @@ int runDatabase(std::string const& path) {
             withAnchors += !list.empty();
     printDiagnostics(r.trace, 10);
     std::cout << "totals: " << specs.size() << " commands in " << r.seconds << " s; in the "
-              << sources.size() << " source files (" << withAnchors << " with anchors): "
-              << entries(r.document["Anchors"]) << " anchors, " << r.links->getNumLinks()
-              << " references, " << entries(r.document["Traces"]) << " trace links; "
-              << mappedPositions(r.trace) << " mapped positions; "
+              << sources.size() << " source files (" << withAnchors
+              << " with anchors): " << entries(r.document["Anchors"]) << " anchors, "
+              << r.links->getNumLinks() << " references, " << entries(r.document["Traces"])
+              << " trace links; " << mappedPositions(r.trace) << " mapped positions; "
               << r.links->getNumDiags() << " diagnostics counted\n";
     return 0;
 }

@@ -5,10 +5,10 @@
 
 #include "fuzz/FuzzSupport.hpp"
 
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "tavro/internal/clang/values/ValueBoxing.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Model.hpp>
 
@@ -24,8 +24,12 @@ using namespace tavro::internal::clang;
 namespace values = tavro::internal::clang::values;
 using Storage = lattix::ModelElement::Impl::Storage;
 
-MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_lattix::getInstance(); }
-lattix::ModelElement::Impl::ReflectionPrivateTag const& tag() { return lattix::ModelElement::Impl::PUBLIC_ACCESS; }
+MetaPackageClangbridge_lattix& mp() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
+lattix::ModelElement::Impl::ReflectionPrivateTag const& tag() {
+    return lattix::ModelElement::Impl::PUBLIC_ACCESS;
+}
 
 /// The plain state of both elements.
 struct State {
@@ -90,17 +94,19 @@ void change(fuzz::Reader& in, CompileCommand const& c, Define const& d, State& s
 
 void checkReflection(CompileCommand const& c, Define const& d, State const& s) {
     auto& m = mp();
-    fuzz::check(c->getPropertyValue(m.tavro_internal_clang_CompileCommand_SrcFile, tag()).getValue<std::u16string>() ==
-                    s.srcFile,
+    fuzz::check(c->getPropertyValue(m.tavro_internal_clang_CompileCommand_SrcFile, tag())
+                        .getValue<std::u16string>() == s.srcFile,
                 "reflected SrcFile");
     fuzz::check(c->getPropertyValue(m.tavro_internal_clang_CompileCommand_WorkingDir, tag())
                         .getValue<std::u16string>() == s.workingDir,
                 "reflected WorkingDir");
-    fuzz::check(values::readEnumCell<LanguageStandard>(
-                    c->getPropertyValue(m.tavro_internal_clang_CompileCommand_Language, tag())) == s.language,
+    fuzz::check(values::readEnumCell<LanguageStandard>(c->getPropertyValue(
+                    m.tavro_internal_clang_CompileCommand_Language, tag())) == s.language,
                 "reflected Language");
-    fuzz::check(d->getPropertyValue(m.tavro_internal_clang_Define_Key, tag()).getValue<std::u16string>() == s.key,
-                "reflected Key");
+    fuzz::check(
+        d->getPropertyValue(m.tavro_internal_clang_Define_Key, tag()).getValue<std::u16string>() ==
+            s.key,
+        "reflected Key");
     fuzz::check(d->getPropertyValue(m.tavro_internal_clang_Define_Value, tag())
                         .getValue<boost::optional<std::u16string>>() == s.value,
                 "reflected Value");
@@ -108,17 +114,19 @@ void checkReflection(CompileCommand const& c, Define const& d, State const& s) {
 
 void checkOldValues(Storage const& cs, Storage const& ds, State const& old) {
     auto& m = mp();
-    fuzz::check(cs.getOldValue(m.tavro_internal_clang_CompileCommand_SrcFile, tag()).getValue<std::u16string>() ==
-                    old.srcFile,
+    fuzz::check(cs.getOldValue(m.tavro_internal_clang_CompileCommand_SrcFile, tag())
+                        .getValue<std::u16string>() == old.srcFile,
                 "old SrcFile");
     fuzz::check(cs.getOldValue(m.tavro_internal_clang_CompileCommand_WorkingDir, tag())
                         .getValue<std::u16string>() == old.workingDir,
                 "old WorkingDir");
-    fuzz::check(values::readEnumCell<LanguageStandard>(
-                    cs.getOldValue(m.tavro_internal_clang_CompileCommand_Language, tag())) == old.language,
+    fuzz::check(values::readEnumCell<LanguageStandard>(cs.getOldValue(
+                    m.tavro_internal_clang_CompileCommand_Language, tag())) == old.language,
                 "old Language");
-    fuzz::check(ds.getOldValue(m.tavro_internal_clang_Define_Key, tag()).getValue<std::u16string>() == old.key,
-                "old Key");
+    fuzz::check(
+        ds.getOldValue(m.tavro_internal_clang_Define_Key, tag()).getValue<std::u16string>() ==
+            old.key,
+        "old Key");
     lattix::Value const value = ds.getOldValue(m.tavro_internal_clang_Define_Value, tag());
     fuzz::check(old.value ? value.getValue<boost::optional<std::u16string>>() == old.value
                           : value.kind == lattix::ValueMeta::KIND_NONE,
@@ -150,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         change(in, c, d, s);
     fuzz::check(read(c, d) == s, "getters give what was set");
     State const old = s;
-    std::unique_ptr<Storage> const cs = saveAll(*c.getImpl(), CompileCommand::Impl::PROPERTY_COUNT - 1);
+    std::unique_ptr<Storage> const cs =
+        saveAll(*c.getImpl(), CompileCommand::Impl::PROPERTY_COUNT - 1);
     std::unique_ptr<Storage> const ds = saveAll(*d.getImpl(), Define::Impl::PROPERTY_COUNT);
 
     while (!in.empty())
@@ -162,10 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // Dropping unchanged entries keeps the bits of the properties that differ.
     cs->revertUnchanged(c.getImpl());
     ds->revertUnchanged(d.getImpl());
-    fuzz::check(cs->changedBits().test(CompileCommand::Impl::SRC_FILE) == (old.srcFile != s.srcFile), "SrcFile bit");
-    fuzz::check(cs->changedBits().test(CompileCommand::Impl::WORKING_DIR) == (old.workingDir != s.workingDir),
+    fuzz::check(cs->changedBits().test(CompileCommand::Impl::SRC_FILE) ==
+                    (old.srcFile != s.srcFile),
+                "SrcFile bit");
+    fuzz::check(cs->changedBits().test(CompileCommand::Impl::WORKING_DIR) ==
+                    (old.workingDir != s.workingDir),
                 "WorkingDir bit");
-    fuzz::check(cs->changedBits().test(CompileCommand::Impl::LANGUAGE) == (old.language != s.language),
+    fuzz::check(cs->changedBits().test(CompileCommand::Impl::LANGUAGE) ==
+                    (old.language != s.language),
                 "Language bit");
     fuzz::check(ds->changedBits().test(1) == (old.key != s.key), "Key bit");
     fuzz::check(ds->changedBits().test(2) == (old.value != s.value), "Value bit");

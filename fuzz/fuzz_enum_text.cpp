@@ -23,7 +23,8 @@ template <class E> struct Forms {
     lattix::meta::EnumPropertySerializerAsPublicId<E> publicId;
 };
 
-template <class E> std::optional<E> parsed(DefaultPropertySerializer<E> const& form, std::u16string const& text) {
+template <class E>
+std::optional<E> parsed(DefaultPropertySerializer<E> const& form, std::u16string const& text) {
     try {
         return form.parseEnumValue(text);
     } catch (std::exception const&) {
@@ -32,15 +33,16 @@ template <class E> std::optional<E> parsed(DefaultPropertySerializer<E> const& f
 }
 
 template <class E>
-void checkForm(DefaultPropertySerializer<E> const& form, lattix::meta::Enum const& type, std::u16string const& text,
-               bool named) {
+void checkForm(DefaultPropertySerializer<E> const& form, lattix::meta::Enum const& type,
+               std::u16string const& text, bool named) {
     std::optional<E> const e = parsed(form, text);
     std::optional<lattix::Value> boxed;
     try {
         boxed = form.parseValue(text, type);
     } catch (std::exception const&) {
     }
-    fuzz::check(e.has_value() == boxed.has_value(), "the Value side accepts what the enumeration side accepts");
+    fuzz::check(e.has_value() == boxed.has_value(),
+                "the Value side accepts what the enumeration side accepts");
     if (!e)
         return;
     std::u16string const again = form.serializeEnumValue(*e);
@@ -58,7 +60,8 @@ template <class E> void checkAll(Forms<E>& f, fuzz::Reader& in) {
                 "a literal's decimal text reads back, any other value's is refused");
     if (!name.empty()) {
         fuzz::check(parsed<E>(f.name, name) == e, "a literal's name reads back");
-        fuzz::check(f.publicId.serializeEnumValue(e) == name, "no literal has a public identifier of its own");
+        fuzz::check(f.publicId.serializeEnumValue(e) == name,
+                    "no literal has a public identifier of its own");
     }
     std::u16string const text = in.text16(24);
     checkForm<E>(f.name, f.type, text, true);

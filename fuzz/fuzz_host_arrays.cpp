@@ -42,7 +42,9 @@ std::vector<std::string> const ValueTypes = {
     "tavro.internal.clang.CodeLocation", "tavro.internal.clang.CodeLocationPair",
     "tavro.internal.clang.UnalignedCodeLocation"};
 
-objsys::OBSInternedBase intern(std::string const& name) { return objsys::internal::makeInterned(name); }
+objsys::OBSInternedBase intern(std::string const& name) {
+    return objsys::internal::makeInterned(name);
+}
 
 /// The package's classes, registered once for the whole run.
 std::vector<objsys::OBSClass*> const& packageClasses() {
@@ -50,7 +52,8 @@ std::vector<objsys::OBSClass*> const& packageClasses() {
         objsys::test::reset();
         lattix::hostif::registerFrameworkPackage();
         HLInitialize_clangbridge_lattix();
-        objsys::OBSPackage* package = objsys::OBSPackage::getPackage(intern("tavro.internal.clang"));
+        objsys::OBSPackage* package =
+            objsys::OBSPackage::getPackage(intern("tavro.internal.clang"));
         fuzz::check(package != nullptr, "the entry point registers the package");
         package->initialize();
         std::vector<objsys::OBSClass*> found = package->getClasses();
@@ -65,8 +68,8 @@ std::vector<lattix::hostif::ValueMarshaler*> const& marshalers() {
     static std::vector<lattix::hostif::ValueMarshaler*> const found = [] {
         std::vector<lattix::hostif::ValueMarshaler*> all;
         for (std::string const& name : ValueTypes) {
-            lattix::meta::Type const type =
-                lattix::meta::MetaRegistry::getInstance().getType(std::u16string(name.begin(), name.end()));
+            lattix::meta::Type const type = lattix::meta::MetaRegistry::getInstance().getType(
+                std::u16string(name.begin(), name.end()));
             lattix::hostif::ValueMarshaler* m = lattix::hostif::TypeMarshalerRegistrar::find(type);
             fuzz::check(m != nullptr, "every value type has its marshaler after load");
             all.push_back(m);
@@ -112,8 +115,13 @@ hxArray_tag* makeArray(fuzz::Reader& in, int depth) {
         return hx::test::makeCharArray(in.text16());
     case 5: {
         // Literal names are what the enumerations read; anything else is refused.
-        static char16_t const* const names[] = {u"C90", u"CXX11", u"CXX17", u"CUDA_CUDA",
-                                                u"INCLUDE_TRACE_LINKS", u"EXCLUDE_TRACE_LINKS", u""};
+        static char16_t const* const names[] = {u"C90",
+                                                u"CXX11",
+                                                u"CXX17",
+                                                u"CUDA_CUDA",
+                                                u"INCLUDE_TRACE_LINKS",
+                                                u"EXCLUDE_TRACE_LINKS",
+                                                u""};
         return api::hxCreateString_UTF16(names[in.byte() % 7]);
     }
     case 6: {
@@ -144,10 +152,12 @@ hxArray_tag* makeArray(fuzz::Reader& in, int depth) {
         return a;
     }
     case 9: {
-        matrix::unique_hx values(api::hxCreateNumericMatrix(rows, cols, api::hxINT32_CLASS, api::hxREAL));
+        matrix::unique_hx values(
+            api::hxCreateNumericMatrix(rows, cols, api::hxINT32_CLASS, api::hxREAL));
         for (std::size_t i = 0; i < count; ++i)
             api::hxGetInt32s(values.get())[i] = static_cast<std::int32_t>(in.smallOrAny());
-        return obCreateBuiltinBasedArrayFromUnderlyingArray(intern(Enumerations[in.byte() % 2]), values.get());
+        return obCreateBuiltinBasedArrayFromUnderlyingArray(intern(Enumerations[in.byte() % 2]),
+                                                            values.get());
     }
     default: {
         std::string const& cls = ValueTypes[in.byte() % ValueTypes.size()];
@@ -155,7 +165,8 @@ hxArray_tag* makeArray(fuzz::Reader& in, int depth) {
             return obCreateOBJSYSEmpty(intern(cls));
         matrix::unique_hx argument(api::hxCreateDoubleScalar(static_cast<double>(in.byte() % 64)));
         hxArray_tag* args[] = {argument.get()};
-        return obConstructObjectWithClient(intern(cls), in.byte() % 2, args, objsys::test::defaultClient());
+        return obConstructObjectWithClient(intern(cls), in.byte() % 2, args,
+                                           objsys::test::defaultClient());
     }
     }
 }
@@ -201,7 +212,8 @@ void callMethod(fuzz::Reader& in, std::vector<matrix::unique_hx>& made) {
         arrays.push_back(a);
         bool const raw = static_cast<std::size_t>(i) < signature.getInputTypes().size() &&
                          objsys::travelsRaw(signature.getInputTypes()[i]);
-        cells.push_back(raw ? objsys::OBSValue::fromRaw(in.smallOrAny()) : objsys::OBSValue::fromArray(a));
+        cells.push_back(raw ? objsys::OBSValue::fromRaw(in.smallOrAny())
+                            : objsys::OBSValue::fromArray(a));
     }
     if (std::string(method->getName()) == cls->getShortName()) {
         // A constructor: the host makes the object under construction and passes only
@@ -209,8 +221,8 @@ void callMethod(fuzz::Reader& in, std::vector<matrix::unique_hx>& made) {
         arrays.erase(std::remove(arrays.begin(), arrays.end(), nullptr), arrays.end());
         answered([&] {
             made.push_back(matrix::from_hostlang(
-                obConstructObjectWithClient(cls->getInternedName(), static_cast<int>(arrays.size()), arrays.data(),
-                                            objsys::test::defaultClient())));
+                obConstructObjectWithClient(cls->getInternedName(), static_cast<int>(arrays.size()),
+                                            arrays.data(), objsys::test::defaultClient())));
         });
         return;
     }
@@ -218,7 +230,10 @@ void callMethod(fuzz::Reader& in, std::vector<matrix::unique_hx>& made) {
     std::vector<objsys::OBSValue> out(outputs + 1);
     int nOut = static_cast<int>(in.byte() % (outputs + 1));
     bool const nullOut = in.byte() % 8 == 0;
-    answered([&] { method->invoke(objsys::test::defaultClient(), nOut, nullOut ? nullptr : out.data(), nIn, cells.data()); });
+    answered([&] {
+        method->invoke(objsys::test::defaultClient(), nOut, nullOut ? nullptr : out.data(), nIn,
+                       cells.data());
+    });
     if (nullOut)
         return;
     for (std::size_t i = 0; i < outputs && static_cast<int>(i) < std::max(nOut, 1); ++i)

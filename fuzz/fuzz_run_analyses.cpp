@@ -6,10 +6,10 @@
 
 #include "fuzz/FuzzSupport.hpp"
 
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <br/i18n/Convert.hpp>
 #include <lattix/Model.hpp>
@@ -61,7 +61,8 @@ tooling::VariantAnalysisOutput linksOutput(fuzz::Reader& in) {
             out.links.getNavLinks().add(range(in), sink);
     }
     for (std::size_t n = in.byte() % 3; n > 0; --n)
-        out.traceLinks.add(tooling::TraceLink(range(in), in.text16(4), in.smallOrAny(), in.smallOrAny()));
+        out.traceLinks.add(
+            tooling::TraceLink(range(in), in.text16(4), in.smallOrAny(), in.smallOrAny()));
     out.diagnostics = diagnostics(in);
     return tooling::VariantAnalysisOutput(std::in_place_index<0>, std::move(out));
 }
@@ -81,17 +82,20 @@ tooling::VariantAnalysisOutput traceOutput(fuzz::Reader& in) {
 
 std::size_t entries(Json const& fileMap, std::set<std::string>* identifiers, char const* idKey) {
     // Null when no file is allowed and nothing was listed.
-    fuzz::check(fileMap.is_object() || fileMap.is_null(), "each part of the document is an object of files");
+    fuzz::check(fileMap.is_object() || fileMap.is_null(),
+                "each part of the document is an object of files");
     std::size_t n = 0;
     if (fileMap.is_null())
         return 0;
     for (auto const& [file, list] : fileMap.items()) {
         fuzz::check(list.is_array(), "each file holds an array");
         for (Json const& entry : list) {
-            fuzz::check(entry.at("Owner").at("Path").get<std::string>() == file, "an entry is listed under its file");
+            fuzz::check(entry.at("Owner").at("Path").get<std::string>() == file,
+                        "an entry is listed under its file");
             Json const& interval = entry.at("Interval");
             fuzz::check(interval.at("TextLength").get<std::uint64_t>() ==
-                            interval.at("TextEnd").get<std::uint64_t>() - interval.at("TextStart").get<std::uint64_t>(),
+                            interval.at("TextEnd").get<std::uint64_t>() -
+                                interval.at("TextStart").get<std::uint64_t>(),
                         "interval length");
             if (identifiers)
                 identifiers->insert(entry.at(idKey).get<std::string>());
@@ -101,12 +105,16 @@ std::size_t entries(Json const& fileMap, std::set<std::string>* identifiers, cha
     return n;
 }
 
-void checkLinks(LinksAnalysis const& analysis, tooling::LinksAnalysis::Output const& script, bool traces) {
+void checkLinks(LinksAnalysis const& analysis, tooling::LinksAnalysis::Output const& script,
+                bool traces) {
     LinksOutput const out = analysis->getOutput();
     fuzz::check(bool(out), "a links analysis stores an output");
     LinksInput const input = analysis->getInput();
-    std::set<std::u16string> allowed(input->getAllowedFiles().begin(), input->getAllowedFiles().end());
-    auto const isAllowed = [&](tooling::SourceRange const& r) { return allowed.count(r.getStart().getPath()) != 0; };
+    std::set<std::u16string> allowed(input->getAllowedFiles().begin(),
+                                     input->getAllowedFiles().end());
+    auto const isAllowed = [&](tooling::SourceRange const& r) {
+        return allowed.count(r.getStart().getPath()) != 0;
+    };
 
     std::size_t anchors = 0, references = 0, traceLinks = 0, numDiags = 0;
     tooling::NavLinks const& nav = script.links.getNavLinks();
@@ -125,13 +133,16 @@ void checkLinks(LinksAnalysis const& analysis, tooling::LinksAnalysis::Output co
 
     Json const document = Json::parse(ustring_to_utf8(out->getLinks()));
     std::set<std::string> anchorIds, referents;
-    fuzz::check(entries(document.at("Anchors"), &anchorIds, "Identifier") == anchors, "anchors in the document");
+    fuzz::check(entries(document.at("Anchors"), &anchorIds, "Identifier") == anchors,
+                "anchors in the document");
     fuzz::check(anchorIds.size() == anchors, "anchor identifiers are distinct");
     std::size_t const listed = entries(document.at("References"), &referents, "ReferentIdentifier");
-    fuzz::check(listed == references && out->getNumLinks() == listed, "references counted as stored");
+    fuzz::check(listed == references && out->getNumLinks() == listed,
+                "references counted as stored");
     for (std::string const& id : referents)
         fuzz::check(anchorIds.count(id) != 0, "every reference names an anchor");
-    fuzz::check(entries(document.at("Traces"), nullptr, nullptr) == traceLinks, "trace links in the document");
+    fuzz::check(entries(document.at("Traces"), nullptr, nullptr) == traceLinks,
+                "trace links in the document");
     fuzz::check(out->getNumDiags() == numDiags, "diagnostics counted as stored");
     fuzz::check(out->getDiags() == script.diagnostics.getDiagnosticsAsString(), "diagnostics text");
 }
@@ -139,7 +150,8 @@ void checkLinks(LinksAnalysis const& analysis, tooling::LinksAnalysis::Output co
 void checkTrace(TraceAnalysis const& analysis, tooling::TraceAnalysis::Output const& script) {
     TraceOutput const out = analysis->getOutput();
     fuzz::check(bool(out), "a trace analysis stores an output");
-    fuzz::check(out->getDiags() == script.diagnostics.getDiagnosticsAsString(), "trace diagnostics");
+    fuzz::check(out->getDiags() == script.diagnostics.getDiagnosticsAsString(),
+                "trace diagnostics");
     auto const& maps = out->getLocationMapByFile();
     fuzz::check(maps.size() == script.locations.size(), "one location map per file");
     for (auto const& [file, positions] : script.locations) {
@@ -149,7 +161,8 @@ void checkTrace(TraceAnalysis const& analysis, tooling::TraceAnalysis::Output co
                 continue;
             found = true;
             fuzz::check(entry.second->getFile() == file, "a map names its file");
-            fuzz::check(entry.second->getLocationMap().values().size() == positions.size(), "every position stored");
+            fuzz::check(entry.second->getLocationMap().values().size() == positions.size(),
+                        "every position stored");
         }
         fuzz::check(found, "each file has its map");
     }
@@ -161,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     MetaPackageClangbridge_lattix::getInstance();
     // A new service per input: the call log starts empty each time.
     tooling::test::resetService();
-    std::shared_ptr<tooling::test::ScriptedService> const service = tooling::test::useScriptedService();
+    std::shared_ptr<tooling::test::ScriptedService> const service =
+        tooling::test::useScriptedService();
     fuzz::Reader in(data, size);
     lattix::Model const model = lattix::Model::create(u"fuzz");
     boost::uuids::uuid const nil = boost::uuids::nil_uuid();

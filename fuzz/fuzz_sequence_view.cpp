@@ -5,10 +5,10 @@
 
 #include "fuzz/FuzzSupport.hpp"
 
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LinksInput.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/ReferenceCollection.hpp>
@@ -41,23 +41,29 @@ struct Fixture {
         for (std::size_t i = 0; i < POOL; ++i)
             pool.push_back(Define::create(model, boost::uuids::nil_uuid()));
         dead->destroy();
-        view = dynamic_cast<lattix::GenericSequenceInterface*>(command->getDefinesMutable().getGenericInterface());
+        view = dynamic_cast<lattix::GenericSequenceInterface*>(
+            command->getDefinesMutable().getGenericInterface());
         fuzz::check(view != nullptr, "the sequence has a positional view");
     }
 
-    bool held(std::size_t p) const { return std::find(expected.begin(), expected.end(), p) != expected.end(); }
+    bool held(std::size_t p) const {
+        return std::find(expected.begin(), expected.end(), p) != expected.end();
+    }
     std::size_t positionOf(std::size_t p) const {
-        return static_cast<std::size_t>(std::find(expected.begin(), expected.end(), p) - expected.begin());
+        return static_cast<std::size_t>(std::find(expected.begin(), expected.end(), p) -
+                                        expected.begin());
     }
 
     void compare() const {
         auto const& values = command->getDefines().getValues();
-        fuzz::check(values.size() == expected.size() && view->genericSize() == expected.size(), "size");
+        fuzz::check(values.size() == expected.size() && view->genericSize() == expected.size(),
+                    "size");
         for (std::size_t i = 0; i < expected.size(); ++i)
             fuzz::check(values[i].getImpl() == pool[expected[i]].getImpl(), "contents in order");
         for (std::size_t p = 0; p < POOL; ++p) {
             lattix::ModelElement const container = lattix::test::containerOf(pool[p]);
-            fuzz::check((container.getImpl() == command.getImpl()) == held(p), "held defines name the command");
+            fuzz::check((container.getImpl() == command.getImpl()) == held(p),
+                        "held defines name the command");
             fuzz::check(held(p) || !container.getImpl(), "released defines name no container");
         }
     }
@@ -90,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         // Mostly pool defines, sometimes an empty handle, a dead define or another class.
         std::size_t const p = which % (POOL + 3);
         bool const inPool = p < POOL;
-        lattix::ModelElement const element = inPool ? lattix::ModelElement(f.pool[p])
-                                             : p == POOL       ? lattix::ModelElement()
-                                             : p == POOL + 1   ? lattix::ModelElement(f.dead)
-                                                               : lattix::ModelElement(f.foreign);
+        lattix::ModelElement const element = inPool          ? lattix::ModelElement(f.pool[p])
+                                             : p == POOL     ? lattix::ModelElement()
+                                             : p == POOL + 1 ? lattix::ModelElement(f.dead)
+                                                             : lattix::ModelElement(f.foreign);
         bool const foreign = p == POOL + 2;
         bool const ignored = p == POOL || p == POOL + 1;
         unsigned long const index = static_cast<unsigned long>(in.smallOrAny());
@@ -191,8 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             }
         }
         if (outcome != wanted)
-            std::fprintf(stderr, "call %d on pool entry %zu at %lu of %zu: outcome %d, expected %d\n", op, p,
-                         index, n, static_cast<int>(outcome), static_cast<int>(wanted));
+            std::fprintf(stderr,
+                         "call %d on pool entry %zu at %lu of %zu: outcome %d, expected %d\n", op,
+                         p, index, n, static_cast<int>(outcome), static_cast<int>(wanted));
         fuzz::check(outcome == wanted, "the call succeeds or fails as expected");
         if (outcome != Outcome::Done)
             fuzz::check(f.expected == before, "a refused call changes nothing");

@@ -70,8 +70,12 @@ std::u16string encode16(std::vector<char32_t> const& cps) {
     return out;
 }
 
-bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 /// The text with each unpaired surrogate replaced by U+FFFD.
 std::u16string repaired(std::u16string const& s) {

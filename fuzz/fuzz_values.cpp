@@ -24,7 +24,9 @@ using namespace tavro::internal::clang;
 namespace values = tavro::internal::clang::values;
 using lattix::Value;
 
-MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_lattix::getInstance(); }
+MetaPackageClangbridge_lattix& mp() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
 
 enum Kind { NUMBER, TEXT, OPTIONAL_TEXT, LOCATION, UNALIGNED, PAIR, LANGUAGE, TRACE, KINDS };
 /// Kinds whose Values may be read as one another.
@@ -69,7 +71,9 @@ struct Natives {
     }
 };
 
-lattix::meta::Type standard(char16_t const* name) { return lattix::meta::MetaRegistry::getInstance().getType(name); }
+lattix::meta::Type standard(char16_t const* name) {
+    return lattix::meta::MetaRegistry::getInstance().getType(name);
+}
 
 Value box(Natives const& n, int kind) {
     auto& m = mp();
@@ -158,8 +162,9 @@ std::vector<Field> const& fields() {
 }
 
 std::uint64_t* unsignedField(Natives& n, std::size_t index) {
-    std::uint64_t* const all[] = {&n.location.startOffset, &n.location.endOffset, &n.location.startLine,
-                                  &n.location.startColumn, &n.location.endLine,  &n.location.endColumn,
+    std::uint64_t* const all[] = {&n.location.startOffset, &n.location.endOffset,
+                                  &n.location.startLine,   &n.location.startColumn,
+                                  &n.location.endLine,     &n.location.endColumn,
                                   &n.unaligned.line,       &n.unaligned.column};
     return index < 8 ? all[index] : nullptr;
 }
@@ -168,7 +173,7 @@ lattix::meta::DatatypeSerializer const& serializerOf(int kind) {
     static CodeLocationDatatypeSerializer const location;
     static UnalignedCodeLocationDatatypeSerializer const unaligned;
     static CodeLocationPairDatatypeSerializer const pair;
-    return kind == LOCATION ? static_cast<lattix::meta::DatatypeSerializer const&>(location)
+    return kind == LOCATION    ? static_cast<lattix::meta::DatatypeSerializer const&>(location)
            : kind == UNALIGNED ? static_cast<lattix::meta::DatatypeSerializer const&>(unaligned)
                                : pair;
 }
@@ -190,7 +195,9 @@ void checkBoxing(Natives const& n, int made, int read) {
     if (made == read)
         fuzz::check(ok && equal, "a Value reads back as what it was made of");
     if (made == OPTIONAL_TEXT && read == TEXT && n.optionalText)
-        fuzz::check(!throws([&] { fuzz::check(v.getValue<std::u16string>() == *n.optionalText, "text of an optional"); }),
+        fuzz::check(!throws([&] {
+            fuzz::check(v.getValue<std::u16string>() == *n.optionalText, "text of an optional");
+        }),
                     "a present optional text reads as text");
     if (family(made) != family(read))
         fuzz::check(!ok, "a Value refuses the types of another family");
@@ -198,7 +205,8 @@ void checkBoxing(Natives const& n, int made, int read) {
     fuzz::check(readAs(copy, made, n, copyEqual) && copyEqual, "a copy reads like the original");
 }
 
-void checkSerializer(Natives& n, int datatype, std::size_t fieldIndex, int newKind, Natives& other) {
+void checkSerializer(Natives& n, int datatype, std::size_t fieldIndex, int newKind,
+                     Natives& other) {
     lattix::meta::DatatypeSerializer const& serializer = serializerOf(datatype);
     Field const& field = fields()[fieldIndex];
     Value const v = box(n, datatype);
@@ -211,7 +219,8 @@ void checkSerializer(Natives& n, int datatype, std::size_t fieldIndex, int newKi
 
     Value const replacement = box(other, newKind);
     Value made;
-    bool const setOk = !throws([&] { made = serializer.setPropertyValue(v, field.property, replacement); });
+    bool const setOk =
+        !throws([&] { made = serializer.setPropertyValue(v, field.property, replacement); });
     if (!owned || family(newKind) != family(field.kind))
         fuzz::check(!setOk, "a serializer refuses other properties and values of the wrong type");
     bool same = false;
@@ -231,10 +240,12 @@ void checkSerializer(Natives& n, int datatype, std::size_t fieldIndex, int newKi
         else
             expected.pair.alignedLocation = other.location;
         bool equal = false;
-        fuzz::check(readAs(made, datatype, expected, equal) && equal, "exactly the named field is replaced");
+        fuzz::check(readAs(made, datatype, expected, equal) && equal,
+                    "exactly the named field is replaced");
         Value const back = serializer.getPropertyValue(made, field.property);
         Natives& source = other;
-        fuzz::check(readAs(back, field.kind, source, equal) && equal, "the replaced field reads back");
+        fuzz::check(readAs(back, field.kind, source, equal) && equal,
+                    "the replaced field reads back");
     }
 }
 

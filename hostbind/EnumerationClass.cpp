@@ -1,13 +1,13 @@
 #include "tavro/internal/clang/hostbind/EnumerationClass.hpp"
 
 #include "tavro/internal/clang/hostbind/Conversions.hpp"
+#include "tavro/internal/clang/hostbind/HostSupport.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/ExceptionTypes.hpp"
-#include "tavro/internal/clang/hostbind/HostSupport.hpp"
 
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
-#include <lattix/meta/Impl.hpp>
 #include <lattix/hostif/FromAnyAsStringTypeConverter.hpp>
+#include <lattix/meta/Impl.hpp>
 #include <objsys/TypeRepository.hpp>
 #include <objsys/factory/detail/StringTypes.hpp>
 
@@ -33,7 +33,8 @@ void installTextConversions(char const* fullName, lattix::meta::Enum const& meta
     for (char const* suffix : {"", " property", " scalar"}) {
         std::unique_ptr<objsys::OBSTypeConversion> converter(
             new lattix::hostif::FromAnyAsStringTypeConverter(cls, metaEnum));
-        objsys::OBSInternedBase const to = internClassName((std::string(fullName) + suffix).c_str());
+        objsys::OBSInternedBase const to =
+            internClassName((std::string(fullName) + suffix).c_str());
         if (objsys::OBSTypeRepository::getConversion(from, to) != nullptr)
             delete objsys::OBSTypeRepository::removeConversion(from, to);
         objsys::OBSTypeRepository::addConversion(from, to, converter.get());
@@ -43,7 +44,8 @@ void installTextConversions(char const* fullName, lattix::meta::Enum const& meta
 
 namespace {
 
-lattix::meta::EnumLiteral::Impl const* literalOf(lattix::meta::Enum const& metaEnum, std::int32_t value) {
+lattix::meta::EnumLiteral::Impl const* literalOf(lattix::meta::Enum const& metaEnum,
+                                                 std::int32_t value) {
     return metaEnum.getImpl()->getLiteralByValue(value).getImpl();
 }
 
@@ -61,7 +63,9 @@ std::u16string literalPublicIdentifier(lattix::meta::Enum const& metaEnum, std::
     return literal->getPublicId().value_or(literal->getName());
 }
 
-std::int32_t enumerationValueBody(std::int32_t value) { return value; }
+std::int32_t enumerationValueBody(std::int32_t value) {
+    return value;
+}
 
 void defineEnumerationMembers(objsys::OBSClassBuilder* builder, char const* fullName,
                               EnumLiteralRow const* literals, std::size_t count,
@@ -77,8 +81,8 @@ void defineEnumerationMembers(objsys::OBSClassBuilder* builder, char const* full
         literal.release();
     }
     objsys::factory::detail::initStringDataTypes();
-    addMethod(builder, std::unique_ptr<objsys::factory::ObjsysMethod>(makeValue()), "", "int32 scalar",
-              nullptr, fullName);
+    addMethod(builder, std::unique_ptr<objsys::factory::ObjsysMethod>(makeValue()), "",
+              "int32 scalar", nullptr, fullName);
     addMethod(builder, std::unique_ptr<objsys::factory::ObjsysMethod>(makeLiteral()), "",
               "ObjsysFactoryString scalar", nullptr, fullName);
     addMethod(builder, std::unique_ptr<objsys::factory::ObjsysMethod>(makePublicIdentifier()), "",

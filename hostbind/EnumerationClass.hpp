@@ -80,27 +80,31 @@ template <class E> struct EnumerationMethods {
     }
 
     static objsys::factory::ObjsysMethod* makeValue() {
-        return new ValueMethod("getValue", objsys::factory::MethodAttributes(enumerationMethodAttributes),
+        return new ValueMethod("getValue",
+                               objsys::factory::MethodAttributes(enumerationMethodAttributes),
                                &invokeValue, &enumerationValueBody);
     }
     static objsys::factory::ObjsysMethod* makeLiteral() {
-        return new TextMethod("getLiteral", objsys::factory::MethodAttributes(enumerationMethodAttributes),
+        return new TextMethod("getLiteral",
+                              objsys::factory::MethodAttributes(enumerationMethodAttributes),
                               &invokeText, &literal);
     }
     static objsys::factory::ObjsysMethod* makePublicIdentifier() {
         return new TextMethod("getPublicIdentifier",
-                              objsys::factory::MethodAttributes(enumerationMethodAttributes), &invokeText,
-                              &publicIdentifier);
+                              objsys::factory::MethodAttributes(enumerationMethodAttributes),
+                              &invokeText, &publicIdentifier);
     }
-    static objsys::OBSEnumInfo* makeLiteralObject(EnumLiteralRow const& row, objsys::OBSClient const* client) {
+    static objsys::OBSEnumInfo* makeLiteralObject(EnumLiteralRow const& row,
+                                                  objsys::OBSClient const* client) {
         return new lattix::hostif::LattixEnumValueInfo<E>(row.name, client, row.value);
     }
 };
 
 /// The whole definer of enumeration `E`'s class over its literal table.
 template <class E, std::size_t N>
-void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info, objsys::OBSClassBuilder* builder,
-                            objsys::OBSClient const* client, EnumLiteralRow const (&literals)[N]) {
+void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info,
+                            objsys::OBSClassBuilder* builder, objsys::OBSClient const* client,
+                            EnumLiteralRow const (&literals)[N]) {
     info.defineSuperclassAndConstructor(builder);
     using Methods = EnumerationMethods<E>;
     defineEnumerationMembers(builder, EnumHostClass<E>::name, literals, N, &Methods::makeValue,

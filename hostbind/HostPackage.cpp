@@ -22,7 +22,7 @@ using Registrar = lattix::hostif::EmptyParentPackage::Registrar;
 lattix::meta::Type const& valueType(MetaPackageClangbridge_lattix const& meta, int i) {
     lattix::meta::Type const* types[] = {
         &meta.tavro_internal_clang_LanguageStandard, &meta.tavro_internal_clang_TraceLinkSupport,
-        &meta.tavro_internal_clang_CodeLocation,     &meta.tavro_internal_clang_CodeLocationPair,
+        &meta.tavro_internal_clang_CodeLocation, &meta.tavro_internal_clang_CodeLocationPair,
         &meta.tavro_internal_clang_UnalignedCodeLocation};
     return *types[i];
 }
@@ -30,25 +30,31 @@ constexpr int valueTypeCount = 5;
 
 /// The marshaler of value type `i`: enumerations without a host class name override,
 /// datatypes with the one the framework holds for them.
-std::unique_ptr<lattix::hostif::ValueMarshaler> makeMarshaler(lattix::meta::Type const& type, int i) {
+std::unique_ptr<lattix::hostif::ValueMarshaler> makeMarshaler(lattix::meta::Type const& type,
+                                                              int i) {
     using lattix::hostif::PolicyBasedEnumValueMarshaler;
     using lattix::hostif::PolicyBasedValueMarshaler;
     switch (i) {
     case 0:
-        return std::make_unique<PolicyBasedEnumValueMarshaler<LanguageStandard>>(type, std::string());
+        return std::make_unique<PolicyBasedEnumValueMarshaler<LanguageStandard>>(type,
+                                                                                 std::string());
     case 1:
-        return std::make_unique<PolicyBasedEnumValueMarshaler<TraceLinkSupport>>(type, std::string());
+        return std::make_unique<PolicyBasedEnumValueMarshaler<TraceLinkSupport>>(type,
+                                                                                 std::string());
     case 2:
-        return std::make_unique<PolicyBasedValueMarshaler<CodeLocation>>(type, type->getHostClassName());
+        return std::make_unique<PolicyBasedValueMarshaler<CodeLocation>>(type,
+                                                                         type->getHostClassName());
     case 3:
-        return std::make_unique<PolicyBasedValueMarshaler<CodeLocationPair>>(type, type->getHostClassName());
+        return std::make_unique<PolicyBasedValueMarshaler<CodeLocationPair>>(
+            type, type->getHostClassName());
     default:
-        return std::make_unique<PolicyBasedValueMarshaler<UnalignedCodeLocation>>(type,
-                                                                                  type->getHostClassName());
+        return std::make_unique<PolicyBasedValueMarshaler<UnalignedCodeLocation>>(
+            type, type->getHostClassName());
     }
 }
 
-void unregisterFirst(MetaPackageClangbridge_lattix const& meta, bool const* registered, int count) noexcept {
+void unregisterFirst(MetaPackageClangbridge_lattix const& meta, bool const* registered,
+                     int count) noexcept {
     for (int i = 0; i < count; ++i) {
         if (!registered[i])
             continue;
@@ -100,13 +106,24 @@ std::string unalignedCodeLocationClassName;
 
 } // namespace
 
-template <> std::string& classNameCache<LanguageStandard>() { return languageStandardClassName; }
-template <> std::string& classNameCache<TraceLinkSupport>() { return traceLinkSupportClassName; }
-template <> std::string& classNameCache<CodeLocation>() { return codeLocationClassName; }
-template <> std::string& classNameCache<CodeLocationPair>() { return codeLocationPairClassName; }
-template <> std::string& classNameCache<UnalignedCodeLocation>() { return unalignedCodeLocationClassName; }
+template <> std::string& classNameCache<LanguageStandard>() {
+    return languageStandardClassName;
+}
+template <> std::string& classNameCache<TraceLinkSupport>() {
+    return traceLinkSupportClassName;
+}
+template <> std::string& classNameCache<CodeLocation>() {
+    return codeLocationClassName;
+}
+template <> std::string& classNameCache<CodeLocationPair>() {
+    return codeLocationPairClassName;
+}
+template <> std::string& classNameCache<UnalignedCodeLocation>() {
+    return unalignedCodeLocationClassName;
+}
 
-tavro_internal_clangPackage::tavro_internal_clangPackage() : EmptyParentPackage("tavro.internal.clang") {}
+tavro_internal_clangPackage::tavro_internal_clangPackage()
+    : EmptyParentPackage("tavro.internal.clang") {}
 
 tavro_internal_clangPackage::~tavro_internal_clangPackage() = default;
 

@@ -37,7 +37,8 @@ EnumLiteralRow const literals[] = {
 
 } // namespace
 
-void LanguageStandardWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const* client) {
+void LanguageStandardWrapper::defineClass(objsys::OBSClassBuilder* builder,
+                                          objsys::OBSClient const* client) {
     defineEnumerationClass(*this, builder, client, literals);
 }
 

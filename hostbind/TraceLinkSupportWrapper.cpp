@@ -14,7 +14,8 @@ EnumLiteralRow const literals[] = {
 
 } // namespace
 
-void TraceLinkSupportWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const* client) {
+void TraceLinkSupportWrapper::defineClass(objsys::OBSClassBuilder* builder,
+                                          objsys::OBSClient const* client) {
     defineEnumerationClass(*this, builder, client, literals);
 }
 

@@ -5,8 +5,8 @@
 // without a message identity, and the out-of-memory exception.
 
 #include "bedrock/core/except/IException.hpp"
-#include "tavro/internal/clang/messages/BaseMsgID.hpp"
 #include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/messages/BaseMsgID.hpp"
 
 #include <exception>
 #include <new>

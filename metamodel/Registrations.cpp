@@ -5,19 +5,19 @@
 #include <lattix/meta/AbstractMetaPackage.hpp>
 #include <lattix/meta/Serializers.hpp>
 
-#include "tavro/internal/clang/metamodel/Factories.hpp"
-#include "tavro/internal/clang/metamodel/Invokers.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
-#include "tavro/internal/clang/LocationMap.hpp"
-#include "tavro/internal/clang/TraceAnalysis.hpp"
-#include "tavro/internal/clang/TraceOutput.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/LinksInput.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/TraceOutput.hpp"
 #include "tavro/internal/clang/Utils.hpp"
+#include "tavro/internal/clang/metamodel/Factories.hpp"
+#include "tavro/internal/clang/metamodel/Invokers.hpp"
 #include "tavro/internal/clang/values/DatatypeSerializers.hpp"
 #include "tavro/internal/clang/values/EnumSerializers.hpp"
 

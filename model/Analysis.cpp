@@ -32,7 +32,9 @@ Analysis::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
 Analysis::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id) {}
 
-Analysis Analysis::Impl::This() const { return Analysis(const_cast<Impl*>(this)); }
+Analysis Analysis::Impl::This() const {
+    return Analysis(const_cast<Impl*>(this));
+}
 
 void Analysis::Impl::cascadeCreation(BuilderImpl&) {}
 
@@ -43,7 +45,9 @@ Analysis::Impl::~Impl() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-lattix::meta::Class const& Analysis::Impl::getMetaClass() const { return Analysis::metaClass(); }
+lattix::meta::Class const& Analysis::Impl::getMetaClass() const {
+    return Analysis::metaClass();
+}
 
 bool Analysis::Impl::hasPropertyValue(P property, Tag tag) const {
     return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
@@ -57,7 +61,9 @@ void Analysis::Impl::setPropertyValue(P property, V value, Tag tag) {
     lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
 }
 
-void Analysis::Impl::doDestroy(bool a, bool b) { lattix::ModelElement::Impl::doDestroy(a, b); }
+void Analysis::Impl::doDestroy(bool a, bool b) {
+    lattix::ModelElement::Impl::doDestroy(a, b);
+}
 
 void Analysis::Impl::inverseAdd(E element, P property) {
     lattix::ModelElement::Impl::inverseAdd(element, property);

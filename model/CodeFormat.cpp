@@ -35,7 +35,9 @@ CodeFormat::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
 CodeFormat::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id) {}
 
-CodeFormat CodeFormat::Impl::This() const { return CodeFormat(const_cast<Impl*>(this)); }
+CodeFormat CodeFormat::Impl::This() const {
+    return CodeFormat(const_cast<Impl*>(this));
+}
 
 void CodeFormat::Impl::cascadeCreation(BuilderImpl&) {}
 
@@ -62,7 +64,9 @@ void CodeFormat::Impl::setPropertyValue(P property, V value, Tag tag) {
     lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
 }
 
-void CodeFormat::Impl::doDestroy(bool a, bool b) { lattix::ModelElement::Impl::doDestroy(a, b); }
+void CodeFormat::Impl::doDestroy(bool a, bool b) {
+    lattix::ModelElement::Impl::doDestroy(a, b);
+}
 
 void CodeFormat::Impl::inverseAdd(E element, P property) {
     lattix::ModelElement::Impl::inverseAdd(element, property);

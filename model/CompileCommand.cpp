@@ -136,8 +136,9 @@ CompileCommand::Impl::DefinesCollection& CompileCommand::Impl::getDefinesMutable
 
 Define CompileCommand::Impl::createIntoDefines(Define::BuilderWrapper wrapper,
                                                boost::uuids::uuid const& id) {
-    return model::createInto(*this, wrapper, id,
-                             [this](Define const& define) { getDefinesMutable().push_back(define); });
+    return model::createInto(*this, wrapper, id, [this](Define const& define) {
+        getDefinesMutable().push_back(define);
+    });
 }
 
 void CompileCommand::Impl::cascadeCreation(BuilderImpl& builder) {
@@ -424,9 +425,8 @@ void CompileCommand::Impl::BuilderImpl::doAddDefines(
     m_Defines.push_back(std::move(define));
 }
 
-unsigned long
-CompileCommand::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
-                                              lattix::Value const& value) {
+unsigned long CompileCommand::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
+                                                            lattix::Value const& value) {
     switch (indexOf(property)) {
     case SRC_FILE:
         doSetSrcFile(value.getValue<std::u16string>());

@@ -63,7 +63,9 @@ Define::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id), m_Key(builder.getKey()),
       m_Value(builder.getValue()) {}
 
-Define Define::Impl::This() const { return Define(const_cast<Impl*>(this)); }
+Define Define::Impl::This() const {
+    return Define(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed setters -------------------------------------------------------------------
 
@@ -84,7 +86,9 @@ Define::Impl::~Impl() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-lattix::meta::Class const& Define::Impl::getMetaClass() const { return Define::metaClass(); }
+lattix::meta::Class const& Define::Impl::getMetaClass() const {
+    return Define::metaClass();
+}
 
 bool Define::Impl::hasPropertyValue(P property, Tag tag) const {
     switch (indexOf(property)) {
@@ -121,7 +125,9 @@ void Define::Impl::setPropertyValue(P property, V value, Tag tag) {
     }
 }
 
-void Define::Impl::doDestroy(bool a, bool b) { lattix::ModelElement::Impl::doDestroy(a, b); }
+void Define::Impl::doDestroy(bool a, bool b) {
+    lattix::ModelElement::Impl::doDestroy(a, b);
+}
 
 void Define::Impl::inverseAdd(E element, P property) {
     lattix::ModelElement::Impl::inverseAdd(element, property);
@@ -256,7 +262,9 @@ Define::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}
 
 Define::Builder::Builder() = default;
 
-lattix::meta::Class const& Define::Builder::getMetaClass() const { return Define::metaClass(); }
+lattix::meta::Class const& Define::Builder::getMetaClass() const {
+    return Define::metaClass();
+}
 
 Define::Builder& Define::Builder::setKey(std::u16string const& key) {
     markSet(Impl::KEY);

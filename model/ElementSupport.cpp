@@ -6,7 +6,9 @@
 
 namespace tavro::internal::clang::model {
 
-void raiseInvalidHandle() { lattix::reportException(lattix::messages::InvalidHandle()); }
+void raiseInvalidHandle() {
+    lattix::reportException(lattix::messages::InvalidHandle());
+}
 
 void refuseProxy(lattix::ModelElement::Impl const& element) {
     if (element.isProxy())

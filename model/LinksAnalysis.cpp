@@ -64,11 +64,15 @@ LinksAnalysis::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& 
 LinksAnalysis::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : Analysis::Impl(builder, id) {}
 
-LinksAnalysis LinksAnalysis::Impl::This() const { return LinksAnalysis(const_cast<Impl*>(this)); }
+LinksAnalysis LinksAnalysis::Impl::This() const {
+    return LinksAnalysis(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed accessors -----------------------------------------------------------------
 
-LinksInput LinksAnalysis::Impl::getInput() const { return model::readChild(*this, m_Input); }
+LinksInput LinksAnalysis::Impl::getInput() const {
+    return model::readChild(*this, m_Input);
+}
 
 void LinksAnalysis::Impl::setInput(LinksInput const& input) {
     model::assignChild(*this, INPUT, propertyAt(INPUT), m_Input, input);
@@ -80,7 +84,9 @@ LinksInput LinksAnalysis::Impl::createIntoInput(LinksInput::BuilderWrapper wrapp
                              [this](LinksInput const& input) { setInput(input); });
 }
 
-LinksOutput LinksAnalysis::Impl::getOutput() const { return model::readChild(*this, m_Output); }
+LinksOutput LinksAnalysis::Impl::getOutput() const {
+    return model::readChild(*this, m_Output);
+}
 
 void LinksAnalysis::Impl::setOutput(LinksOutput const& output) {
     model::assignChild(*this, OUTPUT, propertyAt(OUTPUT), m_Output, output);

@@ -73,7 +73,9 @@ LinksInput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     }
 }
 
-LinksInput LinksInput::Impl::This() const { return LinksInput(const_cast<Impl*>(this)); }
+LinksInput LinksInput::Impl::This() const {
+    return LinksInput(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed accessors -----------------------------------------------------------------
 
@@ -134,7 +136,9 @@ void LinksInput::Impl::setPropertyValue(P property, V value, Tag tag) {
     }
 }
 
-void LinksInput::Impl::doDestroy(bool a, bool b) { lattix::ModelElement::Impl::doDestroy(a, b); }
+void LinksInput::Impl::doDestroy(bool a, bool b) {
+    lattix::ModelElement::Impl::doDestroy(a, b);
+}
 
 void LinksInput::Impl::inverseAdd(E element, P property) {
     lattix::ModelElement::Impl::inverseAdd(element, property);

@@ -76,7 +76,9 @@ LinksOutput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
       m_Diags(builder.getDiags()), m_NumLinks(builder.getNumLinks()),
       m_NumDiags(builder.getNumDiags()) {}
 
-LinksOutput LinksOutput::Impl::This() const { return LinksOutput(const_cast<Impl*>(this)); }
+LinksOutput LinksOutput::Impl::This() const {
+    return LinksOutput(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed setters -------------------------------------------------------------------
 
@@ -155,7 +157,9 @@ void LinksOutput::Impl::setPropertyValue(P property, V value, Tag tag) {
     }
 }
 
-void LinksOutput::Impl::doDestroy(bool a, bool b) { lattix::ModelElement::Impl::doDestroy(a, b); }
+void LinksOutput::Impl::doDestroy(bool a, bool b) {
+    lattix::ModelElement::Impl::doDestroy(a, b);
+}
 
 void LinksOutput::Impl::inverseAdd(E element, P property) {
     lattix::ModelElement::Impl::inverseAdd(element, property);

@@ -1,9 +1,9 @@
 #include "tavro/internal/clang/LocationMap.hpp"
 
+#include "tavro/internal/clang/TraceOutput.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/Messages.hpp"
 #include "tavro/internal/clang/model/ElementSupport.hpp"
-#include "tavro/internal/clang/TraceOutput.hpp"
 
 #include <atomic>
 
@@ -81,7 +81,9 @@ LocationMap::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     }
 }
 
-LocationMap LocationMap::Impl::This() const { return LocationMap(const_cast<Impl*>(this)); }
+LocationMap LocationMap::Impl::This() const {
+    return LocationMap(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed accessors -----------------------------------------------------------------
 
@@ -278,7 +280,8 @@ void LocationMap::Impl::BuilderImpl::doAddLocationMap(CodeLocationPair const& pa
     m_LocationMap.push_back(pair);
 }
 
-void LocationMap::Impl::BuilderImpl::doAddLocationMap(std::initializer_list<CodeLocationPair> pairs) {
+void LocationMap::Impl::BuilderImpl::doAddLocationMap(
+    std::initializer_list<CodeLocationPair> pairs) {
     m_LocationMap.reserve(m_LocationMap.size() + pairs.size());
     m_LocationMap.insert(m_LocationMap.end(), pairs.begin(), pairs.end());
 }
@@ -297,8 +300,9 @@ unsigned long LocationMap::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property 
     }
 }
 
-unsigned long LocationMap::Impl::BuilderImpl::doSetOrAdd(
-    lattix::meta::Property const&, std::unique_ptr<lattix::ModelElement::Builder>&) {
+unsigned long
+LocationMap::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const&,
+                                           std::unique_ptr<lattix::ModelElement::Builder>&) {
     // No property takes child builders.
     return model::NOT_SERVED;
 }

@@ -4,6 +4,8 @@ namespace tavro::internal::clang::model {
 
 UnexpectedIndex::~UnexpectedIndex() = default;
 
-char const* UnexpectedIndex::what() const noexcept { return "Unexpected index"; }
+char const* UnexpectedIndex::what() const noexcept {
+    return "Unexpected index";
+}
 
 } // namespace tavro::internal::clang::model

@@ -58,11 +58,15 @@ TraceAnalysis::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& 
 TraceAnalysis::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : Analysis::Impl(builder, id) {}
 
-TraceAnalysis TraceAnalysis::Impl::This() const { return TraceAnalysis(const_cast<Impl*>(this)); }
+TraceAnalysis TraceAnalysis::Impl::This() const {
+    return TraceAnalysis(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed accessors -----------------------------------------------------------------
 
-TraceOutput TraceAnalysis::Impl::getOutput() const { return model::readChild(*this, m_Output); }
+TraceOutput TraceAnalysis::Impl::getOutput() const {
+    return model::readChild(*this, m_Output);
+}
 
 void TraceAnalysis::Impl::setOutput(TraceOutput const& output) {
     model::assignChild(*this, OUTPUT, propertyAt(OUTPUT), m_Output, output);

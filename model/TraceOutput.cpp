@@ -74,7 +74,9 @@ TraceOutput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id), m_Diags(builder.getDiags()),
       m_LocationMapByFile(makeLocationMapByFile(this)) {}
 
-TraceOutput TraceOutput::Impl::This() const { return TraceOutput(const_cast<Impl*>(this)); }
+TraceOutput TraceOutput::Impl::This() const {
+    return TraceOutput(const_cast<Impl*>(this));
+}
 
 // --- Impl: typed accessors -----------------------------------------------------------------
 
@@ -324,8 +326,9 @@ unsigned long TraceOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property 
     }
 }
 
-unsigned long TraceOutput::Impl::BuilderImpl::doSetOrAdd(
-    lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
+unsigned long
+TraceOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
+                                           std::unique_ptr<lattix::ModelElement::Builder>& child) {
     if (indexOf(property) != LOCATION_MAP_BY_FILE || !child)
         return model::NOT_SERVED;
     if (!child->getMetaClass()->conformsTo(property->getType()))

@@ -35,7 +35,9 @@ Utils::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
 Utils::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id) {}
 
-Utils Utils::Impl::This() const { return Utils(const_cast<Impl*>(this)); }
+Utils Utils::Impl::This() const {
+    return Utils(const_cast<Impl*>(this));
+}
 
 void Utils::Impl::cascadeCreation(BuilderImpl&) {}
 
@@ -62,7 +64,9 @@ void Utils::Impl::setPropertyValue(P property, V value, Tag tag) {
     lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
 }
 
-void Utils::Impl::doDestroy(bool a, bool b) { lattix::ModelElement::Impl::doDestroy(a, b); }
+void Utils::Impl::doDestroy(bool a, bool b) {
+    lattix::ModelElement::Impl::doDestroy(a, b);
+}
 
 void Utils::Impl::inverseAdd(E element, P property) {
     lattix::ModelElement::Impl::inverseAdd(element, property);
@@ -91,7 +95,7 @@ lattix::ModelElement::Impl::Storage* Utils::Impl::createStorage() const {
 }
 
 void Utils::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
-                                 unsigned long index) const {
+                            unsigned long index) const {
     lattix::ModelElement::Impl::copyValue(storage, index);
 }
 
@@ -102,7 +106,7 @@ void Utils::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* stor
 // --- Storage -------------------------------------------------------------------------------
 
 Utils::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const& model,
-                                   lattix::meta::Class const& metaClass, unsigned long count)
+                              lattix::meta::Class const& metaClass, unsigned long count)
     : lattix::ModelElement::Impl::Storage(id, model, metaClass, count) {}
 
 Utils::Impl::Storage::~Storage() = default;
@@ -120,13 +124,13 @@ lattix::Value Utils::Impl::Storage::getOldValue(P property, Tag tag) const {
 Utils::Impl::BuilderImpl::~BuilderImpl() = default;
 
 unsigned long Utils::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const&,
-                                                        lattix::Value const&) {
+                                                   lattix::Value const&) {
     return model::NOT_SERVED;
 }
 
 unsigned long
 Utils::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const&,
-                                          std::unique_ptr<lattix::ModelElement::Builder>&) {
+                                     std::unique_ptr<lattix::ModelElement::Builder>&) {
     return model::NOT_SERVED;
 }
 
@@ -141,8 +145,8 @@ lattix::meta::Class const& Utils::Builder::getMetaClass() const {
 // --- Constrainables ------------------------------------------------------------------------
 
 Utils::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
-                                           lattix::meta::Class const& metaClass,
-                                           lattix::query::SearchClassMatchMode mode)
+                                      lattix::meta::Class const& metaClass,
+                                      lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode) {}
 
 Utils::Constrainables::Constrainables(

@@ -45,7 +45,8 @@ public:
     /// Copying a collection onto itself leaves it as it is.
     void copyValues(PrimitiveCollection const& other) {
         change([this, &other] {
-            if (&other != this) m_values = other.m_values;
+            if (&other != this)
+                m_values = other.m_values;
         });
     }
 
@@ -61,9 +62,11 @@ public:
     std::vector<Value> getAllValues() const override {
         std::vector<Value> out;
         meta::Type const type = internal::primitiveTypeOf<V>();
-        if (!type) return out;
+        if (!type)
+            return out;
         out.reserve(m_values.size());
-        for (auto const& entry : m_values) out.push_back(internal::boxPrimitive<V>(mapped(entry), type));
+        for (auto const& entry : m_values)
+            out.push_back(internal::boxPrimitive<V>(mapped(entry), type));
         return out;
     }
 
@@ -84,13 +87,15 @@ protected:
 
 private:
     static V const& mapped(V const& v) { return v; }
-    template <class K> static V const& mapped(std::pair<K const, V> const& entry) { return entry.second; }
+    template <class K> static V const& mapped(std::pair<K const, V> const& entry) {
+        return entry.second;
+    }
 };
 
 // The library's instances (values/PrimitiveCollections.cpp).
 extern template class PrimitiveCollection<std::u16string, std::vector<std::u16string>>;
-#define TAVRO_PRIMITIVE_COLLECTION_INSTANCES(V)                                                                        \
-    extern template class PrimitiveCollection<V, std::vector<V>>;                                                      \
+#define TAVRO_PRIMITIVE_COLLECTION_INSTANCES(V)                                                    \
+    extern template class PrimitiveCollection<V, std::vector<V>>;                                  \
     extern template class PrimitiveCollection<V, std::set<V>>;
 TAVRO_PRIMITIVE_COLLECTION_INSTANCES(tavro::internal::clang::CodeLocation)
 TAVRO_PRIMITIVE_COLLECTION_INSTANCES(tavro::internal::clang::UnalignedCodeLocation)

@@ -16,7 +16,9 @@ meta::Type primitiveStringType() {
     return type;
 }
 
-bool isUniqueProperty(meta::Property::Impl const* property) { return property && property->isUnique(); }
+bool isUniqueProperty(meta::Property::Impl const* property) {
+    return property && property->isUnique();
+}
 
 meta::Type typeOfProperty(meta::Property const& property) {
     auto const* impl = property.getImpl();
@@ -25,7 +27,8 @@ meta::Type typeOfProperty(meta::Property const& property) {
 
 void throwIndexOutOfRange(char const* operation, std::uint64_t index, std::uint64_t size) {
     throw std::out_of_range(std::string(operation) + ": index " + std::to_string(index) +
-                            " is out of range for a sequence of " + std::to_string(size) + " values");
+                            " is out of range for a sequence of " + std::to_string(size) +
+                            " values");
 }
 
 } // namespace lattix::internal
@@ -41,11 +44,11 @@ using tavro::internal::clang::UnalignedCodeLocation;
 template class PrimitiveCollection<std::u16string, std::vector<std::u16string>>;
 template class PrimitiveSequence<std::u16string>;
 
-#define TAVRO_PRIMITIVE_INSTANCES(V)                                                                                   \
-    template class PrimitiveCollection<V, std::vector<V>>;                                                             \
-    template class PrimitiveSequence<V>;                                                                               \
-    template class PrimitiveCollection<V, std::set<V>>;                                                                \
-    template class PrimitiveSetBase<V, std::set<V>>;                                                                   \
+#define TAVRO_PRIMITIVE_INSTANCES(V)                                                               \
+    template class PrimitiveCollection<V, std::vector<V>>;                                         \
+    template class PrimitiveSequence<V>;                                                           \
+    template class PrimitiveCollection<V, std::set<V>>;                                            \
+    template class PrimitiveSetBase<V, std::set<V>>;                                               \
     template class PrimitiveSet<V>;
 
 TAVRO_PRIMITIVE_INSTANCES(CodeLocation)
@@ -55,7 +58,8 @@ TAVRO_PRIMITIVE_INSTANCES(LanguageStandard)
 TAVRO_PRIMITIVE_INSTANCES(TraceLinkSupport)
 #undef TAVRO_PRIMITIVE_INSTANCES
 
-template class PrimitiveCollection<CodeLocationPair, std::map<UnalignedCodeLocation, CodeLocationPair>>;
+template class PrimitiveCollection<CodeLocationPair,
+                                   std::map<UnalignedCodeLocation, CodeLocationPair>>;
 template class PrimitiveAssociativeContainer<UnalignedCodeLocation, CodeLocationPair,
                                              std::map<UnalignedCodeLocation, CodeLocationPair>>;
 template class PrimitiveMapBase<UnalignedCodeLocation, CodeLocationPair,

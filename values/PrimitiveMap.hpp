@@ -30,21 +30,25 @@ public:
 
         std::vector<Value> getValuesForKey(Value const& key) override {
             meta::Type const type = m_map->getCollectionType();
-            if (!type) internal::raiseIncompatible(internal::primitiveTypeName<V>());
+            if (!type)
+                internal::raiseIncompatible(internal::primitiveTypeName<V>());
             K const k = internal::unboxPrimitive<K>(key);
             std::vector<Value> out;
             auto const found = m_map->m_values.find(k);
-            if (found != m_map->m_values.end()) out.push_back(internal::boxPrimitive<V>(found->second, type));
+            if (found != m_map->m_values.end())
+                out.push_back(internal::boxPrimitive<V>(found->second, type));
             return out;
         }
 
         /// One Value per key, ascending.
         std::vector<Value> getKeys() override {
             meta::Type const type = getKeyType();
-            if (!type) internal::raiseIncompatible(internal::primitiveTypeName<K>());
+            if (!type)
+                internal::raiseIncompatible(internal::primitiveTypeName<K>());
             std::vector<Value> out;
             out.reserve(m_map->m_values.size());
-            for (auto const& entry : m_map->m_values) out.push_back(internal::boxPrimitive<K>(entry.first, type));
+            for (auto const& entry : m_map->m_values)
+                out.push_back(internal::boxPrimitive<K>(entry.first, type));
             return out;
         }
 
@@ -54,15 +58,18 @@ public:
         PrimitiveAssociativeContainer* m_map;
     };
 
-    PrimitiveAssociativeContainer(KeyFunction key, ModelElement::Impl* owner, meta::Property::Impl* property)
-        : PrimitiveCollection<V, Container>(owner, property), m_key(std::move(key)), m_view(new Associative(*this)) {}
+    PrimitiveAssociativeContainer(KeyFunction key, ModelElement::Impl* owner,
+                                  meta::Property::Impl* property)
+        : PrimitiveCollection<V, Container>(owner, property), m_key(std::move(key)),
+          m_view(new Associative(*this)) {}
 
     /// Removes the entry under v's key when it holds a pair equal to v; otherwise nothing
     /// at all happens. An empty key function throws std::bad_function_call.
     void genericRemove(Value const& v) override {
         V const value = internal::unboxPrimitive<V>(v);
         auto const found = this->m_values.find(m_key(value));
-        if (found == this->m_values.end() || !(found->second == value)) return;
+        if (found == this->m_values.end() || !(found->second == value))
+            return;
         this->change([this, &found] { this->m_values.erase(found); });
     }
 
@@ -79,8 +86,8 @@ class TAVRO_CLANG_API PrimitiveMapBase : public PrimitiveAssociativeContainer<K,
     using Base = PrimitiveAssociativeContainer<K, V, Container>;
 
 public:
-    PrimitiveMapBase(ModelElement::CollectionPrivateTag, typename Base::KeyFunction key, ModelElement::Impl* owner,
-                     meta::Property::Impl* property)
+    PrimitiveMapBase(ModelElement::CollectionPrivateTag, typename Base::KeyFunction key,
+                     ModelElement::Impl* owner, meta::Property::Impl* property)
         : Base(std::move(key), owner, property) {}
 
     /// A stored pair equal to value changes nothing under any rule. When another pair
@@ -91,7 +98,8 @@ public:
         // One search: the place of the key, which is also where a new entry goes.
         auto const found = this->m_values.lower_bound(key);
         if (found != this->m_values.end() && !(key < found->first)) {
-            if (found->second == value) return;
+            if (found->second == value)
+                return;
             switch (resolution) {
             case COLLISION_KEEP:
                 return;
@@ -104,11 +112,14 @@ public:
                 break; // any other rule tries the free-key path, which the map refuses
             }
         }
-        this->change([this, &found, &key, &value] { this->m_values.emplace_hint(found, key, value); });
+        this->change(
+            [this, &found, &key, &value] { this->m_values.emplace_hint(found, key, value); });
     }
 
     /// The first pair stored for a key wins.
-    void genericAdd(Value const& v) override { insert(internal::unboxPrimitive<V>(v), COLLISION_KEEP); }
+    void genericAdd(Value const& v) override {
+        insert(internal::unboxPrimitive<V>(v), COLLISION_KEEP);
+    }
 
     std::int32_t getKind() const override { return 2; }
 };
@@ -116,17 +127,17 @@ public:
 template <class K, class V>
 class TAVRO_CLANG_API PrimitiveMap : public PrimitiveMapBase<K, V, std::map<K, V>> {
 public:
-    PrimitiveMap(ModelElement::CollectionPrivateTag tag, std::function<K(V const&)> key, ModelElement::Impl* owner,
-                 meta::Property::Impl* property)
+    PrimitiveMap(ModelElement::CollectionPrivateTag tag, std::function<K(V const&)> key,
+                 ModelElement::Impl* owner, meta::Property::Impl* property)
         : PrimitiveMapBase<K, V, std::map<K, V>>(tag, std::move(key), owner, property) {}
 };
 
 // The library's instance (values/PrimitiveCollections.cpp), keyed by
 // CodeLocationPair::getUnalignedLocation.
-extern template class PrimitiveAssociativeContainer<tavro::internal::clang::UnalignedCodeLocation,
-                                                    tavro::internal::clang::CodeLocationPair,
-                                                    std::map<tavro::internal::clang::UnalignedCodeLocation,
-                                                             tavro::internal::clang::CodeLocationPair>>;
+extern template class PrimitiveAssociativeContainer<
+    tavro::internal::clang::UnalignedCodeLocation, tavro::internal::clang::CodeLocationPair,
+    std::map<tavro::internal::clang::UnalignedCodeLocation,
+             tavro::internal::clang::CodeLocationPair>>;
 extern template class PrimitiveMapBase<tavro::internal::clang::UnalignedCodeLocation,
                                        tavro::internal::clang::CodeLocationPair,
                                        std::map<tavro::internal::clang::UnalignedCodeLocation,

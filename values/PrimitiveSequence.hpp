@@ -30,17 +30,26 @@ public:
     using pointer = std::conditional_t<IsConst, V const*, V*>;
 
     SequenceIteratorPrimitive() = default;
-    SequenceIteratorPrimitive(Vector* values, std::size_t index) : m_values(values), m_index(index) {}
+    SequenceIteratorPrimitive(Vector* values, std::size_t index)
+        : m_values(values), m_index(index) {}
 
     reference operator*() const { return (*m_values)[m_index]; }
     pointer operator->() const { return &(*m_values)[m_index]; }
-    SequenceIteratorPrimitive& operator++() { ++m_index; return *this; }
-    SequenceIteratorPrimitive& operator--() { --m_index; return *this; }
+    SequenceIteratorPrimitive& operator++() {
+        ++m_index;
+        return *this;
+    }
+    SequenceIteratorPrimitive& operator--() {
+        --m_index;
+        return *this;
+    }
     SequenceIteratorPrimitive operator+(difference_type n) const { return {m_values, m_index + n}; }
     difference_type operator-(SequenceIteratorPrimitive const& o) const {
         return static_cast<difference_type>(m_index) - static_cast<difference_type>(o.m_index);
     }
-    bool operator==(SequenceIteratorPrimitive const& o) const { return m_values == o.m_values && m_index == o.m_index; }
+    bool operator==(SequenceIteratorPrimitive const& o) const {
+        return m_values == o.m_values && m_index == o.m_index;
+    }
     bool operator!=(SequenceIteratorPrimitive const& o) const { return !(*this == o); }
 
     /// Index of the designated place, counted from 0.
@@ -71,7 +80,8 @@ public:
 
         Value genericAt(std::uint64_t index) override {
             m_sequence->checkIndex("genericAt", index, false);
-            return internal::boxPrimitive<V>(m_sequence->m_values[index], m_sequence->elementType());
+            return internal::boxPrimitive<V>(m_sequence->m_values[index],
+                                             m_sequence->elementType());
         }
         /// A Value of the wrong type fails before the index is looked at.
         void genericInsert(Value const& v, std::uint64_t index) override {
@@ -82,7 +92,8 @@ public:
         void genericReplace(Value const& v, std::uint64_t index) override {
             V const value = internal::unboxPrimitive<V>(v);
             m_sequence->checkIndex("genericReplace", index, false);
-            if (m_sequence->refuses(value)) return;
+            if (m_sequence->refuses(value))
+                return;
             m_sequence->change([this, &value, index] { m_sequence->m_values[index] = value; });
         }
         void genericRemoveAt(std::uint64_t index) override {
@@ -101,8 +112,10 @@ public:
     };
 
     /// A sequence without property is never unique.
-    PrimitiveSequence(ModelElement::CollectionPrivateTag, ModelElement::Impl* owner, meta::Property::Impl* property)
-        : Base(owner, property), m_view(new SequenceInterface(*this)), m_unique(internal::isUniqueProperty(property)) {}
+    PrimitiveSequence(ModelElement::CollectionPrivateTag, ModelElement::Impl* owner,
+                      meta::Property::Impl* property)
+        : Base(owner, property), m_view(new SequenceInterface(*this)),
+          m_unique(internal::isUniqueProperty(property)) {}
 
     bool isUnique() const { return m_unique; }
 
@@ -115,7 +128,8 @@ public:
     void reserve(std::size_t n) { this->m_values.reserve(n); }
 
     void push_back(V const& v) {
-        if (refuses(v)) return;
+        if (refuses(v))
+            return;
         this->change([this, &v] { this->m_values.push_back(v); });
     }
 
@@ -124,10 +138,12 @@ public:
     iterator insert(iterator const& position, V const& v) {
         if (m_unique) {
             auto const at = find(v);
-            if (at != this->m_values.size()) return {&this->m_values, at};
+            if (at != this->m_values.size())
+                return {&this->m_values, at};
         }
         this->change([this, &position, &v] {
-            this->m_values.insert(this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()), v);
+            this->m_values.insert(
+                this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()), v);
         });
         return {&this->m_values, position.index()};
     }
@@ -135,7 +151,8 @@ public:
     /// Removes the value at position (not the end); the result designates the same place.
     iterator erase(iterator const& position) {
         this->change([this, &position] {
-            this->m_values.erase(this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()));
+            this->m_values.erase(this->m_values.begin() +
+                                 static_cast<std::ptrdiff_t>(position.index()));
         });
         return {&this->m_values, position.index()};
     }
@@ -146,7 +163,8 @@ public:
     void genericRemove(Value const& v) override {
         V const value = internal::unboxPrimitive<V>(v);
         auto const at = find(value);
-        if (at == this->m_values.size()) return;
+        if (at == this->m_values.size())
+            return;
         erase({&this->m_values, at});
     }
 
@@ -157,14 +175,16 @@ private:
     /// Index of the first value equal to v, size() when there is none.
     std::size_t find(V const& v) const {
         std::size_t i = 0;
-        while (i < this->m_values.size() && !(this->m_values[i] == v)) ++i;
+        while (i < this->m_values.size() && !(this->m_values[i] == v))
+            ++i;
         return i;
     }
     bool refuses(V const& v) const { return m_unique && find(v) != this->m_values.size(); }
 
     void checkIndex(char const* operation, std::uint64_t index, bool endAllowed) const {
         std::uint64_t const size = this->m_values.size();
-        if (endAllowed ? index > size : index >= size) internal::throwIndexOutOfRange(operation, index, size);
+        if (endAllowed ? index > size : index >= size)
+            internal::throwIndexOutOfRange(operation, index, size);
     }
 
     /// The type of the property's values; the collection type when there is no property.

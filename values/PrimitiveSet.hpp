@@ -39,16 +39,16 @@ public:
     std::int32_t getKind() const override { return 0; }
 };
 
-template <class V>
-class TAVRO_CLANG_API PrimitiveSet : public PrimitiveSetBase<V, std::set<V>> {
+template <class V> class TAVRO_CLANG_API PrimitiveSet : public PrimitiveSetBase<V, std::set<V>> {
 public:
-    PrimitiveSet(ModelElement::CollectionPrivateTag, ModelElement::Impl* owner, meta::Property::Impl* property)
+    PrimitiveSet(ModelElement::CollectionPrivateTag, ModelElement::Impl* owner,
+                 meta::Property::Impl* property)
         : PrimitiveSetBase<V, std::set<V>>(owner, property) {}
 };
 
 // The library's instances (values/PrimitiveCollections.cpp).
-#define TAVRO_PRIMITIVE_SET_INSTANCES(V)                                                                               \
-    extern template class PrimitiveSetBase<V, std::set<V>>;                                                            \
+#define TAVRO_PRIMITIVE_SET_INSTANCES(V)                                                           \
+    extern template class PrimitiveSetBase<V, std::set<V>>;                                        \
     extern template class PrimitiveSet<V>;
 TAVRO_PRIMITIVE_SET_INSTANCES(tavro::internal::clang::CodeLocation)
 TAVRO_PRIMITIVE_SET_INSTANCES(tavro::internal::clang::UnalignedCodeLocation)

@@ -28,8 +28,8 @@
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/LanguageStandard.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
-#include "tavro/tooling/Records.hpp"
 #include "tavro/internal/clang/values/HashCombine.hpp"
+#include "tavro/tooling/Records.hpp"
 
 namespace tavro::internal::clang::values {
 

@@ -83,7 +83,8 @@ CodeLocation toLattixCodeLocation(tooling::CodeLocation const& location) {
     return result;
 }
 
-UnalignedCodeLocation toLattixUnalignedCodeLocation(tooling::UnalignedCodeLocation const& location) {
+UnalignedCodeLocation
+toLattixUnalignedCodeLocation(tooling::UnalignedCodeLocation const& location) {
     UnalignedCodeLocation result{};
     result.setLine(location.Line).setColumn(location.Column);
     return result;

@@ -34,7 +34,7 @@ toClangCompileCommands(std::vector<CompileCommand> const& commands);
 TAVRO_CLANG_API CodeLocation toLattixCodeLocation(tooling::CodeLocation const& location);
 TAVRO_CLANG_API UnalignedCodeLocation
 toLattixUnalignedCodeLocation(tooling::UnalignedCodeLocation const& location);
-TAVRO_CLANG_API CodeLocationPair toLattixCodeLocationPair(tooling::UnalignedCodeLocation const& unaligned,
-                                                          tooling::CodeLocation const& aligned);
+TAVRO_CLANG_API CodeLocationPair toLattixCodeLocationPair(
+    tooling::UnalignedCodeLocation const& unaligned, tooling::CodeLocation const& aligned);
 
 } // namespace tavro::internal::clang

@@ -1,13 +1,13 @@
 // The package's static entry points into the clang service.
 
-#include "tavro/internal/clang/messages/Exception.hpp"
-#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
-#include "tavro/internal/clang/messages/Messages.hpp"
-#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/Utils.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 
 #include <lattix/Model.hpp>
 

@@ -1,10 +1,10 @@
 // Storing a links analysis's result: the links document of the allowed files, the
 // diagnostics and the counts, in a new output element.
 
+#include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/Messages.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
-#include "tavro/internal/clang/LinksAnalysis.hpp"
 
 #include <br/i18n/Convert.hpp>
 #include <nlohmann/json.hpp>
@@ -155,14 +155,14 @@ void LinksAnalysis::Impl::fromVariantOutput(tooling::VariantAnalysisOutput const
         std::string const* anchorKey = allowed.keyOf(anchor);
         if (!anchorKey)
             continue;
-        appendToFileArray(*anchorKey, makeLinkObject(anchor, *anchorKey, linkNumber, LinkKind::Anchor),
-                          anchors);
+        appendToFileArray(
+            *anchorKey, makeLinkObject(anchor, *anchorKey, linkNumber, LinkKind::Anchor), anchors);
         for (tooling::SourceRange const& reference : nav.getSources(anchor)) {
             std::string const* key = allowed.keyOf(reference);
             if (!key)
                 continue;
-            appendToFileArray(*key, makeLinkObject(reference, *key, linkNumber, LinkKind::Reference),
-                              references);
+            appendToFileArray(
+                *key, makeLinkObject(reference, *key, linkNumber, LinkKind::Reference), references);
             ++referenceCount;
         }
         ++linkNumber;

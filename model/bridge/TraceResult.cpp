@@ -1,8 +1,8 @@
 // Storing a trace analysis's result: the diagnostics, then one location map per file.
 
+#include "tavro/internal/clang/TraceAnalysis.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
 #include "tavro/internal/clang/model/bridge/Conversions.hpp"
-#include "tavro/internal/clang/TraceAnalysis.hpp"
 
 #include <boost/uuid/nil_generator.hpp>
 

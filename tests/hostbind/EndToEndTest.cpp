@@ -43,7 +43,8 @@ TEST(EndToEnd, ScriptRunsAnalysesThroughTheLoadedPackage) {
     Module product;
     product.load();
     EXPECT_EQ(registrarCalls("register"), MarshaledTypes);
-    EXPECT_TRUE(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"));
+    EXPECT_TRUE(
+        lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"));
     EXPECT_TRUE(Module::isMapped("liblangcompat.so.0"));
 
     product.initialize();

@@ -4,9 +4,9 @@
 
 #include "tests/hostbind/EnumerationFixture.hpp"
 
-#include "tavro/internal/clang/hostbind/EnumHostClass.hpp"
 #include "tavro/internal/clang/hostbind/CellKinds.hpp"
 #include "tavro/internal/clang/hostbind/Conversions.hpp"
+#include "tavro/internal/clang/hostbind/EnumHostClass.hpp"
 #include "tavro/internal/clang/hostbind/templates/lattix/hostif/LattixEnumInfo.hpp"
 
 #include <br/i18n/Convert.hpp>
@@ -30,14 +30,31 @@ using tavro::internal::clang::TraceLinkSupport;
 
 using Literals = std::vector<std::pair<std::string, std::int32_t>>;
 
-Literals const LanguageLiterals = {
-    {"C90", 0},         {"C99", 1},         {"C11", 2},           {"C17", 3},
-    {"GNU_C90", 10},    {"GNU_C99", 11},    {"GNU_C11", 12},      {"GNU_C17", 13},
-    {"CXX03", 20},      {"CXX11", 21},      {"CXX14", 22},        {"CXX17", 23},
-    {"GNU_CXX03", 30},  {"GNU_CXX11", 31},  {"GNU_CXX14", 32},    {"GNU_CXX17", 33},
-    {"CUDA_CXX03", 40}, {"CUDA_CXX11", 41}, {"CUDA_CXX14", 42},   {"CUDA_CXX17", 43},
-    {"CUDA_GNU_CXX03", 50}, {"CUDA_GNU_CXX11", 51}, {"CUDA_GNU_CXX14", 52},
-    {"CUDA_GNU_CXX17", 53}, {"CUDA_CUDA", 60}};
+Literals const LanguageLiterals = {{"C90", 0},
+                                   {"C99", 1},
+                                   {"C11", 2},
+                                   {"C17", 3},
+                                   {"GNU_C90", 10},
+                                   {"GNU_C99", 11},
+                                   {"GNU_C11", 12},
+                                   {"GNU_C17", 13},
+                                   {"CXX03", 20},
+                                   {"CXX11", 21},
+                                   {"CXX14", 22},
+                                   {"CXX17", 23},
+                                   {"GNU_CXX03", 30},
+                                   {"GNU_CXX11", 31},
+                                   {"GNU_CXX14", 32},
+                                   {"GNU_CXX17", 33},
+                                   {"CUDA_CXX03", 40},
+                                   {"CUDA_CXX11", 41},
+                                   {"CUDA_CXX14", 42},
+                                   {"CUDA_CXX17", 43},
+                                   {"CUDA_GNU_CXX03", 50},
+                                   {"CUDA_GNU_CXX11", 51},
+                                   {"CUDA_GNU_CXX14", 52},
+                                   {"CUDA_GNU_CXX17", 53},
+                                   {"CUDA_CUDA", 60}};
 Literals const TraceLiterals = {{"INCLUDE_TRACE_LINKS", 0}, {"EXCLUDE_TRACE_LINKS", 1}};
 
 struct EnumCase {
@@ -69,8 +86,9 @@ TEST_F(EnumerationHostTest, ClassesAreEnumerationsDerivedFromInt32) {
 
         ASSERT_EQ(view.superclasses.size(), 1u);
         EXPECT_EQ(view.superclasses[0].name, "int32");
-        EXPECT_EQ(std::make_tuple(view.superclasses[0].a, view.superclasses[0].b, view.superclasses[0].c),
-                  std::make_tuple(0, 0, 1));
+        EXPECT_EQ(
+            std::make_tuple(view.superclasses[0].a, view.superclasses[0].b, view.superclasses[0].c),
+            std::make_tuple(0, 0, 1));
         EXPECT_TRUE(view.properties.empty());
 
         ASSERT_NE(view.constructor, nullptr);
@@ -118,8 +136,10 @@ TEST_F(EnumerationHostTest, LiteralTablesFollowTheMetamodel) {
             EXPECT_EQ(literal->getDescription(), nullptr);
             std::int32_t const value =
                 e.cls == LanguageClass
-                    ? static_cast<lattix::hostif::LattixEnumValueInfo<LanguageStandard>*>(literal)->value()
-                    : static_cast<lattix::hostif::LattixEnumValueInfo<TraceLinkSupport>*>(literal)->value();
+                    ? static_cast<lattix::hostif::LattixEnumValueInfo<LanguageStandard>*>(literal)
+                          ->value()
+                    : static_cast<lattix::hostif::LattixEnumValueInfo<TraceLinkSupport>*>(literal)
+                          ->value();
             got.emplace_back(literal->getName(), value);
         }
         EXPECT_EQ(got, e.literals);
@@ -156,7 +176,8 @@ TEST_F(EnumerationHostTest, HiddenMethodsAnswerForTheObjectsValue) {
             Result value = host.call(c.cls, "getValue", {&self}, nOut);
             EXPECT_EQ(value.nOut, 1) << "one output even when none was asked for";
             EXPECT_EQ(value.i64(0), c.expectedValue);
-            EXPECT_EQ(textOf(host.call(c.cls, "getLiteral", {&self}, nOut).array(0).get()), c.literal);
+            EXPECT_EQ(textOf(host.call(c.cls, "getLiteral", {&self}, nOut).array(0).get()),
+                      c.literal);
             // No literal of the package has a public identifier: its name stands in.
             EXPECT_EQ(textOf(host.call(c.cls, "getPublicIdentifier", {&self}, nOut).array(0).get()),
                       c.literal);
@@ -170,7 +191,8 @@ TEST_F(EnumerationHostTest, HiddenMethodsWithoutOutputCellsOrSelf) {
     for (std::size_t i = 1; i < view.methods.size(); ++i) {
         SCOPED_TRACE(view.methods[i].name);
         std::size_t const before = host.liveArrays();
-        Result r = host.invokeRaw(*view.methods[i].info, 0, {objsys::OBSValue::fromArray(self.get())}, true);
+        Result r = host.invokeRaw(*view.methods[i].info, 0,
+                                  {objsys::OBSValue::fromArray(self.get())}, true);
         EXPECT_EQ(r.nOut, 1);
         EXPECT_EQ(host.liveArrays(), before) << "nothing made without an output cell";
 
@@ -182,8 +204,9 @@ TEST_F(EnumerationHostTest, HiddenMethodsWithoutOutputCellsOrSelf) {
 TEST_F(EnumerationHostTest, LiteralValueObjectIsMadeOnceAndKept) {
     objsys::OBSEnumInfo* cxx17 = literal(LanguageClass, "CXX17");
     auto constructions = [&] {
-        return std::count_if(host.log().begin(), host.log().end(),
-                             [](objsys::test::LogEntry const& e) { return e.op == "ConstructObject"; });
+        return std::count_if(
+            host.log().begin(), host.log().end(),
+            [](objsys::test::LogEntry const& e) { return e.op == "ConstructObject"; });
     };
     auto const before = constructions();
     std::size_t const arraysBefore = host.liveArrays();
@@ -211,8 +234,10 @@ TEST_F(EnumerationHostTest, ConstructionTakesAnInt32Value) {
         Arr const& argument;
         std::int32_t expected;
     };
-    Case const cases[] = {
-        {"double", twentyOne, 21}, {"logical", trueValue, 1}, {"int32", sixty, 60}, {"enumeration", object, 1}};
+    Case const cases[] = {{"double", twentyOne, 21},
+                          {"logical", trueValue, 1},
+                          {"int32", sixty, 60},
+                          {"enumeration", object, 1}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         Arr made = constructed(LanguageClass, c.argument);
@@ -228,11 +253,13 @@ TEST_F(EnumerationHostTest, ConstructorRefusesMissingCells) {
     ClassView const& view = host.describe(LanguageClass);
     Arr underConstruction = constructed(LanguageClass, int32s({0}));
     Arr value = host.number(3);
-    EXPECT_EQ(caught([&] { host.invokeRaw(*view.constructor, 1, {}, false, &underConstruction); }).id,
-              "lattix:messages:InvalidValue")
+    EXPECT_EQ(
+        caught([&] { host.invokeRaw(*view.constructor, 1, {}, false, &underConstruction); }).id,
+        "lattix:messages:InvalidValue")
         << "no input";
     EXPECT_EQ(caught([&] {
-                  host.invokeRaw(*view.constructor, 1, {objsys::OBSValue::fromArray(value.get())}, true);
+                  host.invokeRaw(*view.constructor, 1, {objsys::OBSValue::fromArray(value.get())},
+                                 true);
               }).id,
               "lattix:messages:InvalidValue")
         << "no object under construction";
@@ -259,8 +286,10 @@ TEST_F(EnumerationHostTest, RegistrationReplacesTheThreeTextConversions) {
         // binding's own when the class registers again.
         int destroyed = 0;
         delete objsys::OBSTypeRepository::removeConversion(any, intern(targets[1]));
-        objsys::OBSTypeRepository::addConversion(any, intern(targets[1]), new CountingConversion(destroyed));
-        objsys::OBSTypeConversion* previous = objsys::OBSTypeRepository::getConversion(any, intern(targets[0]));
+        objsys::OBSTypeRepository::addConversion(any, intern(targets[1]),
+                                                 new CountingConversion(destroyed));
+        objsys::OBSTypeConversion* previous =
+            objsys::OBSTypeRepository::getConversion(any, intern(targets[0]));
         objsys::test::clearLog();
         host.registerClass(e.cls == LanguageClass ? &h::registerLanguageStandardWrapper
                                                   : &h::registerTraceLinkSupportWrapper);
@@ -280,9 +309,11 @@ TEST_F(EnumerationHostTest, RegistrationReplacesTheThreeTextConversions) {
 
         // The conversion reads text as a literal name.
         Arr name = text(e.cls == LanguageClass ? u"CXX11" : u"EXCLUDE_TRACE_LINKS");
-        Arr converted(objsys::OBSTypeRepository::getConversion(any, intern(targets[2]))->convert(name.get()));
+        Arr converted(
+            objsys::OBSTypeRepository::getConversion(any, intern(targets[2]))->convert(name.get()));
         EXPECT_EQ(api::hxGetClassName(converted.get()), e.cls);
-        EXPECT_EQ(valuesOf(converted.get()), std::vector<std::int32_t>{e.cls == LanguageClass ? 21 : 1});
+        EXPECT_EQ(valuesOf(converted.get()),
+                  std::vector<std::int32_t>{e.cls == LanguageClass ? 21 : 1});
     }
 }
 
@@ -297,8 +328,9 @@ TEST_F(EnumerationHostTest, PropertyKindReadsObjectsOfItsClassOnly) {
 
     // A script's text reaches the setter converted by the host to "<class> property".
     Arr cxx11 = text(u"CXX11");
-    Arr converted(objsys::OBSTypeRepository::getConversion(intern("any"), intern(LanguageClass + " property"))
-                      ->convert(cxx11.get()));
+    Arr converted(
+        objsys::OBSTypeRepository::getConversion(intern("any"), intern(LanguageClass + " property"))
+            ->convert(cxx11.get()));
     Arr object = constructed(LanguageClass, int32s({33}));
     Arr other = constructed(TraceClass, int32s({1}));
     Arr empty = host.empty();
@@ -330,9 +362,7 @@ TEST_F(EnumerationHostTest, EnumerationPropertiesRoundTrip) {
     {
         Arr command = host.construct("tavro.internal.clang.CompileCommand", {&m});
         Arr input = host.construct("tavro.internal.clang.LinksInput", {&m});
-        auto language = [&] {
-            return valuesOf(host.get(command, "Language").array(0).get());
-        };
+        auto language = [&] { return valuesOf(host.get(command, "Language").array(0).get()); };
         EXPECT_EQ(host.classOf(host.get(command, "Language").array(0)), LanguageClass);
         EXPECT_EQ(language(), std::vector<std::int32_t>{0}) << "a new command's default";
 
@@ -347,8 +377,9 @@ TEST_F(EnumerationHostTest, EnumerationPropertiesRoundTrip) {
         };
         Arr cxx11 = text(u"CXX11");
         Case const cases[] = {
-            {"object", object, 33}, {"literal text", cxx11, 21}, {"empty array", empty, 0},
-            {"object again", object, 33}, {"number", number, 0}, {"other enumeration", other, 0},
+            {"object", object, 33},    {"literal text", cxx11, 21},
+            {"empty array", empty, 0}, {"object again", object, 33},
+            {"number", number, 0},     {"other enumeration", other, 0},
         };
         for (Case const& c : cases) {
             host.set(command, "Language", c.written);
@@ -356,10 +387,12 @@ TEST_F(EnumerationHostTest, EnumerationPropertiesRoundTrip) {
         }
 
         host.set(input, "TraceLinkSupport", text(u"EXCLUDE_TRACE_LINKS"));
-        EXPECT_EQ(valuesOf(host.get(input, "TraceLinkSupport").array(0).get()), std::vector<std::int32_t>{1});
+        EXPECT_EQ(valuesOf(host.get(input, "TraceLinkSupport").array(0).get()),
+                  std::vector<std::int32_t>{1});
         EXPECT_EQ(caught([&] { host.set(input, "TraceLinkSupport", text(u"EXCLUDE")); }).id,
                   "lattix:hostif:NoSuchLiteral");
-        EXPECT_EQ(valuesOf(host.get(input, "TraceLinkSupport").array(0).get()), std::vector<std::int32_t>{1});
+        EXPECT_EQ(valuesOf(host.get(input, "TraceLinkSupport").array(0).get()),
+                  std::vector<std::int32_t>{1});
     }
     EXPECT_EQ(host.liveArrays(), before);
 }

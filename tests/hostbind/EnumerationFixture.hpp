@@ -32,7 +32,9 @@ inline objsys::OBSInternedBase intern(std::string const& name) {
     return objsys::internal::makeInterned(name);
 }
 
-inline Arr text(std::u16string const& value) { return Arr(api::hxCreateString_UTF16(value)); }
+inline Arr text(std::u16string const& value) {
+    return Arr(api::hxCreateString_UTF16(value));
+}
 
 /// A 1xN cell of texts.
 inline Arr texts(std::vector<std::u16string> const& values) {

@@ -300,10 +300,8 @@ TEST_F(HandleHostTest, AccessorsRefuseASelfWithoutElement) {
     };
     Access const accesses[] = {
         {"text read", [&](Arr const& s) { host.getAs(CompileCommandClass, s, "SrcFile"); }},
-        {"text write",
-         [&](Arr const& s) { host.setAs(CompileCommandClass, s, "SrcFile", text); }},
-        {"enumeration read",
-         [&](Arr const& s) { host.getAs(CompileCommandClass, s, "Language"); }},
+        {"text write", [&](Arr const& s) { host.setAs(CompileCommandClass, s, "SrcFile", text); }},
+        {"enumeration read", [&](Arr const& s) { host.getAs(CompileCommandClass, s, "Language"); }},
         {"collection read", [&](Arr const& s) { host.getAs(CompileCommandClass, s, "Defines"); }},
         {"keyed map read",
          [&](Arr const& s) { host.getAs(TraceOutputClass, s, "LocationMapByFile"); }},
@@ -377,11 +375,10 @@ TEST_F(HandleHostTest, CreateIntoDefinesByInputs) {
     boost::uuids::uuid const lastId =
         boost::uuids::string_generator()("00000000-0000-4000-8000-0000000000bb");
     Arr last = host.uuid(lastId);
-    Result extra = host.invokeRaw(*host.describe(CompileCommandClass).methods[1].info, 1,
-                                  {objsys::OBSValue::fromArray(cc.get()),
-                                   objsys::OBSValue::fromArray(init.get()),
-                                   objsys::OBSValue::fromArray(last.get()),
-                                   objsys::OBSValue::fromArray(number.get())});
+    Result extra = host.invokeRaw(
+        *host.describe(CompileCommandClass).methods[1].info, 1,
+        {objsys::OBSValue::fromArray(cc.get()), objsys::OBSValue::fromArray(init.get()),
+         objsys::OBSValue::fromArray(last.get()), objsys::OBSValue::fromArray(number.get())});
     EXPECT_EQ(host.element(extra.array(0))->getUuid(), lastId);
     EXPECT_EQ(element->getDefines().size(), made.size() + 1);
 }
@@ -556,8 +553,7 @@ TEST_F(HandleHostTest, ProxySelfChangesNothing) {
     Arr input = host.construct(LinksInputClass, {&m});
     Arr cc = host.construct(CompileCommandClass, {&m});
     for (Arr const* self : {&la, &cc})
-        lattix::test::makeProxy(host.element(*self),
-                                lattix::ProxyId{{u"m", u"self"}, boost::none});
+        lattix::test::makeProxy(host.element(*self), lattix::ProxyId{{u"m", u"self"}, boost::none});
     EXPECT_EQ(caught([&] { host.set(la, "Input", input); }).id,
               "lattix:messages:CannotModifyProxy");
     EXPECT_EQ(caught([&] { host.set(cc, "SrcFile", host.text(u"a.c")); }).id,
@@ -602,13 +598,12 @@ TEST_F(HandleHostTest, CreateIntoLocationMapByFileRefusesATakenKey) {
 
 TEST(HandleClassDescriptions, DefinersDeclareTheElevenClasses) {
     Host host;
-    for (auto registration :
-         {&h::registerAnalysisWrapper, &h::registerCodeFormatWrapper,
-          &h::registerCompileCommandWrapper, &h::registerDefineWrapper,
-          &h::registerLinksAnalysisWrapper, &h::registerLinksInputWrapper,
-          &h::registerLinksOutputWrapper, &h::registerLocationMapWrapper,
-          &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper,
-          &h::registerUtilsWrapper})
+    for (auto registration : {&h::registerAnalysisWrapper, &h::registerCodeFormatWrapper,
+                              &h::registerCompileCommandWrapper, &h::registerDefineWrapper,
+                              &h::registerLinksAnalysisWrapper, &h::registerLinksInputWrapper,
+                              &h::registerLinksOutputWrapper, &h::registerLocationMapWrapper,
+                              &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper,
+                              &h::registerUtilsWrapper})
         host.registerClass(registration);
 
     struct Property {
@@ -634,12 +629,8 @@ TEST(HandleClassDescriptions, DefinersDeclareTheElevenClasses) {
     std::string const AnalysisClass = "tavro.internal.clang.Analysis";
     std::string const text = "ObjsysFactoryString scalar";
     auto ctor = [](std::string const& cls) {
-        return Method{cls.substr(cls.rfind('.') + 1),
-                      0,
-                      {"model", "opt_init", "opt_uuid"},
-                      {"lattix.Model", "any", "any"},
-                      {cls},
-                      2};
+        return Method{cls.substr(cls.rfind('.') + 1), 0,     {"model", "opt_init", "opt_uuid"},
+                      {"lattix.Model", "any", "any"}, {cls}, 2};
     };
     auto createInto = [](char const* name, std::string const& self, std::string const& child) {
         return Method{name, 0, {}, {self, "any", "char"}, {child}, 2};

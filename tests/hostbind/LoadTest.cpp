@@ -32,7 +32,8 @@ TEST(LoadTest, LoadRegistersMarshalersAndTheEntryPointsThePackage) {
     product.load();
     EXPECT_EQ(registrarCalls("register"), MarshaledTypes);
     EXPECT_TRUE(Module::isMapped("liblangcompat.so.0")) << "a load-time dependency";
-    EXPECT_TRUE(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"))
+    EXPECT_TRUE(
+        lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.CodeLocation"))
         << "the metamodel is built while loading";
 
     product.initialize();
@@ -48,7 +49,8 @@ TEST(LoadTest, LoadRegistersMarshalersAndTheEntryPointsThePackage) {
         }
     EXPECT_EQ(added, PackageClasses);
     for (std::string const& cls : PackageClasses)
-        EXPECT_NE(objsys::OBSClass::getClass(objsys::internal::makeInterned(cls), nullptr), nullptr) << cls;
+        EXPECT_NE(objsys::OBSClass::getClass(objsys::internal::makeInterned(cls), nullptr), nullptr)
+            << cls;
 
     product.terminate();
     EXPECT_EQ(registrarCalls("register"), MarshaledTypes);

@@ -30,7 +30,9 @@ using tavro::internal::clang::MetaPackageClangbridge_lattix;
 using tavro::internal::clang::TraceLinkSupport;
 using tavro::internal::clang::UnalignedCodeLocation;
 
-MetaPackageClangbridge_lattix const& meta() { return *MetaPackageClangbridge_lattix::getInstance(); }
+MetaPackageClangbridge_lattix const& meta() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
 
 lattix::hostif::ValueMarshaler& marshalerOf(lattix::meta::Type const& type) {
     lattix::hostif::ValueMarshaler* found = lattix::hostif::TypeMarshalerRegistrar::find(type);
@@ -68,7 +70,8 @@ TEST_F(MarshalerTest, EveryValueTypeHasItsMarshalerSinceLoad) {
         {meta().tavro_internal_clang_TraceLinkSupport, TraceClass},
         {meta().tavro_internal_clang_CodeLocation, "tavro.internal.clang.CodeLocation"},
         {meta().tavro_internal_clang_CodeLocationPair, "tavro.internal.clang.CodeLocationPair"},
-        {meta().tavro_internal_clang_UnalignedCodeLocation, "tavro.internal.clang.UnalignedCodeLocation"},
+        {meta().tavro_internal_clang_UnalignedCodeLocation,
+         "tavro.internal.clang.UnalignedCodeLocation"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.hostClass);
@@ -109,12 +112,9 @@ TEST_F(MarshalerTest, EnumerationSingleValuesBothWays) {
         std::int32_t expected;
     };
     Case const cases[] = {
-        {"literal text", cxx11.get(), 21},
-        {"a cell of one literal", oneInCell.get(), 12},
-        {"a number", number.get(), 0},
-        {"another enumeration's object", other.get(), 0},
-        {"empty array", empty.get(), -1},
-        {"empty cell", emptyCell.get(), -1},
+        {"literal text", cxx11.get(), 21}, {"a cell of one literal", oneInCell.get(), 12},
+        {"a number", number.get(), 0},     {"another enumeration's object", other.get(), 0},
+        {"empty array", empty.get(), -1},  {"empty cell", emptyCell.get(), -1},
     };
     for (Case const& c : cases)
         EXPECT_EQ(languageFrom(c.given), c.expected) << c.what;
@@ -159,7 +159,8 @@ TEST_F(MarshalerTest, EnumerationSequencesAndSets) {
     EXPECT_EQ(sequence.kind, lattix::ValueMeta::KIND_SEQUENCE);
     EXPECT_FALSE(sequence.managed);
     EXPECT_EQ(*static_cast<std::vector<LanguageStandard> const*>(sequence.payload),
-              (std::vector<LanguageStandard>{LanguageStandard::C17, LanguageStandard::C99, LanguageStandard::C17}));
+              (std::vector<LanguageStandard>{LanguageStandard::C17, LanguageStandard::C99,
+                                             LanguageStandard::C17}));
     lattix::Value set = language().toUnmanagedSetValue(array.get());
     EXPECT_EQ(set.kind, lattix::ValueMeta::KIND_SET);
     EXPECT_EQ(*static_cast<std::set<LanguageStandard> const*>(set.payload),
@@ -197,7 +198,8 @@ TEST_F(MarshalerTest, EnumerationCollectionsBecomeOneArray) {
     Arr fromSet(language().fromCollection(set));
     EXPECT_EQ(valuesOf(fromSet.get()), (std::vector<std::int32_t>{1, 3})) << "a set by value";
     Arr fromSequence(language().fromCollection(sequence));
-    EXPECT_EQ(valuesOf(fromSequence.get()), (std::vector<std::int32_t>{3, 1, 3})) << "a sequence in order";
+    EXPECT_EQ(valuesOf(fromSequence.get()), (std::vector<std::int32_t>{3, 1, 3}))
+        << "a sequence in order";
     EXPECT_EQ(api::hxGetClassName(fromSequence.get()), LanguageClass);
 }
 
@@ -257,7 +259,8 @@ TEST_F(MarshalerTest, DatatypeValuesAreCopies) {
     EXPECT_EQ(*static_cast<std::vector<CodeLocation> const*>(sequence.payload),
               (std::vector<CodeLocation>{later, original, later}));
     lattix::Value set = location().toUnmanagedSetValue(list.get());
-    EXPECT_EQ(*static_cast<std::set<CodeLocation> const*>(set.payload), (std::set<CodeLocation>{original, later}));
+    EXPECT_EQ(*static_cast<std::set<CodeLocation> const*>(set.payload),
+              (std::set<CodeLocation>{original, later}));
 }
 
 TEST_F(MarshalerTest, DatatypeRefusesForeignValues) {
@@ -271,8 +274,8 @@ TEST_F(MarshalerTest, DatatypeRefusesForeignValues) {
         EXPECT_EQ(host.liveArrays(), before);
     }
 
-    lattix::Value unaligned =
-        values::makeSingle(meta().tavro_internal_clang_UnalignedCodeLocation, UnalignedCodeLocation());
+    lattix::Value unaligned = values::makeSingle(meta().tavro_internal_clang_UnalignedCodeLocation,
+                                                 UnalignedCodeLocation());
     Caught wrong = caught([&] { location().toHxArray(unaligned); });
     EXPECT_EQ(wrong.id, "lattix:messages:CannotCastIncompatibleTypes");
     EXPECT_EQ(wrong.args, std::vector<std::string>{"tavro.internal.clang.UnalignedCodeLocation"});

@@ -44,7 +44,9 @@ std::vector<std::string> addedClasses(objsys::test::Log const& log) {
     return classes;
 }
 
-objsys::OBSPackage* package(std::string const& name) { return objsys::OBSPackage::getPackage(intern(name)); }
+objsys::OBSPackage* package(std::string const& name) {
+    return objsys::OBSPackage::getPackage(intern(name));
+}
 
 TEST(ModuleNames, DottedNamesSplitAtTheLastDot) {
     struct Case {
@@ -101,9 +103,13 @@ TEST_F(ModuleTest, EntryPointRegistersThePackageTree) {
          {},
          {"AddPackage tavro", "AddSubPackage tavro.internal to tavro",
           "AddSubPackage tavro.internal.clang to tavro.internal"}},
-        {"tavro there", {"tavro"}, {"AddSubPackage tavro.internal to tavro",
-                                    "AddSubPackage tavro.internal.clang to tavro.internal"}},
-        {"tavro.internal there", {"tavro.internal"}, {"AddSubPackage tavro.internal.clang to tavro.internal"}},
+        {"tavro there",
+         {"tavro"},
+         {"AddSubPackage tavro.internal to tavro",
+          "AddSubPackage tavro.internal.clang to tavro.internal"}},
+        {"tavro.internal there",
+         {"tavro.internal"},
+         {"AddSubPackage tavro.internal.clang to tavro.internal"}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,14 +201,16 @@ TEST_F(ModuleTest, RegistrationThatFailsLeavesNothingRegistered) {
 
     // Registered again for the rest of the process, and a second registrar finds them
     // taken: its marshalers are deleted, the first ones stay.
-    alignas(h::TypeMarshalerRegistration) static unsigned char storage[sizeof(h::TypeMarshalerRegistration)];
+    alignas(h::TypeMarshalerRegistration) static unsigned char
+        storage[sizeof(h::TypeMarshalerRegistration)];
     new (storage) h::TypeMarshalerRegistration();
     std::vector<lattix::hostif::ValueMarshaler*> kept;
     for (lattix::meta::Type const& type : valueTypes())
         kept.push_back(lattix::hostif::TypeMarshalerRegistrar::find(type));
     {
         lattix::hostif::test::clearRegistrarLog();
-        alignas(h::TypeMarshalerRegistration) unsigned char second[sizeof(h::TypeMarshalerRegistration)];
+        alignas(h::TypeMarshalerRegistration) unsigned char
+            second[sizeof(h::TypeMarshalerRegistration)];
         new (second) h::TypeMarshalerRegistration();
         std::size_t refused = 0;
         for (auto const& entry : lattix::hostif::test::registrarLog())

@@ -16,14 +16,22 @@ inline std::vector<std::string> const MarshaledTypes = {
     "tavro.internal.clang.UnalignedCodeLocation"};
 
 inline std::vector<std::string> const PackageClasses = {
-    "tavro.internal.clang.Analysis",         "tavro.internal.clang.CodeFormat",
-    "tavro.internal.clang.CompileCommand",   "tavro.internal.clang.Define",
-    "tavro.internal.clang.LinksAnalysis",    "tavro.internal.clang.LinksInput",
-    "tavro.internal.clang.LinksOutput",      "tavro.internal.clang.LocationMap",
-    "tavro.internal.clang.TraceAnalysis",    "tavro.internal.clang.TraceOutput",
-    "tavro.internal.clang.Utils",            "tavro.internal.clang.LanguageStandard",
-    "tavro.internal.clang.TraceLinkSupport", "tavro.internal.clang.CodeLocation",
-    "tavro.internal.clang.CodeLocationPair", "tavro.internal.clang.UnalignedCodeLocation"};
+    "tavro.internal.clang.Analysis",
+    "tavro.internal.clang.CodeFormat",
+    "tavro.internal.clang.CompileCommand",
+    "tavro.internal.clang.Define",
+    "tavro.internal.clang.LinksAnalysis",
+    "tavro.internal.clang.LinksInput",
+    "tavro.internal.clang.LinksOutput",
+    "tavro.internal.clang.LocationMap",
+    "tavro.internal.clang.TraceAnalysis",
+    "tavro.internal.clang.TraceOutput",
+    "tavro.internal.clang.Utils",
+    "tavro.internal.clang.LanguageStandard",
+    "tavro.internal.clang.TraceLinkSupport",
+    "tavro.internal.clang.CodeLocation",
+    "tavro.internal.clang.CodeLocationPair",
+    "tavro.internal.clang.UnalignedCodeLocation"};
 
 /// The qualified names of the registrar's calls of `op` ("register", "unregister", ...).
 inline std::vector<std::string> registrarCalls(std::string const& op) {

@@ -18,12 +18,16 @@ namespace {
 
 std::string const Package = "tavro.internal.clang.";
 
-std::u16string wide(std::string const& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string wide(std::string const& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 /// A copy of the literal's value object, as a script gets it.
 Arr literal(std::string const& enumClass, std::string const& name) {
-    objsys::OBSClass* cls = objsys::OBSClass::getClass(objsys::internal::makeInterned(enumClass), nullptr);
-    objsys::OBSEnumInfo* found = cls != nullptr ? cls->findEnumerationValue(objsys::internal::makeInterned(name)) : nullptr;
+    objsys::OBSClass* cls =
+        objsys::OBSClass::getClass(objsys::internal::makeInterned(enumClass), nullptr);
+    objsys::OBSEnumInfo* found =
+        cls != nullptr ? cls->findEnumerationValue(objsys::internal::makeInterned(name)) : nullptr;
     if (found == nullptr)
         throw std::logic_error("script: no literal " + enumClass + "." + name);
     return Arr(api::hxDuplicateArray(found->getValueObject()));
@@ -38,7 +42,8 @@ std::u16string textOf(Arr const& array) {
 
 ScriptReading runScript(Host& host, std::string const& folder) {
     std::string const source = folder + "/a.c";
-    std::ofstream(source) << "int answer(void) { return 42; }\nint main(void) { return answer(); }\n";
+    std::ofstream(source)
+        << "int answer(void) { return 42; }\nint main(void) { return answer(); }\n";
 
     ScriptReading read;
     lattix::Model model = lattix::Model::create(u"script");
@@ -64,7 +69,8 @@ ScriptReading runScript(Host& host, std::string const& folder) {
 
         Arr commands = host.objects({&cc1, &cc2});
         Arr analyses = host.objects({&la, &ta});
-        read.runAnalysesOutputs = host.call(Package + "Analysis", "runAnalyses", {&commands, &analyses}, 0).nOut;
+        read.runAnalysesOutputs =
+            host.call(Package + "Analysis", "runAnalyses", {&commands, &analyses}, 0).nOut;
 
         Result linksOut = host.get(la, "Output");
         Arr const& lo = linksOut.array(0);
@@ -86,15 +92,16 @@ ScriptReading runScript(Host& host, std::string const& folder) {
             read.locationMaps = elements->getAllValues().size();
 
         Result language = host.get(cc1, "Language");
-        read.languageValue = host.call(Package + "LanguageStandard", "getValue", {&language.array(0)}).i64(0);
-        read.languageLiteral =
-            textOf(host.call(Package + "LanguageStandard", "getLiteral", {&language.array(0)}).array(0));
+        read.languageValue =
+            host.call(Package + "LanguageStandard", "getValue", {&language.array(0)}).i64(0);
+        read.languageLiteral = textOf(
+            host.call(Package + "LanguageStandard", "getLiteral", {&language.array(0)}).array(0));
         Result second = host.get(cc2, "Language");
-        read.secondLanguageLiteral =
-            textOf(host.call(Package + "LanguageStandard", "getLiteral", {&second.array(0)}).array(0));
+        read.secondLanguageLiteral = textOf(
+            host.call(Package + "LanguageStandard", "getLiteral", {&second.array(0)}).array(0));
         Result support = host.get(input.array(0), "TraceLinkSupport");
-        read.traceLinkSupport =
-            textOf(host.call(Package + "TraceLinkSupport", "getLiteral", {&support.array(0)}).array(0));
+        read.traceLinkSupport = textOf(
+            host.call(Package + "TraceLinkSupport", "getLiteral", {&support.array(0)}).array(0));
     }
 
     return read;

@@ -15,23 +15,27 @@
 
 namespace {
 
-std::string utf8(std::u16string const& text) { return br::i18n::ustring_to_utf8(text); }
+std::string utf8(std::u16string const& text) {
+    return br::i18n::ustring_to_utf8(text);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::printf("usage: hostbind_script_example [folder]\n"
-                    "  Loads the product as the scripting host does and runs a script: a model with two\n"
-                    "  compile commands, a links and a trace analysis, run in one call; prints what the\n"
-                    "  script read back. a.c is written to folder (kept; default: a temporary one).\n");
+        std::printf(
+            "usage: hostbind_script_example [folder]\n"
+            "  Loads the product as the scripting host does and runs a script: a model with two\n"
+            "  compile commands, a links and a trace analysis, run in one call; prints what the\n"
+            "  script read back. a.c is written to folder (kept; default: a temporary one).\n");
         return EXIT_SUCCESS;
     }
     try {
         bool const keep = argc > 1;
         std::string folder = keep ? argv[1] : "";
         if (!keep) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "script-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "script-XXXXXX").string();
             folder = mkdtemp(pattern.data());
         } else {
             std::filesystem::create_directories(folder);
@@ -46,14 +50,15 @@ int main(int argc, char** argv) {
         std::printf("runAnalyses outputs:          %d\n", read.runAnalysesOutputs);
         std::printf("links output class:           %s\n", read.linksOutputClass.c_str());
         std::printf("Links:                        %s\n", utf8(read.links).c_str());
-        std::printf("NumLinks, NumDiags:           %llu, %llu\n", static_cast<unsigned long long>(read.numLinks),
+        std::printf("NumLinks, NumDiags:           %llu, %llu\n",
+                    static_cast<unsigned long long>(read.numLinks),
                     static_cast<unsigned long long>(read.numDiags));
         std::printf("Diags:                        %s\n", utf8(read.linksDiags).c_str());
         std::printf("trace output class:           %s\n", read.traceOutputClass.c_str());
-        std::printf("LocationMapByFile:            %s of %zu maps\n", read.locationMapsClass.c_str(),
-                    read.locationMaps);
-        std::printf("first command's Language:     %lld %s\n", static_cast<long long>(read.languageValue),
-                    utf8(read.languageLiteral).c_str());
+        std::printf("LocationMapByFile:            %s of %zu maps\n",
+                    read.locationMapsClass.c_str(), read.locationMaps);
+        std::printf("first command's Language:     %lld %s\n",
+                    static_cast<long long>(read.languageValue), utf8(read.languageLiteral).c_str());
         std::printf("second command's Language:    %s\n", utf8(read.secondLanguageLiteral).c_str());
         std::printf("links input TraceLinkSupport: %s\n", utf8(read.traceLinkSupport).c_str());
         product.terminate();

@@ -119,26 +119,39 @@ TEST_F(StaticHostTest, RunAnalysesErrorsLeaveEveryReferenceBack) {
     // Entries without a live element are refused before the service is asked.
     char const* const handle = "Hostlang:class:InvalidHandle";
     Case const cases[] = {
-        {"another class's object among the commands", &commandThenDefine, &trace, builtIn, handle, {}},
+        {"another class's object among the commands",
+         &commandThenDefine,
+         &trace,
+         builtIn,
+         handle,
+         {}},
         {"a compile command among the analyses", &command, &traceThenCommand, builtIn, handle, {}},
         {"a number for the commands", &number, &trace, builtIn, handle, {}},
         {"a number for the analyses", &command, &number, builtIn, handle, {}},
         {"a dead command", &deadCommand, &trace, builtIn, handle, {}},
         {"a dead analysis", &command, &deadTrace, builtIn, handle, {}},
-        {"no service", &command, &trace, [] { tooling::useNoService(); },
-         "Tavro:FE:ClangUnavailable", {}},
-        {"the tooling fails", &command, &trace,
+        {"no service",
+         &command,
+         &trace,
+         [] { tooling::useNoService(); },
+         "Tavro:FE:ClangUnavailable",
+         {}},
+        {"the tooling fails",
+         &command,
+         &trace,
          [] {
              tooling::useScriptedService()->failAnalyze(
                  std::make_exception_ptr(tavro::tooling::LLVMException("bad \xc3\xa9 input")));
          },
-         "Tavro:FE:LLVMException", {"bad \xc3\xa9 input"}},
+         "Tavro:FE:LLVMException",
+         {"bad \xc3\xa9 input"}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         c.service();
-        Caught const got =
-            caught([&] { host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses}); });
+        Caught const got = caught([&] {
+            host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses});
+        });
         EXPECT_EQ(got.id, c.id);
         EXPECT_EQ(got.args, c.args);
         if (got.id == handle) {
@@ -230,9 +243,10 @@ TEST_F(StaticHostTest, RunFormatRefusesWhatIsNoFileSet) {
         int index;
     };
     std::vector<Case> cases;
-    cases.push_back({"a name, then a number", host.cell({&name, &number}),
-                     "objsys:factory:MustBeString", 1});
-    cases.push_back({"an unset cell", host.cell({&name, nullptr}), "objsys:factory:MustBeString", 1});
+    cases.push_back(
+        {"a name, then a number", host.cell({&name, &number}), "objsys:factory:MustBeString", 1});
+    cases.push_back(
+        {"an unset cell", host.cell({&name, nullptr}), "objsys:factory:MustBeString", 1});
     cases.push_back({"a numeric matrix", host.number(1), "objsys:factory:MustBeCellArray", -1});
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);

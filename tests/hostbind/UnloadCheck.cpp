@@ -45,9 +45,11 @@ int main() {
         auto const registered = tavro::hosttest::registrarCalls("register");
         std::size_t const logged = lattix::hostif::test::registrarLog().size();
         product.terminate();
-        if (registered != tavro::hosttest::MarshaledTypes || lattix::hostif::test::registrarLog().size() != logged)
+        if (registered != tavro::hosttest::MarshaledTypes ||
+            lattix::hostif::test::registrarLog().size() != logged)
             fail("terminate changed the registrations");
-        if (objsys::OBSPackage::getPackage(objsys::internal::makeInterned("tavro.internal.clang")) == nullptr)
+        if (objsys::OBSPackage::getPackage(
+                objsys::internal::makeInterned("tavro.internal.clang")) == nullptr)
             fail("the package went with terminate");
         product.close();
         if (!tavro::hosttest::Module::isMapped("libclangbridge_lattix.so.0"))

@@ -81,8 +81,7 @@ TEST(MetaPackageWithoutUInteger64, FailsWithNoSuchTypeAndUnwinds) {
     EXPECT_EQ(Journal::count(Kind::TxCommit), 2u); // the stale root's removal, then the build
     EXPECT_EQ(Journal::count(Kind::TxAbort), 0u);
     ASSERT_EQ(Journal::count(Kind::RegisterRoot), 1u);
-    EXPECT_EQ(Journal::events(Kind::RegisterRoot).front().element,
-              instance->rootPackage.getImpl());
+    EXPECT_EQ(Journal::events(Kind::RegisterRoot).front().element, instance->rootPackage.getImpl());
     ASSERT_EQ(registry.getRootPackages().size(), 1u);
     EXPECT_EQ(registry.getRootPackages().front(), instance->rootPackage);
     EXPECT_TRUE(registry.getFreezer().isFrozen());

@@ -4,9 +4,9 @@
 
 #include "tests/model/Support.hpp"
 
-#include "tavro/internal/clang/model/SingleContainment.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <lattix/meta/AbstractMethodInvoker.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
@@ -50,7 +50,6 @@ public:
         return v.payload ? static_cast<lattix::ModelElement const*>(v.payload)->getImpl() : nullptr;
     }
 
-
     LinksAnalysis links = name("la", LinksAnalysis::create(model, boost::uuids::uuid()));
     TraceAnalysis trace = name("ta", TraceAnalysis::create(model, boost::uuids::uuid()));
 };
@@ -80,8 +79,8 @@ TEST_F(AnalysisTest, SettingAChildContainsItAndReplacingItUncontainsTheOldOne) {
                        Kind::SetContainedByThis, Kind::BasicSetUncontained}),
               (Lines{"TxBegin", "NotifyModifying 2 la", "SetContainedByThis la,a", "TxCommit",
                      "TxBegin", "NotifyModifying 2 la", "BasicSetUncontained la,a",
-                     "SetContainedByThis la,b", "TxCommit",
-                     "TxBegin", "NotifyModifying 2 la", "BasicSetUncontained la,b", "TxCommit"}));
+                     "SetContainedByThis la,b", "TxCommit", "TxBegin", "NotifyModifying 2 la",
+                     "BasicSetUncontained la,b", "TxCommit"}));
     // The owner's references are gone.
     EXPECT_EQ(lattix::test::refCount(a), count);
     EXPECT_EQ(lattix::test::refCount(b), count);
@@ -124,9 +123,9 @@ TEST_F(AnalysisTest, SetterRefusals) {
     EXPECT_EQ(links->getOutput(), a);
     EXPECT_FALSE(lattix::test::containerOf(foreign));
 
-    expectMessage([&] { links->setPropertyValue(outputProperty(), boxed(input("in")),
-                                                publicAccess()); },
-                  "CannotCastIncompatibleTypes");
+    expectMessage(
+        [&] { links->setPropertyValue(outputProperty(), boxed(input("in")), publicAccess()); },
+        "CannotCastIncompatibleTypes");
     expectMessage([&] { links->setPropertyValue(outputProperty(), text(u"x"), publicAccess()); },
                   "CannotCastIncompatibleTypes");
     EXPECT_EQ(links->getOutput(), a);
@@ -166,8 +165,7 @@ TEST_F(AnalysisTest, InverseUpkeepStoresWithoutContainmentCalls) {
         EXPECT_FALSE(links->hasOutput());
         tx.commit();
     }
-    EXPECT_EQ(journal({Kind::NotifyModifying, Kind::SetContainedByThis,
-                       Kind::BasicSetUncontained}),
+    EXPECT_EQ(journal({Kind::NotifyModifying, Kind::SetContainedByThis, Kind::BasicSetUncontained}),
               (Lines{"NotifyModifying 2 la", "NotifyModifying 2 la"}));
 }
 
@@ -316,8 +314,8 @@ TEST_F(AnalysisTest, CreateIntoMakesTheChildInTheOwnersModelAndContainsIt) {
     EXPECT_EQ(trace->getOutput(), made);
     EXPECT_EQ(lattix::test::containerOf(made), trace);
     EXPECT_EQ(made->getModel(), model);
-    EXPECT_EQ(changes(), (Lines{"TxBegin", "TxBegin", "NotifyCreated made", "TxCommit",
-                                "TxBegin", "NotifyModifying 1 ta", "TxCommit", "TxCommit"}));
+    EXPECT_EQ(changes(), (Lines{"TxBegin", "TxBegin", "NotifyCreated made", "TxCommit", "TxBegin",
+                                "NotifyModifying 1 ta", "TxCommit", "TxCommit"}));
     // The test's handle, the model's and the owner's.
     EXPECT_EQ(lattix::test::refCount(made), 3);
 }
@@ -327,7 +325,9 @@ TEST_F(AnalysisTest, CreateIntoAProxyRefusesAfterMakingTheChild) {
     LinksOutput::Builder builder;
     lattix::test::Journal::clear();
     expectMessage(
-        [&] { links->createIntoOutput(LinksOutput::BuilderWrapper(builder), boost::uuids::uuid()); },
+        [&] {
+            links->createIntoOutput(LinksOutput::BuilderWrapper(builder), boost::uuids::uuid());
+        },
         "CannotModifyProxy");
     Lines const seen = journal({Kind::TxBegin, Kind::TxCommit, Kind::TxAbort, Kind::NotifyCreated});
     ASSERT_FALSE(seen.empty());
@@ -458,11 +458,13 @@ TEST_F(AnalysisTest, MemberAccessThroughAnEmptyOrDeadHandleRaisesInvalidHandle) 
 }
 
 TEST_F(AnalysisTest, RecordsCountTheContainmentProperties) {
-    EXPECT_EQ(std::unique_ptr<lattix::ModelElement::Impl::Changes>(links->createChanges())->getCount(),
-              2u);
+    EXPECT_EQ(
+        std::unique_ptr<lattix::ModelElement::Impl::Changes>(links->createChanges())->getCount(),
+        2u);
     EXPECT_EQ(std::unique_ptr<Storage>(links->createStorage())->changedBits().size(), 3u);
-    EXPECT_EQ(std::unique_ptr<lattix::ModelElement::Impl::Changes>(trace->createChanges())->getCount(),
-              1u);
+    EXPECT_EQ(
+        std::unique_ptr<lattix::ModelElement::Impl::Changes>(trace->createChanges())->getCount(),
+        1u);
     EXPECT_EQ(std::unique_ptr<Storage>(trace->createStorage())->changedBits().size(), 2u);
 }
 
@@ -562,8 +564,9 @@ TEST_F(AnalysisTest, TheRegisteredInvokersReachTheAnalysesOperations) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->type, mp().tavro_internal_clang_VariantAnalysisInput);
         ASSERT_NE(result->payload, nullptr);
-        EXPECT_EQ(static_cast<tavro::tooling::VariantAnalysisInput const*>(result->payload)->index(),
-                  c.index);
+        EXPECT_EQ(
+            static_cast<tavro::tooling::VariantAnalysisInput const*>(result->payload)->index(),
+            c.index);
 
         // The other analysis's output is refused by the operation itself.
         using Output = tavro::tooling::VariantAnalysisOutput;
@@ -574,8 +577,8 @@ TEST_F(AnalysisTest, TheRegisteredInvokersReachTheAnalysesOperations) {
         output.cloner = [](void const* p) -> void* {
             return new Output(*static_cast<Output const*>(p));
         };
-        output.payload = c.index == 0 ? new Output(std::in_place_index<1>)
-                                      : new Output(std::in_place_index<0>);
+        output.payload =
+            c.index == 0 ? new Output(std::in_place_index<1>) : new Output(std::in_place_index<0>);
         EXPECT_THROW(fromOutput->getInvoker()->invoke(c.analysis, {output}),
                      std::bad_variant_access);
     }
@@ -591,7 +594,8 @@ namespace {
 
 TEST_F(AnalysisTest, TheRegisteredFactoriesMakeTheAnalysesBuildersAndCollections) {
     lattix::meta::MetaRegistry& registry = lattix::meta::MetaRegistry::getInstance();
-    for (lattix::meta::Class const* cls : {&LinksAnalysis::metaClass(), &TraceAnalysis::metaClass()}) {
+    for (lattix::meta::Class const* cls :
+         {&LinksAnalysis::metaClass(), &TraceAnalysis::metaClass()}) {
         SCOPED_TRACE(cls == &LinksAnalysis::metaClass() ? "links" : "trace");
         ASSERT_NE(registry.getCollectionFactory(*cls), nullptr);
         auto const factory = registry.getBuilderFactory(*cls);

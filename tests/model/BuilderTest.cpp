@@ -15,12 +15,12 @@ namespace {
 /// A compile command builder whose pending state a test may set without the bits.
 class OpenBuilder : public CompileCommand::Builder {
 public:
-    using CompileCommand::Builder::Builder;
     using BuilderImpl::doAddIncludeDirs;
     using BuilderImpl::doClearDefines;
     using BuilderImpl::doClearIncludeDirs;
     using BuilderImpl::doSetSrcFile;
     using BuilderImpl::getSrcFile;
+    using CompileCommand::Builder::Builder;
 };
 
 class BuilderTest : public ModelTest {
@@ -107,12 +107,13 @@ TEST_F(BuilderTest, ClearingPendingIncludeDirsKeepsTheBit) {
 TEST_F(BuilderTest, AValueOfTheWrongTypeSetsNoBit) {
     CompileCommand::Builder builder(model);
     auto const& language = mp().tavro_internal_clang_CompileCommand_Language;
-    expectMessage([&] { builder.setOrAdd(language, text(u"C11")); },
-                  "CannotCastIncompatibleTypes");
-    expectMessage([&] { builder.setOrAdd(srcFile(), values::makeEnumSingle(
-                                                         language->getType(),
-                                                         LanguageStandard::C11)); },
-                  "CannotCastIncompatibleTypes");
+    expectMessage([&] { builder.setOrAdd(language, text(u"C11")); }, "CannotCastIncompatibleTypes");
+    expectMessage(
+        [&] {
+            builder.setOrAdd(srcFile(),
+                             values::makeEnumSingle(language->getType(), LanguageStandard::C11));
+        },
+        "CannotCastIncompatibleTypes");
     EXPECT_TRUE(builder.setBits().none());
 }
 
@@ -130,9 +131,8 @@ TEST_F(BuilderTest, OnlyDefineBuildersAreTakenForDefines) {
     std::unique_ptr<lattix::ModelElement::Builder> none;
     EXPECT_THROW(builder.setOrAdd(srcFile(), none), lattix::FrameworkError);
     EXPECT_THROW(builder.setOrAdd(defines(), text(u"A")), lattix::FrameworkError);
-    EXPECT_EQ(journal({Kind::BaseCall}),
-              (Lines{"BaseCall setOrAdd builder", "BaseCall setOrAdd builder",
-                     "BaseCall setOrAdd"}));
+    EXPECT_EQ(journal({Kind::BaseCall}), (Lines{"BaseCall setOrAdd builder",
+                                                "BaseCall setOrAdd builder", "BaseCall setOrAdd"}));
 }
 
 TEST_F(BuilderTest, ChildBuildersAreMadeAfterTheirContainerIsAnnounced) {
@@ -187,8 +187,8 @@ TEST_F(BuilderTest, CreateIntoDefinesAppendsInTheContainersModel) {
     EXPECT_EQ(made->getUuid(), id);
     EXPECT_EQ(made->getValue(), boost::optional<std::u16string>(u"1"));
     EXPECT_EQ(keys(cc), (std::vector<std::u16string>{u"", u"B"}));
-    EXPECT_EQ(changes(), (Lines{"TxBegin", "TxBegin", "NotifyCreated made", "TxCommit",
-                                "TxCommit"}));
+    EXPECT_EQ(changes(),
+              (Lines{"TxBegin", "TxBegin", "NotifyCreated made", "TxCommit", "TxCommit"}));
 }
 
 TEST_F(BuilderTest, CreateIntoAProxyRefusesAfterMakingTheChild) {

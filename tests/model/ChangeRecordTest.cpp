@@ -137,7 +137,8 @@ TEST_F(ChangeRecordTest, DefinesAreUnchangedOnlyForTheSameSingleDefine) {
         for (Define const& e : t.current)
             c->getDefinesMutable().push_back(e);
         s->revertUnchanged(c.getImpl());
-        EXPECT_EQ(setBits(*s), t.kept ? std::vector<unsigned long>{5} : std::vector<unsigned long>{});
+        EXPECT_EQ(setBits(*s),
+                  t.kept ? std::vector<unsigned long>{5} : std::vector<unsigned long>{});
     }
 }
 

@@ -2,12 +2,12 @@
 // tables over the classes where they share behaviour: setters' journals, reflection,
 // builders, change records, handles and query constrainables.
 
-#include "tests/model/Support.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/LinksInput.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
 #include "tavro/internal/clang/Utils.hpp"
+#include "tests/model/Support.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/test/Hooks.hpp>
@@ -94,10 +94,7 @@ public:
             {"NumLinks", "out", [out] { out->setNumLinks(0); }, [out] { out->setNumLinks(3); }, 3},
             {"NumDiags by reflection", "out",
              [out, numDiags] { out->setPropertyValue(numDiags, number(0), publicAccess()); },
-             [out, numDiags] {
-                 out->setPropertyValue(numDiags, number(~0UL), publicAccess());
-             },
-             4},
+             [out, numDiags] { out->setPropertyValue(numDiags, number(~0UL), publicAccess()); }, 4},
         };
     }
 };
@@ -163,8 +160,8 @@ TEST_F(ClassTest, ValuesAreBoxedWithTheirPropertyType) {
 
     lattix::Value const files =
         input->getPropertyValue(mp().tavro_internal_clang_LinksInput_AllowedFiles, publicAccess());
-    EXPECT_EQ(files.payload, static_cast<lattix::AbstractOwnedCollection const*>(
-                                 &input->getAllowedFiles()));
+    EXPECT_EQ(files.payload,
+              static_cast<lattix::AbstractOwnedCollection const*>(&input->getAllowedFiles()));
     EXPECT_EQ(files.deleter, nullptr);
     EXPECT_EQ(files.kind, lattix::ValueMeta::KIND_SEQUENCE);
 }
@@ -272,10 +269,10 @@ TEST_F(ClassTest, CreateAnnouncesAndNeedsAModel) {
 /// A links input builder whose pending list a test may clear.
 class OpenInputBuilder : public LinksInput::Builder {
 public:
-    using LinksInput::Builder::Builder;
     using BuilderImpl::doAddAllowedFiles;
     using BuilderImpl::doClearAllowedFiles;
     using BuilderImpl::doSetTraceLinkSupport;
+    using LinksInput::Builder::Builder;
 };
 
 TEST_F(ClassTest, BuilderValuesCountOnlyWithTheirBitAndListsAppend) {
@@ -517,8 +514,8 @@ TEST_F(ClassTest, InvalidateReportsAllowedFilesOnly) {
     for (Element const& e : elements())
         e.element->invalidate();
     lattix::ElementImpl::m_callback = nullptr;
-    EXPECT_EQ(invalidated, (std::vector<lattix::AbstractOwnedCollection*>{
-                               &input->getAllowedFilesMutable()}));
+    EXPECT_EQ(invalidated,
+              (std::vector<lattix::AbstractOwnedCollection*>{&input->getAllowedFilesMutable()}));
 }
 
 TEST_F(ClassTest, DestroyingGoesToTheBaseAndDisassociatingKeepsValues) {
@@ -557,8 +554,9 @@ TEST_F(ClassTest, HandlesCountReferencesAndNameTheirClass) {
     }
     EXPECT_EQ(LinksInput::metaClass(), mp().tavro_internal_clang_LinksInput);
     EXPECT_EQ(Analysis::metaClass(), mp().tavro_internal_clang_Analysis);
-    std::set<void const*> const tags = {LinksInput::Uuid(), LinksOutput::Uuid(), CodeFormat::Uuid(),
-                                        Utils::Uuid(), Analysis::Uuid(), CompileCommand::Uuid()};
+    std::set<void const*> const tags = {LinksInput::Uuid(), LinksOutput::Uuid(),
+                                        CodeFormat::Uuid(), Utils::Uuid(),
+                                        Analysis::Uuid(),   CompileCommand::Uuid()};
     EXPECT_EQ(tags.size(), 6u);
     Analysis const empty;
     EXPECT_FALSE(empty);
@@ -590,9 +588,9 @@ TEST_F(ClassTest, QueryConstrainablesNameTheirProperties) {
               Analysis::metaClass());
     EXPECT_EQ(CodeFormat::Constrainables({query, lattix::query::EXACT_CLASS}).getMetaClass(),
               CodeFormat::metaClass());
-    EXPECT_EQ(Utils::Constrainables(query, Utils::metaClass(), lattix::query::EXACT_CLASS)
-                  .getMetaClass(),
-              Utils::metaClass());
+    EXPECT_EQ(
+        Utils::Constrainables(query, Utils::metaClass(), lattix::query::EXACT_CLASS).getMetaClass(),
+        Utils::metaClass());
 }
 
 } // namespace

@@ -36,7 +36,8 @@ public:
             {"Language", "cc", [c] { c->setLanguage(LanguageStandard::C11); },
              [c] { c->setLanguage(LanguageStandard::CUDA_CUDA); }, 3},
             {"Key", "d", [k] { k->setKey(u""); }, [k] { k->setKey(u"NDEBUG"); }, 1},
-            {"Value", "d", [k] { k->setValue(boost::none); }, [k] { k->setValue(std::u16string()); }, 2},
+            {"Value", "d", [k] { k->setValue(boost::none); },
+             [k] { k->setValue(std::u16string()); }, 2},
         };
     }
 
@@ -136,8 +137,8 @@ TEST_F(ReflectionTest, PlainValuesAreBoxedWithTheirPropertyType) {
 
 TEST_F(ReflectionTest, CollectionsAreReferredToNotCopied) {
     lattix::Value const dirs = get(mp().tavro_internal_clang_CompileCommand_IncludeDirs);
-    EXPECT_EQ(dirs.payload, static_cast<lattix::AbstractOwnedCollection const*>(
-                                &cc->getIncludeDirs()));
+    EXPECT_EQ(dirs.payload,
+              static_cast<lattix::AbstractOwnedCollection const*>(&cc->getIncludeDirs()));
     EXPECT_EQ(dirs.deleter, nullptr);
     EXPECT_EQ(dirs.cloner, nullptr);
     EXPECT_EQ(dirs.kind, lattix::ValueMeta::KIND_SEQUENCE);
@@ -168,11 +169,11 @@ TEST_F(ReflectionTest, WrongTypesAndCollectionsAreRefusedBeforeAnythingChanges) 
 TEST_F(ReflectionTest, OtherPropertiesGoToTheBase) {
     auto const& key = mp().tavro_internal_clang_Define_Key;
     EXPECT_THROW(cc->getPropertyValue(key, publicAccess()), lattix::FrameworkError);
-    EXPECT_THROW(d->hasPropertyValue(mp().tavro_internal_clang_CompileCommand_SrcFile,
-                                     publicAccess()),
-                 lattix::FrameworkError);
-    EXPECT_EQ(journal({Kind::BaseCall}), (Lines{"BaseCall getPropertyValue cc",
-                                                "BaseCall hasPropertyValue d"}));
+    EXPECT_THROW(
+        d->hasPropertyValue(mp().tavro_internal_clang_CompileCommand_SrcFile, publicAccess()),
+        lattix::FrameworkError);
+    EXPECT_EQ(journal({Kind::BaseCall}),
+              (Lines{"BaseCall getPropertyValue cc", "BaseCall hasPropertyValue d"}));
 }
 
 TEST_F(ReflectionTest, PropertiesByIndex) {
@@ -204,11 +205,10 @@ TEST_F(ReflectionTest, ReadingDefinesResolvesProxiesUnlessTheTagSaysNot) {
         lattix::ModelElement::Impl::ReflectionPrivateTag const* value;
         std::string held;
     };
-    for (Case const& t : {Case{"IN_MEMORY_ONLY", &lattix::ModelElement::Impl::IN_MEMORY_ONLY, "p"},
-                          Case{"NO_PROXY_RESOLVE", &lattix::ModelElement::Impl::NO_PROXY_RESOLVE,
-                               "p"},
-                          Case{"PUBLIC_ACCESS", &lattix::ModelElement::Impl::PUBLIC_ACCESS,
-                               "target"}}) {
+    for (Case const& t :
+         {Case{"IN_MEMORY_ONLY", &lattix::ModelElement::Impl::IN_MEMORY_ONLY, "p"},
+          Case{"NO_PROXY_RESOLVE", &lattix::ModelElement::Impl::NO_PROXY_RESOLVE, "p"},
+          Case{"PUBLIC_ACCESS", &lattix::ModelElement::Impl::PUBLIC_ACCESS, "target"}}) {
         SCOPED_TRACE(t.tag);
         get(defines, *t.value);
         EXPECT_EQ(nameOf(cc->getDefines().getValues().at(0).getImpl()), t.held);

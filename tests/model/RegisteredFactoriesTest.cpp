@@ -2,12 +2,12 @@
 // a builder factory that makes the class's builder, and a collection factory that makes
 // the class's element collections.
 
-#include "tests/model/Support.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/LinksInput.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
 #include "tavro/internal/clang/Utils.hpp"
+#include "tests/model/Support.hpp"
 
 #include "tavro/internal/clang/collections/ElementSequence.hpp"
 #include "tavro/internal/clang/collections/UnorderedElementSet.hpp"

@@ -22,7 +22,9 @@ namespace {
 
 using namespace bridgetest;
 
-std::string narrow(std::u16string const& s) { return std::string(s.begin(), s.end()); }
+std::string narrow(std::u16string const& s) {
+    return std::string(s.begin(), s.end());
+}
 
 class RollbackTest : public BridgeTest {
 public:
@@ -244,8 +246,7 @@ std::vector<Operation> const& operations() {
          [](RollbackTest& t) {
              t.map->getLocationMapMutable().insert(pairAt(7, 7, 77), lattix::COLLISION_RAISE);
          }},
-        {"setOutput with another output",
-         [](RollbackTest& t) { t.la->setOutput(t.looseOutput); }},
+        {"setOutput with another output", [](RollbackTest& t) { t.la->setOutput(t.looseOutput); }},
     };
     return table;
 }

@@ -3,19 +3,19 @@
 // Test support for the element classes: a model, the journal as short lines naming the
 // elements a test registers, and a matcher for raised messages.
 
-#include "tavro/internal/clang/messages/Exception.hpp"
-#include "tavro/internal/clang/messages/Messages.hpp"
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
+#include "tavro/internal/clang/messages/Messages.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/ModelElement.hpp>
 #include <lattix/ProxyId.hpp>
-#include <lattix/test/Hooks.hpp>
 #include <lattix/meta/Impl.hpp>
+#include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
 #include <boost/optional.hpp>
@@ -48,7 +48,9 @@ using namespace tavro::internal::clang;
 using Lines = std::vector<std::string>;
 using lattix::test::Kind;
 
-inline MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_lattix::getInstance(); }
+inline MetaPackageClangbridge_lattix& mp() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
 
 /// A model, announcements outside a transaction refused, and names for the elements a test
 /// wants to see in the journal.
@@ -80,7 +82,9 @@ public:
     CompileCommand command(std::string const& n = "cc") {
         return name(n, CompileCommand::create(model, boost::uuids::uuid()));
     }
-    Define define(std::string const& n) { return name(n, Define::create(model, boost::uuids::uuid())); }
+    Define define(std::string const& n) {
+        return name(n, Define::create(model, boost::uuids::uuid()));
+    }
 
     /// Makes the element a proxy of this model.
     void makeProxy(lattix::ModelElement const& e, std::string const& id) {
@@ -144,10 +148,10 @@ public:
             c.same();
             EXPECT_EQ(changes(), Lines{});
             c.other();
-            EXPECT_EQ(changes(), (Lines{"TxBegin",
-                                        "NotifyModifying " + std::to_string(c.index) + " " +
-                                            c.element,
-                                        "TxCommit"}));
+            EXPECT_EQ(
+                changes(),
+                (Lines{"TxBegin", "NotifyModifying " + std::to_string(c.index) + " " + c.element,
+                       "TxCommit"}));
             lattix::test::Journal::clear();
             c.other();
             EXPECT_EQ(changes(), Lines{});

@@ -2,13 +2,13 @@
 // collections, reflection, analyses and model teardown at the same time. Built and run
 // under ThreadSanitizer in CI as well as in the plain suites.
 
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
-#include "tavro/internal/clang/values/ValueBoxing.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
+#include "tavro/internal/clang/values/ValueBoxing.hpp"
 
 #include <lattix/Model.hpp>
 #include <lattix/meta/Impl.hpp>
@@ -37,10 +37,13 @@ constexpr int THREADS = 8;
 constexpr int ROUNDS = 12;
 constexpr int DEFINES = 3;
 
-MetaPackageClangbridge_lattix& mp() { return *MetaPackageClangbridge_lattix::getInstance(); }
+MetaPackageClangbridge_lattix& mp() {
+    return *MetaPackageClangbridge_lattix::getInstance();
+}
 
 /// Runs `body(thread)` on THREADS threads that start together; collects their failures.
-std::vector<std::string> runTogether(std::function<void(int, std::vector<std::string>&)> const& body) {
+std::vector<std::string>
+runTogether(std::function<void(int, std::vector<std::string>&)> const& body) {
     std::atomic<int> waiting{THREADS};
     std::vector<std::vector<std::string>> failures(THREADS);
     std::vector<std::thread> threads;
@@ -68,13 +71,16 @@ void expect(bool ok, std::string const& what, std::vector<std::string>& failures
         failures.push_back(what);
 }
 
-std::u16string text(std::string const& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string text(std::string const& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 /// Per input, an output that depends on the commands: a trace maps (line, 1) to an
 /// aligned range for each line number up to the command's define count; a links output
 /// has one anchor in each command's file with one reference to it per define.
-std::vector<tooling::VariantAnalysisOutput> answer(std::vector<tooling::CompileCommand> const& commands,
-                                                   std::vector<tooling::VariantAnalysisInput> const& inputs) {
+std::vector<tooling::VariantAnalysisOutput>
+answer(std::vector<tooling::CompileCommand> const& commands,
+       std::vector<tooling::VariantAnalysisInput> const& inputs) {
     std::vector<tooling::VariantAnalysisOutput> outputs;
     for (tooling::VariantAnalysisInput const& input : inputs) {
         if (input.index() == 1) {
@@ -92,8 +98,10 @@ std::vector<tooling::VariantAnalysisOutput> answer(std::vector<tooling::CompileC
                 tooling::SourceRange const sink({c.getSrcFile(), 0}, {c.getSrcFile(), 2}, u"abc");
                 links.links.getNavLinks().addSink(sink);
                 for (std::uint64_t k = 0; k < c.getDefines().size(); ++k)
-                    links.links.getNavLinks().add(
-                        tooling::SourceRange({c.getSrcFile(), 10 + k}, {c.getSrcFile(), 10 + k}, u"x"), sink);
+                    links.links.getNavLinks().add(tooling::SourceRange({c.getSrcFile(), 10 + k},
+                                                                       {c.getSrcFile(), 10 + k},
+                                                                       u"x"),
+                                                  sink);
             }
             links.diagnostics.add(tooling::Diagnostic(1, u"note"));
             outputs.emplace_back(std::in_place_index<0>, std::move(links));
@@ -106,12 +114,15 @@ std::vector<tooling::VariantAnalysisOutput> answer(std::vector<tooling::CompileC
 void workInOwnModel(int thread, std::vector<std::string>& failures) {
     lattix::Model const model = lattix::Model::create(u"thread" + text(std::to_string(thread)));
     boost::uuids::uuid const nil = boost::uuids::nil_uuid();
-    lattix::meta::Property const& definesProperty = mp().tavro_internal_clang_CompileCommand_Defines;
-    lattix::meta::Property const& srcFileProperty = mp().tavro_internal_clang_CompileCommand_SrcFile;
+    lattix::meta::Property const& definesProperty =
+        mp().tavro_internal_clang_CompileCommand_Defines;
+    lattix::meta::Property const& srcFileProperty =
+        mp().tavro_internal_clang_CompileCommand_SrcFile;
 
     std::vector<CompileCommand> kept;
     for (int round = 0; round < ROUNDS; ++round) {
-        std::u16string const file = text("/t" + std::to_string(thread) + "/f" + std::to_string(round) + ".c");
+        std::u16string const file =
+            text("/t" + std::to_string(thread) + "/f" + std::to_string(round) + ".c");
 
         // A builder with child builders.
         CompileCommand::Builder builder(model);
@@ -136,10 +147,12 @@ void workInOwnModel(int thread, std::vector<std::string>& failures) {
         defineBuilder.setKey(u"INTO");
         command->createIntoDefines(Define::BuilderWrapper(defineBuilder), nil);
         expect(command->getDefines().size() == DEFINES + 2, "defines after the appends", failures);
-        expect(command->getDefines().getValues()[DEFINES]->getKey() == u"EXTRA", "appended define", failures);
+        expect(command->getDefines().getValues()[DEFINES]->getKey() == u"EXTRA", "appended define",
+               failures);
 
         // Reflection and boxing.
-        lattix::Value const v = command->getPropertyValue(srcFileProperty, lattix::ModelElement::Impl::PUBLIC_ACCESS);
+        lattix::Value const v =
+            command->getPropertyValue(srcFileProperty, lattix::ModelElement::Impl::PUBLIC_ACCESS);
         expect(v.getValue<std::u16string>() == file, "reflected source file", failures);
 
         // Analyses stored through builders.
@@ -154,11 +167,13 @@ void workInOwnModel(int thread, std::vector<std::string>& failures) {
         expect(linksOut && linksOut->getNumLinks() == DEFINES + 2, "links counted", failures);
         expect(linksOut && linksOut->getNumDiags() == 1, "diagnostics counted", failures);
         TraceOutput const traceOut = trace->getOutput();
-        expect(traceOut && traceOut->getLocationMapByFile().size() == 1, "one location map", failures);
+        expect(traceOut && traceOut->getLocationMapByFile().size() == 1, "one location map",
+               failures);
         if (traceOut) {
             for (auto const& entry : traceOut->getLocationMapByFile()) {
                 expect(entry.first == file, "location map's file", failures);
-                expect(entry.second->getLocationMap().values().size() == DEFINES + 2, "positions", failures);
+                expect(entry.second->getLocationMap().values().size() == DEFINES + 2, "positions",
+                       failures);
             }
         }
 
@@ -187,7 +202,8 @@ TEST_F(ThreadsTest, TheFirstUseOfTheMetaPackageMayComeFromManyThreads) {
     std::vector<std::string> const failures = runTogether([&](int t, std::vector<std::string>& f) {
         seen[t] = MetaPackageClangbridge_lattix::getInstance();
         expect(CompileCommand::metaClass()->getName() == u"CompileCommand", "meta class", f);
-        expect(bool(lattix::meta::MetaRegistry::getInstance().getType(u"tavro.internal.clang.LocationMap")),
+        expect(bool(lattix::meta::MetaRegistry::getInstance().getType(
+                   u"tavro.internal.clang.LocationMap")),
                "registry lookup", f);
         // Handles of the shared metamodel and of its model, copied and dropped.
         for (int i = 0; i < 200; ++i) {
@@ -214,18 +230,20 @@ TEST_F(ThreadsTest, ModelsOfTheirOwnWorkWithTheDefaultService) {
     mp();
     // The default service finds none of the files: no links, no positions, one
     // diagnostic per command.
-    std::vector<std::string> const failures = runTogether([](int thread, std::vector<std::string>& f) {
-        lattix::Model const model = lattix::Model::create(u"builtin");
-        for (int round = 0; round < ROUNDS; ++round) {
-            CompileCommand const command = CompileCommand::create(model, boost::uuids::nil_uuid());
-            command->setSrcFile(text("/nonexistent/t" + std::to_string(thread) + ".c"));
-            TraceAnalysis const trace = TraceAnalysis::create(model, boost::uuids::nil_uuid());
-            Analysis::runAnalyses({command}, {trace});
-            TraceOutput const out = trace->getOutput();
-            expect(out && out->getLocationMapByFile().size() == 1, "one map per file", f);
-            expect(out && !out->getDiags().empty(), "file not found", f);
-        }
-    });
+    std::vector<std::string> const failures =
+        runTogether([](int thread, std::vector<std::string>& f) {
+            lattix::Model const model = lattix::Model::create(u"builtin");
+            for (int round = 0; round < ROUNDS; ++round) {
+                CompileCommand const command =
+                    CompileCommand::create(model, boost::uuids::nil_uuid());
+                command->setSrcFile(text("/nonexistent/t" + std::to_string(thread) + ".c"));
+                TraceAnalysis const trace = TraceAnalysis::create(model, boost::uuids::nil_uuid());
+                Analysis::runAnalyses({command}, {trace});
+                TraceOutput const out = trace->getOutput();
+                expect(out && out->getLocationMapByFile().size() == 1, "one map per file", f);
+                expect(out && !out->getDiags().empty(), "file not found", f);
+            }
+        });
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 

@@ -2,8 +2,8 @@
 // collision rules of the two keyed maps, creation into the element map and the builder
 // cascade, proxy resolution on reading, destruction and the change records of both maps.
 
-#include "tavro/internal/clang/LocationMap.hpp"
 #include "tavro/internal/clang/TraceOutput.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
 #include "tests/model/Support.hpp"
 
 #include <lattix/Builder.hpp>
@@ -16,14 +16,18 @@ namespace {
 
 using Storage = lattix::ModelElement::Impl::Storage;
 
-lattix::meta::Property const& fileProperty() { return mp().tavro_internal_clang_LocationMap_File; }
+lattix::meta::Property const& fileProperty() {
+    return mp().tavro_internal_clang_LocationMap_File;
+}
 lattix::meta::Property const& pairsProperty() {
     return mp().tavro_internal_clang_LocationMap_LocationMap;
 }
 lattix::meta::Property const& byFileProperty() {
     return mp().tavro_internal_clang_TraceOutput_LocationMapByFile;
 }
-lattix::meta::Property const& diagsProperty() { return mp().tavro_internal_clang_TraceOutput_Diags; }
+lattix::meta::Property const& diagsProperty() {
+    return mp().tavro_internal_clang_TraceOutput_Diags;
+}
 
 class TraceOutputTest : public ModelTest {
 public:
@@ -93,22 +97,36 @@ TEST_F(TraceOutputTest, SetFileRules) {
     struct Case {
         char const* what;
         std::function<void(TraceOutputTest&)> setup;
-        std::u16string file;        ///< given to a
-        char const* message;        ///< nullptr: no message
-        std::u16string fileAfter;   ///< of a
+        std::u16string file;      ///< given to a
+        char const* message;      ///< nullptr: no message
+        std::u16string fileAfter; ///< of a
         Lines entriesAfter;
         Lines changes;
     };
     Lines const none;
     std::vector<Case> const cases = {
         {"the current text", {}, u"a.c", nullptr, u"a.c", {"a.c=a", "b.c=b"}, none},
-        {"a text another map holds", {}, u"b.c", "UniquenessConstraint", u"a.c",
-         {"a.c=a", "b.c=b"}, none},
+        {"a text another map holds",
+         {},
+         u"b.c",
+         "UniquenessConstraint",
+         u"a.c",
+         {"a.c=a", "b.c=b"},
+         none},
         {"a proxy, even with its current text",
          [](TraceOutputTest& t) { t.makeProxy(t.out->getLocationMapByFile()[u"a.c"], "a"); },
-         u"a.c", "CannotModifyProxy", u"a.c", {"a.c=a", "b.c=b"}, none},
-        {"held by a proxy output", [](TraceOutputTest& t) { t.makeProxy(t.out, "out"); }, u"z.c",
-         "CannotModifyProxy", u"a.c", {}, none},
+         u"a.c",
+         "CannotModifyProxy",
+         u"a.c",
+         {"a.c=a", "b.c=b"},
+         none},
+        {"held by a proxy output",
+         [](TraceOutputTest& t) { t.makeProxy(t.out, "out"); },
+         u"z.c",
+         "CannotModifyProxy",
+         u"a.c",
+         {},
+         none},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,8 +181,8 @@ TEST_F(TraceOutputTest, AFailedReAddEndsTheRenameUncommitted) {
 TEST_F(TraceOutputTest, TheFirstPairForAPositionWinsAndPairsRunInPositionOrder) {
     LocationMap::Builder builder(model);
     builder.setFile(u"a.c");
-    for (CodeLocationPair const& p : {pairAt(2, 1, 10), pairAt(1, 5, 20), pairAt(2, 1, 30),
-                                      pairAt(1, 5, 20), pairAt(1, 2, 40)})
+    for (CodeLocationPair const& p :
+         {pairAt(2, 1, 10), pairAt(1, 5, 20), pairAt(2, 1, 30), pairAt(1, 5, 20), pairAt(1, 2, 40)})
         builder.setOrAdd(pairsProperty(), boxed(p));
     LocationMap const made(builder.create(boost::uuids::uuid()));
     EXPECT_EQ(made->getFile(), u"a.c");
@@ -200,8 +218,8 @@ TEST_F(TraceOutputTest, CreateIntoStoresTheNewMapUnderItsFile) {
     EXPECT_EQ(made->getUuid(), id);
     EXPECT_EQ(entries(out), (Lines{"a.c=a", "b.c=made"}));
     EXPECT_EQ(lattix::test::containerOf(made), out);
-    EXPECT_EQ(changes(), (Lines{"TxBegin", "TxBegin", "NotifyCreated made", "TxCommit",
-                                "TxCommit"}));
+    EXPECT_EQ(changes(),
+              (Lines{"TxBegin", "TxBegin", "NotifyCreated made", "TxCommit", "TxCommit"}));
 }
 
 TEST_F(TraceOutputTest, CreateIntoRefusals) {
@@ -220,8 +238,9 @@ TEST_F(TraceOutputTest, CreateIntoRefusals) {
         LocationMap::Builder builder(model);
         builder.setFile(u"a.c");
         lattix::test::Journal::clear();
-        expectMessage([&] { out->createIntoLocationMapByFile(LocationMap::BuilderWrapper(builder), {}); },
-                      c.message);
+        expectMessage(
+            [&] { out->createIntoLocationMapByFile(LocationMap::BuilderWrapper(builder), {}); },
+            c.message);
         EXPECT_EQ(journal({Kind::TxCommit, Kind::TxAbort}), (Lines{"TxCommit", "TxAbort"}));
         if (c.proxy)
             lattix::test::clearProxy(out);
@@ -336,8 +355,10 @@ TEST_F(TraceOutputTest, Reflection) {
     lattix::test::Journal::clear();
     out->setPropertyValue(diagsProperty(), text(u"d"), publicAccess());
     m->setPropertyValue(fileProperty(), text(u"n.c"), publicAccess());
-    EXPECT_EQ(out->getPropertyValue(diagsProperty(), publicAccess()).getValue<std::u16string>(), u"d");
-    EXPECT_EQ(m->getPropertyValue(fileProperty(), publicAccess()).getValue<std::u16string>(), u"n.c");
+    EXPECT_EQ(out->getPropertyValue(diagsProperty(), publicAccess()).getValue<std::u16string>(),
+              u"d");
+    EXPECT_EQ(m->getPropertyValue(fileProperty(), publicAccess()).getValue<std::u16string>(),
+              u"n.c");
     EXPECT_EQ(entries(out), Lines{"n.c=m"});
     EXPECT_EQ(journal({Kind::NotifyModifying}),
               (Lines{"NotifyModifying 2 out", "NotifyModifying 1 m", "NotifyModifying 1 out"}));
@@ -346,9 +367,7 @@ TEST_F(TraceOutputTest, Reflection) {
     EXPECT_EQ(out->getPropertyValue(byFileProperty(), publicAccess()).payload,
               static_cast<lattix::AbstractOwnedCollection const*>(&out->getLocationMapByFile()));
     expectMessage(
-        [&] {
-            out->setPropertyValue(diagsProperty(), boxed(pairAt(1, 1, 1)), publicAccess());
-        },
+        [&] { out->setPropertyValue(diagsProperty(), boxed(pairAt(1, 1, 1)), publicAccess()); },
         "CannotCastIncompatibleTypes");
 
     struct Index {
@@ -389,7 +408,9 @@ public:
 TEST_F(MapChangeRecordTest, RecordsCountTwoProperties) {
     LocationMap const m = locationMap("m", u"m.c", false);
     for (lattix::ModelElement const& e : {lattix::ModelElement(m), lattix::ModelElement(out)}) {
-        EXPECT_EQ(std::unique_ptr<lattix::ModelElement::Impl::Changes>(e->createChanges())->getCount(), 2u);
+        EXPECT_EQ(
+            std::unique_ptr<lattix::ModelElement::Impl::Changes>(e->createChanges())->getCount(),
+            2u);
         EXPECT_EQ(store(e, {})->changedBits().size(), 3u);
     }
 }

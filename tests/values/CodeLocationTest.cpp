@@ -21,7 +21,7 @@ template <class T> void expectOrder(T const& a, T const& b, int expected) {
     EXPECT_EQ(a.compareWith(b), expected);
     EXPECT_EQ(b.compareWith(a), -expected);
     EXPECT_EQ(a < b, expected < 0);
-    EXPECT_EQ(b<a, expected> 0);
+    EXPECT_EQ((b < a), (expected > 0));
     EXPECT_EQ(a == b, expected == 0);
     EXPECT_EQ(a != b, expected != 0);
 }

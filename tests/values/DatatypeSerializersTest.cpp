@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "lattix/meta/Impl.hpp"
-#include "tests/values/ValuesTestSupport.hpp"
 #include "tavro/internal/clang/values/DatatypeSerializers.hpp"
+#include "tests/values/ValuesTestSupport.hpp"
 
 using namespace values_test;
 using lattix::Value;

@@ -11,8 +11,8 @@
 #include "lattix/meta/AbstractMetaPackage.hpp"
 #include "lattix/meta/Impl.hpp"
 #include "lattix/meta/MetaRegistry.hpp"
-#include "tests/values/ValuesTestSupport.hpp"
 #include "tavro/internal/clang/values/EnumSerializers.hpp"
+#include "tests/values/ValuesTestSupport.hpp"
 
 using namespace values_test;
 using lattix::Value;

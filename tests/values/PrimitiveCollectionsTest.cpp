@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/lattix/JournalOn.hpp"
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
-#include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ namespace meta = lattix::meta;
 
 using Map = PrimitiveMap<UnalignedCodeLocation, CodeLocationPair>;
 
-std::string newUuid() { return boost::uuids::to_string(boost::uuids::random_generator()()); }
+std::string newUuid() {
+    return boost::uuids::to_string(boost::uuids::random_generator()());
+}
 
 /// Makes sure the value types are registered (the metamodel may already have done it) and
 /// gives an ordered, unique string property.
@@ -69,24 +71,34 @@ private:
         dataType(u"UnalignedCodeLocation", "tavro.internal.clang.UnalignedCodeLocation");
         dataType(u"CodeLocationPair", "tavro.internal.clang.CodeLocationPair");
         auto enumeration = [&](char16_t const* name, std::string const& qualified) {
-            if (registry.getType(std::u16string(u"tavro.internal.clang.") + name)) return;
+            if (registry.getType(std::u16string(u"tavro.internal.clang.") + name))
+                return;
             meta::Enum e = package.createEnum(name, newUuid());
             registry.registerTypeNames(e, "", qualified, "");
         };
         enumeration(u"LanguageStandard", "tavro.internal.clang.LanguageStandard");
         enumeration(u"TraceLinkSupport", "tavro.internal.clang.TraceLinkSupport");
 
-        uniqueStrings = package.createProperty(u"UniqueStrings", lattix::ValueFlags(lattix::VF_MANY), false, newUuid());
+        uniqueStrings = package.createProperty(
+            u"UniqueStrings", lattix::ValueFlags(lattix::VF_MANY), false, newUuid());
         uniqueStrings->setType(lattix::internal::primitiveStringType());
         uniqueStrings->setIsOrdered(true);
         uniqueStrings->setIsUnique(true);
     }
 };
 
-template <class V> Value box(V const& v) { return lattix::internal::boxPrimitive<V>(v, lattix::internal::primitiveTypeOf<V>()); }
-Value str(char16_t const* s) { return box(std::u16string(s)); }
-Value lang(int v) { return box(static_cast<LanguageStandard>(v)); }
-UnalignedCodeLocation at(std::uint64_t line, std::uint64_t column) { return {line, column}; }
+template <class V> Value box(V const& v) {
+    return lattix::internal::boxPrimitive<V>(v, lattix::internal::primitiveTypeOf<V>());
+}
+Value str(char16_t const* s) {
+    return box(std::u16string(s));
+}
+Value lang(int v) {
+    return box(static_cast<LanguageStandard>(v));
+}
+UnalignedCodeLocation at(std::uint64_t line, std::uint64_t column) {
+    return {line, column};
+}
 /// A pair at (line, column) whose aligned range starts at `aligned`.
 CodeLocationPair pair(std::uint64_t line, std::uint64_t column, std::uint64_t aligned) {
     CodeLocationPair p{};
@@ -95,15 +107,19 @@ CodeLocationPair pair(std::uint64_t line, std::uint64_t column, std::uint64_t al
     return p;
 }
 
-std::string narrow(std::u16string const& s) { return std::string(s.begin(), s.end()); }
+std::string narrow(std::u16string const& s) {
+    return std::string(s.begin(), s.end());
+}
 
-template <class Msg> using MessageException = bedrock::core::except::Exception<Msg, std::exception, void>;
+template <class Msg>
+using MessageException = bedrock::core::except::Exception<Msg, std::exception, void>;
 
 /// One of each collection, detached (no owner); every test starts from a clear journal.
 struct Collections {
     ModelElement::CollectionPrivateTag tag;
     PrimitiveSequence<std::u16string> seq{tag, nullptr, nullptr};
-    PrimitiveSequence<std::u16string> unique{tag, nullptr, Metamodel::get().uniqueStrings.getImpl()};
+    PrimitiveSequence<std::u16string> unique{tag, nullptr,
+                                             Metamodel::get().uniqueStrings.getImpl()};
     PrimitiveSet<LanguageStandard> set{tag, nullptr, nullptr};
     Map map{tag, &CodeLocationPair::getUnalignedLocation, nullptr, nullptr};
 
@@ -118,19 +134,21 @@ struct Collections {
 // Contents as text: strings "a,b"; enumeration values "0,21"; map entries "line.column=aligned".
 std::string render(PrimitiveSequence<std::u16string> const& s) {
     std::string out;
-    for (auto const& v : s.values()) out += (out.empty() ? "" : ",") + narrow(v);
+    for (auto const& v : s.values())
+        out += (out.empty() ? "" : ",") + narrow(v);
     return out;
 }
 std::string render(PrimitiveSet<LanguageStandard> const& s) {
     std::string out;
-    for (auto v : s.values()) out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(v));
+    for (auto v : s.values())
+        out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(v));
     return out;
 }
 std::string render(Map const& m) {
     std::string out;
     for (auto const& [key, p] : m.values())
-        out += (out.empty() ? "" : ",") + std::to_string(key.line) + "." + std::to_string(key.column) + "=" +
-               std::to_string(p.alignedLocation.startOffset);
+        out += (out.empty() ? "" : ",") + std::to_string(key.line) + "." +
+               std::to_string(key.column) + "=" + std::to_string(p.alignedLocation.startOffset);
     return out;
 }
 
@@ -141,12 +159,19 @@ void fill(Collections& c, Target target, std::string const& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string const item = text.substr(start, end - start);
         switch (target) {
-        case Target::Seq: c.seq.push_back(std::u16string(item.begin(), item.end())); break;
-        case Target::Unique: c.unique.push_back(std::u16string(item.begin(), item.end())); break;
-        case Target::Set: c.set.insert(static_cast<LanguageStandard>(std::stoi(item))); break;
+        case Target::Seq:
+            c.seq.push_back(std::u16string(item.begin(), item.end()));
+            break;
+        case Target::Unique:
+            c.unique.push_back(std::u16string(item.begin(), item.end()));
+            break;
+        case Target::Set:
+            c.set.insert(static_cast<LanguageStandard>(std::stoi(item)));
+            break;
         case Target::Map: {
             unsigned long line = 0, column = 0, aligned = 0;
             std::sscanf(item.c_str(), "%lu.%lu=%lu", &line, &column, &aligned);
@@ -161,20 +186,28 @@ void fill(Collections& c, Target target, std::string const& text) {
 
 lattix::AbstractOwnedCollection const* collectionOf(Collections& c, Target target) {
     switch (target) {
-    case Target::Seq: return &c.seq;
-    case Target::Unique: return &c.unique;
-    case Target::Set: return &c.set;
-    case Target::Map: return &c.map;
+    case Target::Seq:
+        return &c.seq;
+    case Target::Unique:
+        return &c.unique;
+    case Target::Set:
+        return &c.set;
+    case Target::Map:
+        return &c.map;
     }
     return nullptr;
 }
 
 std::string renderTarget(Collections& c, Target target) {
     switch (target) {
-    case Target::Seq: return render(c.seq);
-    case Target::Unique: return render(c.unique);
-    case Target::Set: return render(c.set);
-    case Target::Map: return render(c.map);
+    case Target::Seq:
+        return render(c.seq);
+    case Target::Unique:
+        return render(c.unique);
+    case Target::Set:
+        return render(c.set);
+    case Target::Map:
+        return render(c.map);
     }
     return {};
 }
@@ -305,7 +338,8 @@ TEST_F(PrimitiveCollections, KindsAndViews) {
     EXPECT_EQ(c.set.getKind(), 0);
     EXPECT_EQ(c.map.getKind(), 2);
     EXPECT_EQ(c.set.getGenericInterface(), nullptr);
-    EXPECT_NE(dynamic_cast<GenericPrimitiveSequenceInterface*>(c.seq.getGenericInterface()), nullptr);
+    EXPECT_NE(dynamic_cast<GenericPrimitiveSequenceInterface*>(c.seq.getGenericInterface()),
+              nullptr);
     auto* view = c.map.getGenericInterface();
     ASSERT_NE(dynamic_cast<GenericPrimitiveAssociativeInterface*>(view), nullptr);
     c.map.insert(pair(1, 1, 1), lattix::COLLISION_KEEP);
@@ -326,20 +360,24 @@ TEST_F(PrimitiveCollections, ListingsAreTypedCopiesInContainerOrder) {
     fill(c, Target::Map, "2.1=7,1.9=8,1.2=9");
 
     std::vector<std::u16string> strings;
-    for (auto const& v : c.seq.getAllValues()) strings.push_back(v.getValue<std::u16string>());
+    for (auto const& v : c.seq.getAllValues())
+        strings.push_back(v.getValue<std::u16string>());
     EXPECT_EQ(strings, (std::vector<std::u16string>{u"b", u"a", u"b"}));
 
     std::vector<int> languages;
     for (auto const& v : c.set.getAllValues())
-        languages.push_back(static_cast<int>(lattix::internal::unboxPrimitive<LanguageStandard>(v)));
+        languages.push_back(
+            static_cast<int>(lattix::internal::unboxPrimitive<LanguageStandard>(v)));
     EXPECT_EQ(languages, (std::vector<int>{-1, 3, 21}));
 
     std::vector<CodeLocationPair> pairs;
-    for (auto const& v : c.map.getAllValues()) pairs.push_back(v.getValue<CodeLocationPair>());
+    for (auto const& v : c.map.getAllValues())
+        pairs.push_back(v.getValue<CodeLocationPair>());
     EXPECT_EQ(pairs, (std::vector<CodeLocationPair>{pair(1, 2, 9), pair(1, 9, 8), pair(2, 1, 7)}));
 
     std::vector<UnalignedCodeLocation> keys;
-    for (auto const& v : c.keyed().getKeys()) keys.push_back(v.getValue<UnalignedCodeLocation>());
+    for (auto const& v : c.keyed().getKeys())
+        keys.push_back(v.getValue<UnalignedCodeLocation>());
     EXPECT_EQ(keys, (std::vector<UnalignedCodeLocation>{at(1, 2), at(1, 9), at(2, 1)}));
     EXPECT_EQ(c.keyed().getKeyType(), lattix::internal::primitiveTypeOf<UnalignedCodeLocation>());
 
@@ -359,9 +397,11 @@ TEST_F(PrimitiveCollections, ListingsAreTypedCopiesInContainerOrder) {
 TEST_F(PrimitiveCollections, SetOfPairsKeepsEveryDistinctPairByPositionThenRange) {
     Collections c;
     PrimitiveSet<CodeLocationPair> pairs{c.tag, nullptr, nullptr};
-    for (auto const& p : {pair(2, 1, 0), pair(1, 1, 7), pair(1, 1, 3), pair(1, 1, 7)}) pairs.genericAdd(box(p));
+    for (auto const& p : {pair(2, 1, 0), pair(1, 1, 7), pair(1, 1, 3), pair(1, 1, 7)})
+        pairs.genericAdd(box(p));
     std::vector<CodeLocationPair> listed;
-    for (auto const& v : pairs.getAllValues()) listed.push_back(v.getValue<CodeLocationPair>());
+    for (auto const& v : pairs.getAllValues())
+        listed.push_back(v.getValue<CodeLocationPair>());
     EXPECT_EQ(listed, (std::vector<CodeLocationPair>{pair(1, 1, 3), pair(1, 1, 7), pair(2, 1, 0)}));
 }
 
@@ -393,7 +433,8 @@ TEST_F(PrimitiveCollections, CopyContentsFromAnotherClassNamesItsType) {
         FAIL() << "copied from a set";
     } catch (MessageException<lattix::messages::CannotCastIncompatibleTypes> const& e) {
         EXPECT_EQ(e.GetBaseMsgIDObj().getArguments(),
-                  std::vector<resource_core::BaseMsgID::Argument>{std::u16string(u"tavro.internal.clang.LanguageStandard")});
+                  std::vector<resource_core::BaseMsgID::Argument>{
+                      std::u16string(u"tavro.internal.clang.LanguageStandard")});
     }
 }
 

@@ -22,16 +22,18 @@ using tavro::internal::clang::CodeLocationPair;
 using tavro::internal::clang::LanguageStandard;
 using tavro::internal::clang::UnalignedCodeLocation;
 using Map = lattix::PrimitiveMap<UnalignedCodeLocation, CodeLocationPair>;
-using Incompatible =
-    bedrock::core::except::Exception<lattix::messages::CannotCastIncompatibleTypes, std::exception, void>;
+using Incompatible = bedrock::core::except::Exception<lattix::messages::CannotCastIncompatibleTypes,
+                                                      std::exception, void>;
 
 class Unregistered : private lattix_test::JournalOn, public ::testing::Test {
 protected:
     void SetUp() override {
-        for (char16_t const* name : {u"tavro.internal.clang.CodeLocationPair", u"tavro.internal.clang.UnalignedCodeLocation",
+        for (char16_t const* name : {u"tavro.internal.clang.CodeLocationPair",
+                                     u"tavro.internal.clang.UnalignedCodeLocation",
                                      u"tavro.internal.clang.LanguageStandard"}) {
             auto& registry = lattix::meta::MetaRegistry::getInstance();
-            if (auto type = registry.getType(name)) lattix::test::kill(type);
+            if (auto type = registry.getType(name))
+                lattix::test::kill(type);
             ASSERT_FALSE(registry.getType(name));
         }
         map.insert(CodeLocationPair{{1, 1}, {}}, lattix::COLLISION_KEEP);
@@ -40,7 +42,8 @@ protected:
     }
 
     /// The arguments of the CannotCastIncompatibleTypes that op raises, none when it raises none.
-    template <class Op> static std::vector<resource_core::BaseMsgID::Argument> incompatibility(Op op) {
+    template <class Op>
+    static std::vector<resource_core::BaseMsgID::Argument> incompatibility(Op op) {
         try {
             op();
         } catch (Incompatible const& e) {
@@ -66,8 +69,10 @@ TEST_F(Unregistered, ListingsAreEmptyWhateverTheContainerHolds) {
 }
 
 TEST_F(Unregistered, KeyedReadsNameTheMissingType) {
-    auto* view = static_cast<lattix::GenericPrimitiveAssociativeInterface*>(map.getGenericInterface());
-    EXPECT_EQ(incompatibility([&] { view->getKeys(); }), naming(u"tavro.internal.clang.UnalignedCodeLocation"));
+    auto* view =
+        static_cast<lattix::GenericPrimitiveAssociativeInterface*>(map.getGenericInterface());
+    EXPECT_EQ(incompatibility([&] { view->getKeys(); }),
+              naming(u"tavro.internal.clang.UnalignedCodeLocation"));
     EXPECT_EQ(incompatibility([&] { view->getValuesForKey(lattix::Value()); }),
               naming(u"tavro.internal.clang.CodeLocationPair"));
     EXPECT_TRUE(lattix::test::Journal::kinds(&map).empty());

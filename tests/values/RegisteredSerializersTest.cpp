@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "lattix/meta/Serializers.hpp"
-#include "tests/values/ValuesTestSupport.hpp"
 #include "tavro/internal/clang/values/DatatypeSerializers.hpp"
 #include "tavro/internal/clang/values/EnumSerializers.hpp"
+#include "tests/values/ValuesTestSupport.hpp"
 
 using namespace values_test;
 using lattix::meta::PropertySerializerRegistry;

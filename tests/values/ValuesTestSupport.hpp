@@ -12,10 +12,10 @@
 #include "lattix/meta/Impl.hpp"
 #include "lattix/meta/MetaRegistry.hpp"
 #include "lattix/test/Hooks.hpp"
-#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
-#include "tests/values/ValuePrinters.hpp"
+#include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
+#include "tests/values/ValuePrinters.hpp"
 
 namespace values_test {
 

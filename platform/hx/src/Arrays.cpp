@@ -1,7 +1,7 @@
+#include "hx/test/Arrays.hpp"
 #include "hx/HostError.hpp"
 #include "hx/ext/Payload.hpp"
 #include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
-#include "hx/test/Arrays.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -40,7 +40,9 @@ std::atomic<std::size_t> liveArrays{0};
 std::atomic<std::size_t> createdArrays{0};
 std::atomic<hx::ext::IsAHook> isAHook{nullptr};
 
-[[noreturn]] void badAccess(std::string const& what) { throw hx::HostError("hx:BadAccess", what); }
+[[noreturn]] void badAccess(std::string const& what) {
+    throw hx::HostError("hx:BadAccess", what);
+}
 
 std::size_t count(std::vector<std::size_t> const& dims) {
     std::size_t n = 1;
@@ -52,15 +54,24 @@ std::size_t count(std::vector<std::size_t> const& dims) {
 
 char const* builtinName(int classId) {
     switch (classId) {
-    case api::hxCELL_CLASS: return "cell";
-    case api::hxSTRUCT_CLASS: return "struct";
-    case api::hxLOGICAL_CLASS: return "logical";
-    case api::hxCHAR_CLASS: return "char";
-    case api::hxDOUBLE_CLASS: return "double";
-    case api::hxINT32_CLASS: return "int32";
-    case api::hxUINT64_CLASS: return "uint64";
-    case api::hxSTRING_CLASS: return "string";
-    default: return "";
+    case api::hxCELL_CLASS:
+        return "cell";
+    case api::hxSTRUCT_CLASS:
+        return "struct";
+    case api::hxLOGICAL_CLASS:
+        return "logical";
+    case api::hxCHAR_CLASS:
+        return "char";
+    case api::hxDOUBLE_CLASS:
+        return "double";
+    case api::hxINT32_CLASS:
+        return "int32";
+    case api::hxUINT64_CLASS:
+        return "uint64";
+    case api::hxSTRING_CLASS:
+        return "string";
+    default:
+        return "";
     }
 }
 
@@ -102,16 +113,27 @@ void checkIndex(hxArray_tag const& array, std::size_t index) {
 
 namespace matrix::detail::noninlined::hx_array_api {
 
-hxArray_tag* hxCreateNumericMatrix(std::size_t rows, std::size_t cols, int classId, int complexity) {
+hxArray_tag* hxCreateNumericMatrix(std::size_t rows, std::size_t cols, int classId,
+                                   int complexity) {
     checkComplexity(complexity);
     std::size_t const n = rows * cols;
     auto array = make(classId, rows, cols);
     switch (classId) {
-    case hxLOGICAL_CLASS: array->logicals = std::make_unique<bool[]>(n); break;
-    case hxDOUBLE_CLASS: array->doubles.assign(n, 0.0); break;
-    case hxINT32_CLASS: array->int32s.assign(n, 0); break;
-    case hxUINT64_CLASS: array->uint64s.assign(n, 0); break;
-    default: throw hx::HostError("hx:BadClass", "class id " + std::to_string(classId) + " is not numeric");
+    case hxLOGICAL_CLASS:
+        array->logicals = std::make_unique<bool[]>(n);
+        break;
+    case hxDOUBLE_CLASS:
+        array->doubles.assign(n, 0.0);
+        break;
+    case hxINT32_CLASS:
+        array->int32s.assign(n, 0);
+        break;
+    case hxUINT64_CLASS:
+        array->uint64s.assign(n, 0);
+        break;
+    default:
+        throw hx::HostError("hx:BadClass",
+                            "class id " + std::to_string(classId) + " is not numeric");
     }
     return publish(std::move(array));
 }
@@ -144,10 +166,12 @@ hxArray_tag* hxCreateCellMatrix(std::size_t rows, std::size_t cols) {
     return publish(std::move(array));
 }
 
-hxArray_tag* hxCreateStructMatrix(std::size_t rows, std::size_t cols, std::vector<std::string> const& fieldNames) {
+hxArray_tag* hxCreateStructMatrix(std::size_t rows, std::size_t cols,
+                                  std::vector<std::string> const& fieldNames) {
     auto array = make(hxSTRUCT_CLASS, rows, cols);
     for (std::string const& name : fieldNames) {
-        if (std::find(array->fieldNames.begin(), array->fieldNames.end(), name) != array->fieldNames.end()) {
+        if (std::find(array->fieldNames.begin(), array->fieldNames.end(), name) !=
+            array->fieldNames.end()) {
             throw hx::HostError("hx:DuplicateField", "field \"" + name + "\" given twice");
         }
         array->fieldNames.push_back(name);
@@ -239,7 +263,9 @@ int hxGetClassID(hxArray_tag const* array) {
     return array->flagged ? (array->classId | 16) : array->classId;
 }
 
-char const* hxGetClassName(hxArray_tag const* array) { return array == nullptr ? "" : array->className.c_str(); }
+char const* hxGetClassName(hxArray_tag const* array) {
+    return array == nullptr ? "" : array->className.c_str();
+}
 
 bool hxIsClass(hxArray_tag const* array, char const* className) {
     return array != nullptr && className != nullptr && array->className == className;
@@ -258,25 +284,44 @@ bool hxIsA(hxArray_tag const* array, char const* className) {
 
 bool hxIsNumeric(hxArray_tag const* array) {
     return array != nullptr &&
-           (array->classId == hxDOUBLE_CLASS || array->classId == hxINT32_CLASS || array->classId == hxUINT64_CLASS);
+           (array->classId == hxDOUBLE_CLASS || array->classId == hxINT32_CLASS ||
+            array->classId == hxUINT64_CLASS);
 }
-bool hxIsLogical(hxArray_tag const* array) { return array != nullptr && array->classId == hxLOGICAL_CLASS; }
-bool hxIsChar(hxArray_tag const* array) { return array != nullptr && array->classId == hxCHAR_CLASS; }
-bool hxIsCell(hxArray_tag const* array) { return array != nullptr && array->classId == hxCELL_CLASS; }
-bool hxIsStruct(hxArray_tag const* array) { return array != nullptr && array->classId == hxSTRUCT_CLASS; }
-bool hxIsComplex(hxArray_tag const*) { return false; }
+bool hxIsLogical(hxArray_tag const* array) {
+    return array != nullptr && array->classId == hxLOGICAL_CLASS;
+}
+bool hxIsChar(hxArray_tag const* array) {
+    return array != nullptr && array->classId == hxCHAR_CLASS;
+}
+bool hxIsCell(hxArray_tag const* array) {
+    return array != nullptr && array->classId == hxCELL_CLASS;
+}
+bool hxIsStruct(hxArray_tag const* array) {
+    return array != nullptr && array->classId == hxSTRUCT_CLASS;
+}
+bool hxIsComplex(hxArray_tag const*) {
+    return false;
+}
 
-bool hxIsEmpty(hxArray_tag const* array) { return hxGetNumberOfElements(array) == 0; }
+bool hxIsEmpty(hxArray_tag const* array) {
+    return hxGetNumberOfElements(array) == 0;
+}
 
-std::size_t hxGetNumberOfElements(hxArray_tag const* array) { return array == nullptr ? 0 : count(array->dims); }
+std::size_t hxGetNumberOfElements(hxArray_tag const* array) {
+    return array == nullptr ? 0 : count(array->dims);
+}
 
-std::size_t hxGetNumberOfDimensions(hxArray_tag const* array) { return array == nullptr ? 0 : array->dims.size(); }
+std::size_t hxGetNumberOfDimensions(hxArray_tag const* array) {
+    return array == nullptr ? 0 : array->dims.size();
+}
 
 std::size_t const* hxGetDimensions(hxArray_tag const* array) {
     return array == nullptr ? nullptr : array->dims.data();
 }
 
-std::size_t hxGetM(hxArray_tag const* array) { return array == nullptr ? 0 : array->dims[0]; }
+std::size_t hxGetM(hxArray_tag const* array) {
+    return array == nullptr ? 0 : array->dims[0];
+}
 
 std::size_t hxGetN(hxArray_tag const* array) {
     if (array == nullptr) {
@@ -298,7 +343,9 @@ double* hxGetDoubles(hxArray_tag const* array) {
 std::uint64_t* hxGetUint64s(hxArray_tag const* array) {
     return const_cast<std::uint64_t*>(checked(array, hxUINT64_CLASS, "uint64").uint64s.data());
 }
-bool* hxGetLogicals(hxArray_tag const* array) { return checked(array, hxLOGICAL_CLASS, "logical").logicals.get(); }
+bool* hxGetLogicals(hxArray_tag const* array) {
+    return checked(array, hxLOGICAL_CLASS, "logical").logicals.get();
+}
 char16_t* hxGetChars(hxArray_tag const* array) {
     return const_cast<char16_t*>(checked(array, hxCHAR_CLASS, "char").chars.data());
 }
@@ -308,11 +355,16 @@ double hxGetScalar(hxArray_tag const* array) {
         badAccess("no scalar in an empty array");
     }
     switch (array->classId) {
-    case hxDOUBLE_CLASS: return array->doubles[0];
-    case hxINT32_CLASS: return array->int32s[0];
-    case hxUINT64_CLASS: return static_cast<double>(array->uint64s[0]);
-    case hxLOGICAL_CLASS: return array->logicals[0] ? 1.0 : 0.0;
-    default: badAccess("not a numeric or logical array");
+    case hxDOUBLE_CLASS:
+        return array->doubles[0];
+    case hxINT32_CLASS:
+        return array->int32s[0];
+    case hxUINT64_CLASS:
+        return static_cast<double>(array->uint64s[0]);
+    case hxLOGICAL_CLASS:
+        return array->logicals[0] ? 1.0 : 0.0;
+    default:
+        badAccess("not a numeric or logical array");
     }
 }
 
@@ -338,7 +390,9 @@ char16_t* hxArrayToString_UTF16(hxArray_tag const* array) {
     return text;
 }
 
-void hxFreeEx(void* memory) { std::free(memory); }
+void hxFreeEx(void* memory) {
+    std::free(memory);
+}
 
 void hxSetCell(hxArray_tag* array, std::size_t index, hxArray_tag* value) {
     checked(array, hxCELL_CLASS, "cell");
@@ -433,17 +487,25 @@ hxArray_tag* createObjectArray(std::string const& className, std::size_t rows, s
     return publish(std::move(array));
 }
 
-Payload* payload(hxArray_tag const* array) { return array == nullptr ? nullptr : array->payload.get(); }
+Payload* payload(hxArray_tag const* array) {
+    return array == nullptr ? nullptr : array->payload.get();
+}
 
-void setIsAHook(IsAHook hook) { isAHook.store(hook); }
+void setIsAHook(IsAHook hook) {
+    isAHook.store(hook);
+}
 
 } // namespace hx::ext
 
 namespace hx::test {
 
-std::size_t liveArrayCount() { return liveArrays.load(std::memory_order_relaxed); }
+std::size_t liveArrayCount() {
+    return liveArrays.load(std::memory_order_relaxed);
+}
 
-std::size_t createdArrayCount() { return createdArrays.load(std::memory_order_relaxed); }
+std::size_t createdArrayCount() {
+    return createdArrays.load(std::memory_order_relaxed);
+}
 
 hxArray_tag* makeFlaggedStruct(std::size_t rows, std::size_t cols) {
     hxArray_tag* array = api::hxCreateStructMatrix(rows, cols, {});
@@ -451,6 +513,8 @@ hxArray_tag* makeFlaggedStruct(std::size_t rows, std::size_t cols) {
     return array;
 }
 
-hxArray_tag* makeCharArray(std::u16string const& text) { return api::hxCreateString_UTF16(text); }
+hxArray_tag* makeCharArray(std::u16string const& text) {
+    return api::hxCreateString_UTF16(text);
+}
 
 } // namespace hx::test

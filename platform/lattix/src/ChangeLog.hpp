@@ -14,84 +14,85 @@ namespace detail {
 
 class ChangeLog {
 public:
-  explicit ChangeLog(Model::Impl* model) : m_model(model) {}
-  ChangeLog(ChangeLog const&) = delete;
-  ChangeLog& operator=(ChangeLog const&) = delete;
-  ~ChangeLog();
+    explicit ChangeLog(Model::Impl* model) : m_model(model) {}
+    ChangeLog(ChangeLog const&) = delete;
+    ChangeLog& operator=(ChangeLog const&) = delete;
+    ~ChangeLog();
 
-  /// Opens a scope; opener names it (null for a transaction).
-  void open(void const* opener);
-  /// Ends the innermost scope; one that did not commit is undone.
-  void close(bool committed);
-  /// Whether the innermost scope is opener's.
-  bool isInnermost(void const* opener) const;
-  /// A scope is open or a scope is being undone.
-  bool busy() const { return !m_scopes.empty() || m_restoring; }
+    /// Opens a scope; opener names it (null for a transaction).
+    void open(void const* opener);
+    /// Ends the innermost scope; one that did not commit is undone.
+    void close(bool committed);
+    /// Whether the innermost scope is opener's.
+    bool isInnermost(void const* opener) const;
+    /// A scope is open or a scope is being undone.
+    bool busy() const { return !m_scopes.empty() || m_restoring; }
 
-  // Called before the change they describe.
-  void noteModifying(ModelElement::Impl* element, unsigned long index);
-  void noteCollection(ModelElement::Impl* owner, meta::Property const& property);
-  void noteLink(ModelElement::Impl* element);
-  void noteRegistered(ModelElement::Impl* element);
-  void noteDestroyed(ModelElement::Impl* element);
-  /// An element deleted while the log knows it.
-  void forget(ModelElement::Impl* element);
+    // Called before the change they describe.
+    void noteModifying(ModelElement::Impl* element, unsigned long index);
+    void noteCollection(ModelElement::Impl* owner, meta::Property const& property);
+    void noteLink(ModelElement::Impl* element);
+    void noteRegistered(ModelElement::Impl* element);
+    void noteDestroyed(ModelElement::Impl* element);
+    /// An element deleted while the log knows it.
+    void forget(ModelElement::Impl* element);
 
-  /// Drops every record without undoing anything.
-  void discard();
+    /// Drops every record without undoing anything.
+    void discard();
 
 private:
-  enum class What { Saved, Link, Registered, Destroyed };
+    enum class What { Saved, Link, Registered, Destroyed };
 
-  struct Entry {
-    Entry(What w, ModelElement::Impl* e) : what(w), element(e) {}
+    struct Entry {
+        Entry(What w, ModelElement::Impl* e) : what(w), element(e) {}
 
-    What what;
-    /// Counted, except for Registered (the model holds those).
-    ModelElement::Impl* element;
-    ModelElement::Impl::Storage* storage = nullptr;
-    /// Link: the old container (counted), its property and index.
-    ModelElement::Impl* container = nullptr;
-    meta::Property feature;
-    unsigned long index = 0;
-  };
+        What what;
+        /// Counted, except for Registered (the model holds those).
+        ModelElement::Impl* element;
+        ModelElement::Impl::Storage* storage = nullptr;
+        /// Link: the old container (counted), its property and index.
+        ModelElement::Impl* container = nullptr;
+        meta::Property feature;
+        unsigned long index = 0;
+    };
 
-  bool recording() const { return !m_scopes.empty() && !m_restoring; }
-  std::size_t scopeStart() const { return m_scopes.back().first; }
-  /// Created inside the innermost scope: undoing it removes the element, nothing to save.
-  bool createdInScope(ModelElement::Impl* element) const;
-  ModelElement::Impl::Storage* storageFor(ModelElement::Impl* element);
-  void save(ModelElement::Impl* element, ModelElement::Impl::Storage* storage, unsigned long index);
-  void undo(Entry& entry);
-  /// Undoes and drops the entries from position on, newest first.
-  void rollBackTo(std::size_t position);
-  static void release(std::vector<Entry>& entries);
+    bool recording() const { return !m_scopes.empty() && !m_restoring; }
+    std::size_t scopeStart() const { return m_scopes.back().first; }
+    /// Created inside the innermost scope: undoing it removes the element, nothing to save.
+    bool createdInScope(ModelElement::Impl* element) const;
+    ModelElement::Impl::Storage* storageFor(ModelElement::Impl* element);
+    void save(ModelElement::Impl* element, ModelElement::Impl::Storage* storage,
+              unsigned long index);
+    void undo(Entry& entry);
+    /// Undoes and drops the entries from position on, newest first.
+    void rollBackTo(std::size_t position);
+    static void release(std::vector<Entry>& entries);
 
-  Model::Impl* m_model;
-  std::vector<Entry> m_entries;
-  std::vector<std::pair<std::size_t, void const*>> m_scopes;
-  bool m_restoring = false;
+    Model::Impl* m_model;
+    std::vector<Entry> m_entries;
+    std::vector<std::pair<std::size_t, void const*>> m_scopes;
+    bool m_restoring = false;
 };
 
 /// The log of a model, none for the registry's model (whose failed builds are retried).
 inline ChangeLog* logOf(Model::Impl* model) {
-  return model && model != registryModel() ? &model->changeLog() : nullptr;
+    return model && model != registryModel() ? &model->changeLog() : nullptr;
 }
 
 /// The outermost change scope of a model, opened by an operation outside any other scope;
 /// undone unless committed.
 class OuterScope {
 public:
-  OuterScope(Model::Impl* model);
-  OuterScope(OuterScope const&) = delete;
-  OuterScope& operator=(OuterScope const&) = delete;
-  ~OuterScope();
+    OuterScope(Model::Impl* model);
+    OuterScope(OuterScope const&) = delete;
+    OuterScope& operator=(OuterScope const&) = delete;
+    ~OuterScope();
 
-  void commit() { m_committed = true; }
+    void commit() { m_committed = true; }
 
 private:
-  Model::Impl* m_model = nullptr;
-  bool m_committed = false;
+    Model::Impl* m_model = nullptr;
+    bool m_committed = false;
 };
 
 } // namespace detail

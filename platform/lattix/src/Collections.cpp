@@ -9,65 +9,91 @@ using Code = FrameworkError::Code;
 
 // AbstractOwnedCollection
 
-AbstractOwnedCollection::AbstractOwnedCollection(ModelElement::Impl* owner, meta::Property::Impl* property)
+AbstractOwnedCollection::AbstractOwnedCollection(ModelElement::Impl* owner,
+                                                 meta::Property::Impl* property)
     : m_owner(owner), m_property(property) {}
 
 AbstractOwnedCollection::~AbstractOwnedCollection() = default;
 
 namespace {
 detail::ChangeLog* ownerLog(ModelElement::Impl* owner) {
-  return owner ? detail::logOf(ModelElement::Impl::Hooks::model(owner)) : nullptr;
+    return owner ? detail::logOf(ModelElement::Impl::Hooks::model(owner)) : nullptr;
 }
 } // namespace
 
 void AbstractOwnedCollection::modifying() {
-  test::checkFailure(Kind::Modifying);
-  if (detail::ChangeLog* log = ownerLog(m_owner))
-    log->noteCollection(m_owner, m_property);
-  detail::Note(Kind::Modifying).element(m_owner).collection(this).property(m_property).depth(m_operationDepth);
+    test::checkFailure(Kind::Modifying);
+    if (detail::ChangeLog* log = ownerLog(m_owner))
+        log->noteCollection(m_owner, m_property);
+    detail::Note(Kind::Modifying)
+        .element(m_owner)
+        .collection(this)
+        .property(m_property)
+        .depth(m_operationDepth);
 }
 
-AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection) : m_collection(&collection) {
-  test::checkFailure(Kind::OpOpen);
-  // Outside any other scope the operation is the outermost one and owns the undoing.
-  if (detail::ChangeLog* log = ownerLog(collection.m_owner))
-    if (!log->busy())
-      log->open(this);
-  ++collection.m_operationDepth;
-  detail::Note(Kind::OpOpen).element(collection.m_owner).collection(&collection).depth(collection.m_operationDepth);
+AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection)
+    : m_collection(&collection) {
+    test::checkFailure(Kind::OpOpen);
+    // Outside any other scope the operation is the outermost one and owns the undoing.
+    if (detail::ChangeLog* log = ownerLog(collection.m_owner))
+        if (!log->busy())
+            log->open(this);
+    ++collection.m_operationDepth;
+    detail::Note(Kind::OpOpen)
+        .element(collection.m_owner)
+        .collection(&collection)
+        .depth(collection.m_operationDepth);
 }
 
 AbstractOwnedCollection::Operation::~Operation() {
-  detail::Note(Kind::OpEnd)
-      .element(m_collection->m_owner)
-      .collection(m_collection)
-      .depth(m_collection->m_operationDepth)
-      .flag(m_committed);
-  if (detail::ChangeLog* log = ownerLog(m_collection->m_owner))
-    if (log->isInnermost(this))
-      log->close(m_committed);
-  --m_collection->m_operationDepth;
+    detail::Note(Kind::OpEnd)
+        .element(m_collection->m_owner)
+        .collection(m_collection)
+        .depth(m_collection->m_operationDepth)
+        .flag(m_committed);
+    if (detail::ChangeLog* log = ownerLog(m_collection->m_owner))
+        if (log->isInnermost(this))
+            log->close(m_committed);
+    --m_collection->m_operationDepth;
 }
 
 void AbstractOwnedCollection::Operation::commit() {
-  test::checkFailure(Kind::OpCommit);
-  detail::Note(Kind::OpCommit).element(m_collection->m_owner).collection(m_collection).depth(m_collection->m_operationDepth);
-  m_committed = true;
+    test::checkFailure(Kind::OpCommit);
+    detail::Note(Kind::OpCommit)
+        .element(m_collection->m_owner)
+        .collection(m_collection)
+        .depth(m_collection->m_operationDepth);
+    m_committed = true;
 }
 
 GenericPrimitiveInterface::~GenericPrimitiveInterface() = default;
 
-GenericPrimitiveInterface* AbstractPrimitiveCollection::getGenericInterface() const { return nullptr; }
+GenericPrimitiveInterface* AbstractPrimitiveCollection::getGenericInterface() const {
+    return nullptr;
+}
 
 // Element views
 
 GenericCollectionInterface::~GenericCollectionInterface() = default;
-void GenericCollectionInterface::genericEnsureAt(ModelElement const& element, unsigned long) { genericAdd(element); }
-bool GenericCollectionInterface::isSequenceInterface() const { return false; }
-bool GenericCollectionInterface::isMapInterface() const { return false; }
-bool GenericCollectionInterface::isMultimapInterface() const { return false; }
-bool GenericSequenceInterface::isSequenceInterface() const { return true; }
-bool GenericMapInterface::isMapInterface() const { return true; }
+void GenericCollectionInterface::genericEnsureAt(ModelElement const& element, unsigned long) {
+    genericAdd(element);
+}
+bool GenericCollectionInterface::isSequenceInterface() const {
+    return false;
+}
+bool GenericCollectionInterface::isMapInterface() const {
+    return false;
+}
+bool GenericCollectionInterface::isMultimapInterface() const {
+    return false;
+}
+bool GenericSequenceInterface::isSequenceInterface() const {
+    return true;
+}
+bool GenericMapInterface::isMapInterface() const {
+    return true;
+}
 
 // ReferenceCollection
 
@@ -75,76 +101,94 @@ ReferenceCollection::ReferenceCollection(ModelElement::Impl* owner, meta::Proper
                                          meta::Property::Impl* opposite)
     : AbstractOwnedCollection(owner, property), m_opposite(opposite) {}
 
-ReferenceCollection::~ReferenceCollection() { delete m_view; }
-
-void ReferenceCollection::genericAdd(ModelElement const& element) { m_view->genericAdd(element); }
-
-void ReferenceCollection::genericRemove(ModelElement const& element) { m_view->genericRemove(element); }
-
-void ReferenceCollection::copyContents(AbstractOwnedCollection const& other) {
-  basicCopyValues(static_cast<ReferenceCollection const&>(other));
+ReferenceCollection::~ReferenceCollection() {
+    delete m_view;
 }
 
-std::vector<ModelElement> ReferenceCollection::getAllValuesAndProxies() const { return getAllValues(); }
+void ReferenceCollection::genericAdd(ModelElement const& element) {
+    m_view->genericAdd(element);
+}
 
-GenericCollectionInterface* ReferenceCollection::getGenericInterface() const { return m_view; }
+void ReferenceCollection::genericRemove(ModelElement const& element) {
+    m_view->genericRemove(element);
+}
 
-void ReferenceCollection::basicAddWithProxy(ModelElement const& element) { basicAdd(element); }
+void ReferenceCollection::copyContents(AbstractOwnedCollection const& other) {
+    basicCopyValues(static_cast<ReferenceCollection const&>(other));
+}
+
+std::vector<ModelElement> ReferenceCollection::getAllValuesAndProxies() const {
+    return getAllValues();
+}
+
+GenericCollectionInterface* ReferenceCollection::getGenericInterface() const {
+    return m_view;
+}
+
+void ReferenceCollection::basicAddWithProxy(ModelElement const& element) {
+    basicAdd(element);
+}
 
 void ReferenceCollection::checkCompatibleModel(ModelElement::Impl const* element) const {
-  // The model pointers themselves: no handles counted on the way.
-  if (m_owner && element && m_owner->m_model != element->m_model)
-    detail::fail(Code::CrossModel, detail::uuidText(element->getUuid()));
+    // The model pointers themselves: no handles counted on the way.
+    if (m_owner && element && m_owner->m_model != element->m_model)
+        detail::fail(Code::CrossModel, detail::uuidText(element->getUuid()));
 }
 
 void ReferenceCollection::checkCompatibleModel(ModelElement const& element) const {
-  checkCompatibleModel(element.getImpl());
+    checkCompatibleModel(element.getImpl());
 }
 
-bool ReferenceCollection::isComposite() const { return m_property.getImpl() && m_property->isComposite(); }
+bool ReferenceCollection::isComposite() const {
+    return m_property.getImpl() && m_property->isComposite();
+}
 
 namespace {
 Model::Impl* resolvingModel(ModelElement::Impl const* owner, ModelElement const& proxy) {
-  if (owner) {
-    Model m = owner->getModel();
-    if (m.getImpl())
-      return m.getImpl();
-  }
-  return proxy.getImpl() ? proxy->getModel().getImpl() : nullptr;
+    if (owner) {
+        Model m = owner->getModel();
+        if (m.getImpl())
+            return m.getImpl();
+    }
+    return proxy.getImpl() ? proxy->getModel().getImpl() : nullptr;
 }
 } // namespace
 
 ModelElement ReferenceCollection::resolveProxy(ModelElement const& proxy) const {
-  test::checkFailure(Kind::Resolve);
-  detail::Note(Kind::Resolve).element(m_owner).other(proxy.getImpl()).collection(this);
-  return detail::resolve(resolvingModel(m_owner, proxy), proxy, false);
+    test::checkFailure(Kind::Resolve);
+    detail::Note(Kind::Resolve).element(m_owner).other(proxy.getImpl()).collection(this);
+    return detail::resolve(resolvingModel(m_owner, proxy), proxy, false);
 }
 
 ModelElement ReferenceCollection::peekResolveProxy(ModelElement const& proxy) const {
-  test::checkFailure(Kind::Peek);
-  detail::Note(Kind::Peek).element(m_owner).other(proxy.getImpl()).collection(this);
-  return detail::resolve(resolvingModel(m_owner, proxy), proxy, true);
+    test::checkFailure(Kind::Peek);
+    detail::Note(Kind::Peek).element(m_owner).other(proxy.getImpl()).collection(this);
+    return detail::resolve(resolvingModel(m_owner, proxy), proxy, true);
 }
 
 // SaturatedBloomFilter
 
 namespace {
-std::size_t slot(boost::uuids::uuid const& id) { return boost::uuids::hash_value(id) % 256; }
+std::size_t slot(boost::uuids::uuid const& id) {
+    return boost::uuids::hash_value(id) % 256;
+}
 } // namespace
 
 void SaturatedBloomFilter::add(boost::uuids::uuid const& id) {
-  auto& c = m_counts[slot(id)];
-  if (c < 255)
-    ++c;
+    auto& c = m_counts[slot(id)];
+    if (c < 255)
+        ++c;
 }
 
 void SaturatedBloomFilter::remove(boost::uuids::uuid const& id) {
-  auto& c = m_counts[slot(id)];
-  // A saturated counter no longer knows how many it stands for.
-  if (c > 0 && c < 255)
-    --c;
+    auto& c = m_counts[slot(id)];
+    // A saturated counter no longer knows how many it stands for.
+    if (c > 0 && c < 255)
+        --c;
 }
 
-bool SaturatedBloomFilter::mayContain(boost::uuids::uuid const& id) const { return m_counts[slot(id)] > 0; }
+bool SaturatedBloomFilter::mayContain(boost::uuids::uuid const& id) const {
+    return m_counts[slot(id)] > 0;
+}
 
 } // namespace lattix

@@ -16,53 +16,97 @@ namespace detail {
 /// builds nothing: the event is constructed only when it will be recorded.
 class Note {
 public:
-  explicit Note(test::Kind kind) : m_on(test::Journal::isEnabled()) {
-    if (m_on) {
-      new (&m_event) test::Event;
-      m_event.kind = kind;
+    explicit Note(test::Kind kind) : m_on(test::Journal::isEnabled()) {
+        if (m_on) {
+            new (&m_event) test::Event;
+            m_event.kind = kind;
+        }
     }
-  }
-  Note(Note const&) = delete;
-  Note& operator=(Note const&) = delete;
-  ~Note() {
-    if (m_on) {
-      record();
-      m_event.~Event();
+    Note(Note const&) = delete;
+    Note& operator=(Note const&) = delete;
+    ~Note() {
+        if (m_on) {
+            record();
+            m_event.~Event();
+        }
     }
-  }
 
-  Note& model(Model::Impl const* m) { if (m_on) m_event.model = m; return *this; }
-  Note& element(ElementImpl const* e) { if (m_on) m_event.element = e; return *this; }
-  Note& other(ElementImpl const* e) { if (m_on) m_event.other = e; return *this; }
-  Note& collection(AbstractOwnedCollection const* c) { if (m_on) m_event.collection = c; return *this; }
-  Note& property(meta::Property const& p) { if (m_on) m_event.property = p.getImpl(); return *this; }
-  Note& property(meta::Property::Impl const* p) { if (m_on) m_event.property = p; return *this; }
-  Note& index(std::uint64_t i) { if (m_on) m_event.index = i; return *this; }
-  Note& depth(int d) { if (m_on) m_event.depth = d; return *this; }
-  Note& flag(bool f) { if (m_on) m_event.flag = f; return *this; }
-  Note& text(std::string t) { if (m_on) m_event.text = std::move(t); return *this; }
-  Note& text(char const* t) { if (m_on) m_event.text = t; return *this; }
-  /// Whether the event will be recorded (to skip building an expensive text).
-  bool on() const { return m_on; }
+    Note& model(Model::Impl const* m) {
+        if (m_on)
+            m_event.model = m;
+        return *this;
+    }
+    Note& element(ElementImpl const* e) {
+        if (m_on)
+            m_event.element = e;
+        return *this;
+    }
+    Note& other(ElementImpl const* e) {
+        if (m_on)
+            m_event.other = e;
+        return *this;
+    }
+    Note& collection(AbstractOwnedCollection const* c) {
+        if (m_on)
+            m_event.collection = c;
+        return *this;
+    }
+    Note& property(meta::Property const& p) {
+        if (m_on)
+            m_event.property = p.getImpl();
+        return *this;
+    }
+    Note& property(meta::Property::Impl const* p) {
+        if (m_on)
+            m_event.property = p;
+        return *this;
+    }
+    Note& index(std::uint64_t i) {
+        if (m_on)
+            m_event.index = i;
+        return *this;
+    }
+    Note& depth(int d) {
+        if (m_on)
+            m_event.depth = d;
+        return *this;
+    }
+    Note& flag(bool f) {
+        if (m_on)
+            m_event.flag = f;
+        return *this;
+    }
+    Note& text(std::string t) {
+        if (m_on)
+            m_event.text = std::move(t);
+        return *this;
+    }
+    Note& text(char const* t) {
+        if (m_on)
+            m_event.text = t;
+        return *this;
+    }
+    /// Whether the event will be recorded (to skip building an expensive text).
+    bool on() const { return m_on; }
 
 private:
-  void record();
+    void record();
 
-  bool m_on;
-  union {
-    test::Event m_event;
-  };
+    bool m_on;
+    union {
+        test::Event m_event;
+    };
 };
 
 /// While one exists, nothing is journaled and no failure is injected (the
 /// framework's own set-up work).
 class Quiet {
 public:
-  Quiet();
-  Quiet(Quiet const&) = delete;
-  Quiet& operator=(Quiet const&) = delete;
-  ~Quiet();
-  static bool active();
+    Quiet();
+    Quiet(Quiet const&) = delete;
+    Quiet& operator=(Quiet const&) = delete;
+    ~Quiet();
+    static bool active();
 };
 
 /// Fails an armed injection of kind, then records the event; in that order.
@@ -75,8 +119,8 @@ void noteRegistryType(meta::Type::Impl* type);
 
 /// The meta classes of the framework's own element kinds.
 struct MetaClasses {
-  meta::Class modelElement, model, type, structuredType, typedElement, package, cls, dataType, primitiveType, enumType,
-      enumLiteral, property, operation, argument;
+    meta::Class modelElement, model, type, structuredType, typedElement, package, cls, dataType,
+        primitiveType, enumType, enumLiteral, property, operation, argument;
 };
 MetaClasses const& metaClasses();
 
@@ -99,44 +143,44 @@ std::string uuidText(boost::uuids::uuid const& id);
 
 /// Reaches the element implementation's private state for the hooks.
 struct ModelElement::Impl::Hooks {
-  static Model::Impl* model(ModelElement::Impl const* e) { return e->m_model; }
-  static void setProxy(ModelElement::Impl* e, boost::optional<ProxyId> const& id) {
-    e->m_isProxy = bool(id);
-    e->m_proxyId = id ? std::make_unique<ProxyId>(*id) : nullptr;
-  }
-  static void kill(ModelElement::Impl* e) { e->setAlive(false); }
-  static ModelElement::Impl* container(ModelElement::Impl const* e) { return e->m_container; }
-  static std::size_t& logSaved(ModelElement::Impl* e) { return e->m_logSaved; }
-  static std::size_t& logRegistered(ModelElement::Impl* e) { return e->m_logRegistered; }
-  static unsigned long containerIndex(ModelElement::Impl const* e) { return e->m_containerIndex; }
-  static void setLink(ModelElement::Impl* e, ModelElement::Impl* container, meta::Property const& feature,
-                      unsigned long index) {
-    e->setContainerLink(container, feature, index);
-  }
-  /// Undoes a destruction: alive again and held by its model.
-  static void revive(ModelElement::Impl* e) {
-    e->setAlive(true);
-    if (e->m_model && !e->m_registered) {
-      e->m_registered = true;
-      e->addRef();
+    static Model::Impl* model(ModelElement::Impl const* e) { return e->m_model; }
+    static void setProxy(ModelElement::Impl* e, boost::optional<ProxyId> const& id) {
+        e->m_isProxy = bool(id);
+        e->m_proxyId = id ? std::make_unique<ProxyId>(*id) : nullptr;
     }
-  }
-  /// Undoes a creation: dead, uncontained, out of its model's index and released by
-  /// it, and no longer naming the model (like the elements of a dead model).
-  static void remove(ModelElement::Impl* e) {
-    ModelElement keep(e);
-    e->setAlive(false);
-    e->setContainerLink(nullptr, meta::Property(), ModelElement::Impl::NO_INDEX);
-    if (Model::Impl* model = e->m_model) {
-      model->unregisterElement(e);
-      model->releaseElement(e);
-      e->m_model = nullptr;
+    static void kill(ModelElement::Impl* e) { e->setAlive(false); }
+    static ModelElement::Impl* container(ModelElement::Impl const* e) { return e->m_container; }
+    static std::size_t& logSaved(ModelElement::Impl* e) { return e->m_logSaved; }
+    static std::size_t& logRegistered(ModelElement::Impl* e) { return e->m_logRegistered; }
+    static unsigned long containerIndex(ModelElement::Impl const* e) { return e->m_containerIndex; }
+    static void setLink(ModelElement::Impl* e, ModelElement::Impl* container,
+                        meta::Property const& feature, unsigned long index) {
+        e->setContainerLink(container, feature, index);
     }
-  }
-  static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) {
-    e->m_keepDropWord = w;
-    e->m_hasKeepDropWord = true;
-  }
+    /// Undoes a destruction: alive again and held by its model.
+    static void revive(ModelElement::Impl* e) {
+        e->setAlive(true);
+        if (e->m_model && !e->m_registered) {
+            e->m_registered = true;
+            e->addRef();
+        }
+    }
+    /// Undoes a creation: dead, uncontained, out of its model's index and released by
+    /// it, and no longer naming the model (like the elements of a dead model).
+    static void remove(ModelElement::Impl* e) {
+        ModelElement keep(e);
+        e->setAlive(false);
+        e->setContainerLink(nullptr, meta::Property(), ModelElement::Impl::NO_INDEX);
+        if (Model::Impl* model = e->m_model) {
+            model->unregisterElement(e);
+            model->releaseElement(e);
+            e->m_model = nullptr;
+        }
+    }
+    static void setKeepDropWord(ModelElement::Impl* e, std::uint64_t w) {
+        e->m_keepDropWord = w;
+        e->m_hasKeepDropWord = true;
+    }
 };
 
 } // namespace lattix

@@ -24,7 +24,9 @@ namespace {
 // Payload functions of the Values made here: a heap copy of the value.
 template <class T> struct Payload {
     static void destroy(void* p) { delete static_cast<T*>(p); }
-    static void* clone(void const* p) { return p == nullptr ? nullptr : new T(*static_cast<T const*>(p)); }
+    static void* clone(void const* p) {
+        return p == nullptr ? nullptr : new T(*static_cast<T const*>(p));
+    }
     static bool equal(void const* a, void const* b) {
         if (a == nullptr || b == nullptr) {
             return a == b;
@@ -112,7 +114,8 @@ boost::optional<std::uint64_t> uint64Of(hxArray_tag const* a) {
     fail("lattix:hostif:BadFieldValue", "field \"" + field + "\" needs " + wanted);
 }
 
-void fill(ModelElement::Builder& builder, hxArray_tag const* structure, std::size_t index, meta::Class const& cls) {
+void fill(ModelElement::Builder& builder, hxArray_tag const* structure, std::size_t index,
+          meta::Class const& cls) {
     meta::Type const stringType = meta::internal::getPrimitiveTypeFromMetaRegistry(u"String");
     meta::Type const uint64Type = meta::internal::getPrimitiveTypeFromMetaRegistry(u"UInteger64");
     std::size_t const fields = api::hxGetNumberOfFields(structure);
@@ -122,7 +125,8 @@ void fill(ModelElement::Builder& builder, hxArray_tag const* structure, std::siz
         meta::Property const property = cls->findProperty(br::i18n::utf8_to_ustring(field));
         if (property.getImpl() == nullptr) {
             fail("lattix:hostif:NoSuchField",
-                 "\"" + field + "\" is no property of " + br::i18n::ustring_to_utf8(cls->getQualifiedName()));
+                 "\"" + field + "\" is no property of " +
+                     br::i18n::ustring_to_utf8(cls->getQualifiedName()));
         }
         if (value == nullptr || api::hxIsEmpty(value)) {
             continue;
@@ -160,13 +164,15 @@ void fill(ModelElement::Builder& builder, hxArray_tag const* structure, std::siz
                 builder.setOrAdd(property, marshaler->fromHxArray(value));
             }
         } else {
-            fail("lattix:hostif:UnsupportedField", "field \"" + field + "\" has a type the host cannot give");
+            fail("lattix:hostif:UnsupportedField",
+                 "field \"" + field + "\" has a type the host cannot give");
         }
     }
 }
 
-std::unique_ptr<ModelElement::Builder> build(hxArray_tag const* structure, std::size_t index, Model const& model,
-                                             meta::Class const& cls, bool required) {
+std::unique_ptr<ModelElement::Builder> build(hxArray_tag const* structure, std::size_t index,
+                                             Model const& model, meta::Class const& cls,
+                                             bool required) {
     if (!api::hxIsStruct(structure)) {
         fail("lattix:hostif:NotAStructure", "a structure array is needed");
     }
@@ -177,7 +183,8 @@ std::unique_ptr<ModelElement::Builder> build(hxArray_tag const* structure, std::
         if (!required) {
             return nullptr;
         }
-        fail("lattix:hostif:NoSuchElement", "the structure has no element " + std::to_string(index));
+        fail("lattix:hostif:NoSuchElement",
+             "the structure has no element " + std::to_string(index));
     }
     std::unique_ptr<ModelElement::Builder> builder = cls->instantiateBuilder(model);
     fill(*builder, structure, index, cls);
@@ -199,13 +206,17 @@ int hexDigit(char16_t c) {
 
 } // namespace
 
-std::unique_ptr<ModelElement::Builder> createBuilderFromStruct(hxArray_tag const* structure, std::size_t index,
-                                                               Model const& model, meta::Class const& cls) {
+std::unique_ptr<ModelElement::Builder> createBuilderFromStruct(hxArray_tag const* structure,
+                                                               std::size_t index,
+                                                               Model const& model,
+                                                               meta::Class const& cls) {
     return build(structure, index, model, cls, true);
 }
 
-std::unique_ptr<ModelElement::Builder> createBuilderFromStructFirst(hxArray_tag const* structure, std::size_t index,
-                                                                    Model const& model, meta::Class const& cls) {
+std::unique_ptr<ModelElement::Builder> createBuilderFromStructFirst(hxArray_tag const* structure,
+                                                                    std::size_t index,
+                                                                    Model const& model,
+                                                                    meta::Class const& cls) {
     return build(structure, index, model, cls, false);
 }
 

@@ -42,17 +42,20 @@ std::vector<std::u16string> textsOf(hxArray_tag const* value) {
         break;
     default:
         fail("lattix:hostif:NotText",
-             std::string("text expected, not ") + (value == nullptr ? "nothing" : api::hxGetClassName(value)));
+             std::string("text expected, not ") +
+                 (value == nullptr ? "nothing" : api::hxGetClassName(value)));
     }
     return texts;
 }
 
 } // namespace
 
-FromAnyAsStringTypeConverter::FromAnyAsStringTypeConverter(objsys::OBSClass* cls, meta::Enum const& enumeration)
+FromAnyAsStringTypeConverter::FromAnyAsStringTypeConverter(objsys::OBSClass* cls,
+                                                           meta::Enum const& enumeration)
     : m_enum(enumeration) {
     if (cls == nullptr || enumeration.getImpl() == nullptr) {
-        fail("lattix:hostif:NoClass", "a text conversion needs its enumeration class and meta enumeration");
+        fail("lattix:hostif:NoClass",
+             "a text conversion needs its enumeration class and meta enumeration");
     }
     m_class = cls->getInternedName();
 }
@@ -64,12 +67,13 @@ hxArray_tag* FromAnyAsStringTypeConverter::convert(hxArray_tag const* value) con
     if (texts.empty()) {
         return obCreateOBJSYSEmpty(m_class);
     }
-    matrix::unique_hx values(api::hxCreateNumericMatrix(1, texts.size(), api::hxINT32_CLASS, api::hxREAL));
+    matrix::unique_hx values(
+        api::hxCreateNumericMatrix(1, texts.size(), api::hxINT32_CLASS, api::hxREAL));
     for (std::size_t i = 0; i < texts.size(); ++i) {
         meta::EnumLiteral const literal = m_enum->getLiterals()[texts[i]];
         if (literal.getImpl() == nullptr) {
-            fail("lattix:hostif:NoSuchLiteral",
-                 "\"" + br::i18n::ustring_to_utf8(texts[i]) + "\" names no literal of " + m_class.str());
+            fail("lattix:hostif:NoSuchLiteral", "\"" + br::i18n::ustring_to_utf8(texts[i]) +
+                                                    "\" names no literal of " + m_class.str());
         }
         api::hxGetInt32s(values.get())[i] = literal->getValue();
     }

@@ -8,8 +8,8 @@
 #include "lattix/hostif/Framework.hpp"
 #include "objsys/Class.hpp"
 #include "objsys/ClassInfo.hpp"
-#include "objsys/ext/PlainClassInfo.hpp"
 #include "objsys/Package.hpp"
+#include "objsys/ext/PlainClassInfo.hpp"
 #include "objsys/factory/basic/BindingRegistry.hpp"
 
 #include <memory>
@@ -28,8 +28,8 @@ public:
     FrameworkClassInfo(std::string fullName, Native native, char const* superclass)
         : PlainClassInfo({/*factoryClass*/ true, /*handle*/ true, /*childrenSaved*/ true,
                           /*idConsistent*/ false}),
-          m_full(std::move(fullName)), m_short(m_full.substr(m_full.rfind('.') + 1)), m_native(native),
-          m_superclass(superclass) {}
+          m_full(std::move(fullName)), m_short(m_full.substr(m_full.rfind('.') + 1)),
+          m_native(native), m_superclass(superclass) {}
 
     char const* getName() const override { return m_short.c_str(); }
     char const* getFullName() const override { return m_full.c_str(); }
@@ -53,7 +53,8 @@ public:
             static_cast<Model::Impl*>(native)->removeRef();
             break;
         case Native::Collection:
-            if (ModelElement::Impl* owner = static_cast<AbstractOwnedCollection const*>(native)->getOwner()) {
+            if (ModelElement::Impl* owner =
+                    static_cast<AbstractOwnedCollection const*>(native)->getOwner()) {
                 owner->removeRef();
             }
             break;
@@ -84,8 +85,7 @@ private:
     char const* m_name;
 };
 
-template <class Info, class Add>
-void hand(std::unique_ptr<Info> info, Add add) {
+template <class Info, class Add> void hand(std::unique_ptr<Info> info, Add add) {
     add(info.get());
     info.release();
 }
@@ -127,8 +127,8 @@ void registerFrameworkPackage() {
 
 hxArray_tag* announceModel(Model const& model) {
     bool isNew = false;
-    hxArray_tag* array = BindingRegistry::announce(static_cast<void*>(model.getImpl()),
-                                                   objsys::internal::makeInterned("lattix.Model"), isNew);
+    hxArray_tag* array = BindingRegistry::announce(
+        static_cast<void*>(model.getImpl()), objsys::internal::makeInterned("lattix.Model"), isNew);
     if (isNew) {
         model->addRef();
     }

@@ -11,7 +11,8 @@
 namespace lattix::hostif {
 
 std::string qualifiedName(meta::Type const& type) {
-    return type.getImpl() == nullptr ? std::string() : br::i18n::ustring_to_utf8(type->getQualifiedName());
+    return type.getImpl() == nullptr ? std::string()
+                                     : br::i18n::ustring_to_utf8(type->getQualifiedName());
 }
 
 namespace {
@@ -38,7 +39,8 @@ void TypeMarshalerRegistrar::registerTypeMarshaler(meta::Type const& type,
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.failAfter == 0) {
         r.failAfter = -1;
-        fail("lattix:hostif:RegisterFailed", "registering the marshaler of \"" + qualifiedName(type) + "\" failed");
+        fail("lattix:hostif:RegisterFailed",
+             "registering the marshaler of \"" + qualifiedName(type) + "\" failed");
     }
     if (r.failAfter > 0) {
         --r.failAfter;
@@ -46,7 +48,8 @@ void TypeMarshalerRegistrar::registerTypeMarshaler(meta::Type const& type,
     if (!marshaler || type.getImpl() == nullptr) {
         fail("lattix:hostif:NullArgument", "a registration needs a type and a marshaler");
     }
-    std::string hostName = marshaler->getHostClassName() == nullptr ? "" : marshaler->getHostClassName();
+    std::string hostName =
+        marshaler->getHostClassName() == nullptr ? "" : marshaler->getHostClassName();
     if (r.marshalers.count(type.getImpl()) != 0) {
         r.log.push_back({"refuse", qualifiedName(type), std::move(hostName), marshaler.get()});
         return;
@@ -72,7 +75,8 @@ void TypeMarshalerRegistrar::unregisterTypeMarshaler(meta::Type const& type) {
         dropped = std::move(it->second);
         r.marshalers.erase(it);
         r.log.push_back({"unregister", qualifiedName(type),
-                         dropped->getHostClassName() == nullptr ? "" : dropped->getHostClassName(), dropped.get()});
+                         dropped->getHostClassName() == nullptr ? "" : dropped->getHostClassName(),
+                         dropped.get()});
     }
     // Deleted outside the lock: the marshaler releases its type.
 }

@@ -23,7 +23,8 @@ hxArray_tag* join(std::vector<matrix::unique_hx> const& parts, objsys::OBSIntern
     std::size_t total = 0;
     for (auto const& part : parts) {
         total += obGetNumberOfElementsInUnderlyingArray(part.get());
-        if (api::hxGetNumberOfElements(part.get()) != 0 && obGetUnderlyingArray(part.get()) == nullptr) {
+        if (api::hxGetNumberOfElements(part.get()) != 0 &&
+            obGetUnderlyingArray(part.get()) == nullptr) {
             enumerations = false;
         }
     }
@@ -31,7 +32,8 @@ hxArray_tag* join(std::vector<matrix::unique_hx> const& parts, objsys::OBSIntern
         return obCreateOBJSYSEmpty(cls);
     }
     if (enumerations) {
-        matrix::unique_hx values(api::hxCreateNumericMatrix(1, total, api::hxINT32_CLASS, api::hxREAL));
+        matrix::unique_hx values(
+            api::hxCreateNumericMatrix(1, total, api::hxINT32_CLASS, api::hxREAL));
         std::size_t next = 0;
         for (auto const& part : parts) {
             hxArray_tag const* underlying = obGetUnderlyingArray(part.get());
@@ -64,7 +66,8 @@ hxArray_tag* elementAlone(hxArray_tag const* array, std::size_t i) {
     switch (api::hxGetClassID(array)) {
     case api::hxOBJECT_CLASS: {
         objsys::OBSInterface* object = obsiGetArrayElement(array, i);
-        return objsys::ext::objectArray({object}, 1, 1, objsys::internal::makeInterned(api::hxGetClassName(array)));
+        return objsys::ext::objectArray({object}, 1, 1,
+                                        objsys::internal::makeInterned(api::hxGetClassName(array)));
     }
     case api::hxCELL_CLASS: {
         hxArray_tag const* cell = api::hxGetCell(array, i);
@@ -134,7 +137,9 @@ hxArray_tag* ValueMarshaler::toHxArray(Value const& value) const {
     return fromValueVector(value.extractor(value));
 }
 
-Value ValueMarshaler::fromHxArray(hxArray_tag* array) const { return hxArrayToSingleValue(array); }
+Value ValueMarshaler::fromHxArray(hxArray_tag* array) const {
+    return hxArrayToSingleValue(array);
+}
 
 std::vector<Value> ValueMarshaler::toValueVector(hxArray_tag* array) const {
     std::vector<Value> values;

@@ -58,7 +58,8 @@ hxArray_tag* enumerationArray(OBSInternedBase const& cls, hxArray_tag* int32s) {
 OBSValue rawCell(OBSInternedBase const& type, hxArray_tag const* scalar) {
     static OBSInternedBase const uint64 = internal::makeInterned("uint64 scalar");
     static OBSInternedBase const int32 = internal::makeInterned("int32 scalar");
-    if (type == uint64 && api::hxGetClassID(scalar) == api::hxUINT64_CLASS && !api::hxIsEmpty(scalar)) {
+    if (type == uint64 && api::hxGetClassID(scalar) == api::hxUINT64_CLASS &&
+        !api::hxIsEmpty(scalar)) {
         return OBSValue::fromRaw(api::hxGetUint64s(scalar)[0]);
     }
     if (type == int32) {
@@ -69,7 +70,8 @@ OBSValue rawCell(OBSInternedBase const& type, hxArray_tag const* scalar) {
         if (!(d > 0)) {
             return OBSValue::fromRaw(0);
         }
-        return OBSValue::fromRaw(d >= 18446744073709551616.0 ? UINT64_MAX : static_cast<std::uint64_t>(d));
+        return OBSValue::fromRaw(d >= 18446744073709551616.0 ? UINT64_MAX
+                                                             : static_cast<std::uint64_t>(d));
     }
     return OBSValue::fromRaw(d != 0 ? 1 : 0);
 }
@@ -115,14 +117,17 @@ std::unique_ptr<hx::ext::Payload> EnumerationPayload::clone() const {
     }
 }
 
-hxArray_tag* EnumerationPayload::underlying() const noexcept { return m_int32s.get(); }
+hxArray_tag* EnumerationPayload::underlying() const noexcept {
+    return m_int32s.get();
+}
 
 OBSInterface* EnumerationPayload::element(std::size_t index) {
     if (m_views.empty()) {
         m_views.assign(api::hxGetNumberOfElements(m_int32s.get()), nullptr);
     }
     if (m_views[index] == nullptr) {
-        m_views[index] = Objects::newEnumerationElement(m_class, api::hxGetInt32s(m_int32s.get()) + index, m_int32s);
+        m_views[index] = Objects::newEnumerationElement(
+            m_class, api::hxGetInt32s(m_int32s.get()) + index, m_int32s);
     }
     return m_views[index];
 }
@@ -142,7 +147,8 @@ std::int32_t int32From(hxArray_tag const* value) {
         }
         fail("objsys:InvalidInt32", "not one enumeration value");
     }
-    if ((api::hxIsNumeric(value) || api::hxIsLogical(value)) && api::hxGetNumberOfElements(value) == 1) {
+    if ((api::hxIsNumeric(value) || api::hxIsLogical(value)) &&
+        api::hxGetNumberOfElements(value) == 1) {
         if (api::hxGetClassID(value) == api::hxUINT64_CLASS) {
             std::uint64_t const u = api::hxGetUint64s(value)[0];
             if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -150,13 +156,15 @@ std::int32_t int32From(hxArray_tag const* value) {
             }
         } else {
             double const d = api::hxGetScalar(value);
-            if (std::isfinite(d) && std::floor(d) == d && d >= std::numeric_limits<std::int32_t>::min() &&
+            if (std::isfinite(d) && std::floor(d) == d &&
+                d >= std::numeric_limits<std::int32_t>::min() &&
                 d <= std::numeric_limits<std::int32_t>::max()) {
                 return static_cast<std::int32_t>(d);
             }
         }
     }
-    fail("objsys:InvalidInt32", std::string("not an integral real scalar in range: ") + api::hxGetClassName(value));
+    fail("objsys:InvalidInt32",
+         std::string("not an integral real scalar in range: ") + api::hxGetClassName(value));
 }
 
 namespace ext {
@@ -173,16 +181,17 @@ hxArray_tag* arrayOf(OBSInterface* object) {
     if (object == nullptr) {
         fail("objsys:NullArgument", "no object");
     }
-    std::string cls = object->getClass() == nullptr ? std::string() : object->getClass()->getInternedName().str();
+    std::string cls =
+        object->getClass() == nullptr ? std::string() : object->getClass()->getInternedName().str();
     object->addRef();
     return adoptObjects(cls, 1, 1, {object});
 }
 
-hxArray_tag* objectArray(std::vector<OBSInterface*> const& objects, std::size_t rows, std::size_t cols,
-                         OBSInternedBase const& cls) {
+hxArray_tag* objectArray(std::vector<OBSInterface*> const& objects, std::size_t rows,
+                         std::size_t cols, OBSInternedBase const& cls) {
     if (objects.size() != rows * cols) {
-        fail("objsys:BadShape", std::to_string(objects.size()) + " objects for " + std::to_string(rows) + "x" +
-                                    std::to_string(cols));
+        fail("objsys:BadShape", std::to_string(objects.size()) + " objects for " +
+                                    std::to_string(rows) + "x" + std::to_string(cols));
     }
     for (OBSInterface* object : objects) {
         if (object == nullptr) {
@@ -204,8 +213,8 @@ hxArray_tag* newObjectUnderConstruction(OBSInternedBase const& cls) {
     return ext::createObject(cls, object);
 }
 
-hxArray_tag* makeObjectArray(std::vector<OBSInterface*> const& objects, std::size_t rows, std::size_t cols,
-                             OBSInternedBase const& cls) {
+hxArray_tag* makeObjectArray(std::vector<OBSInterface*> const& objects, std::size_t rows,
+                             std::size_t cols, OBSInternedBase const& cls) {
     return ext::objectArray(objects, rows, cols, cls);
 }
 
@@ -217,8 +226,8 @@ using objsys::fail;
 
 objsys::OBSInterface* obsiGetArrayElement(hxArray_tag const* array, std::size_t index) {
     if (index >= api::hxGetNumberOfElements(array)) {
-        fail("objsys:IndexOutOfRange",
-             "element " + std::to_string(index) + " of " + std::to_string(api::hxGetNumberOfElements(array)));
+        fail("objsys:IndexOutOfRange", "element " + std::to_string(index) + " of " +
+                                           std::to_string(api::hxGetNumberOfElements(array)));
     }
     hx::ext::Payload* payload = hx::ext::payload(array);
     if (auto* objects = dynamic_cast<objsys::ObjectPayload*>(payload)) {
@@ -251,7 +260,9 @@ hxArray_tag* obCreateBuiltinBasedArrayFromUnderlyingArray(objsys::OBSInternedBas
     return objsys::enumerationArray(enumClass, api::hxDuplicateArray(int32s));
 }
 
-bool obIsOBJSYS(hxArray_tag const* array) { return api::hxGetClassID(array) == api::hxOBJECT_CLASS; }
+bool obIsOBJSYS(hxArray_tag const* array) {
+    return api::hxGetClassID(array) == api::hxOBJECT_CLASS;
+}
 
 hxArray_tag* obGetUnderlyingArray(hxArray_tag const* array) {
     objsys::EnumerationPayload* payload = objsys::enumerationPayload(array);
@@ -265,8 +276,9 @@ std::size_t obGetNumberOfElementsInUnderlyingArray(hxArray_tag const* array) {
     return api::hxGetNumberOfElements(array);
 }
 
-hxArray_tag* obConstructObjectWithClient(objsys::OBSInternedBase const& cls, int n, hxArray_tag* const* args,
-                                        objsys::OBSClient const* client) {
+hxArray_tag* obConstructObjectWithClient(objsys::OBSInternedBase const& cls, int n,
+                                         hxArray_tag* const* args,
+                                         objsys::OBSClient const* client) {
     using namespace objsys;
     Registry& r = Registry::get();
     OBSClass* found = knownClass(cls);
@@ -278,7 +290,8 @@ hxArray_tag* obConstructObjectWithClient(objsys::OBSInternedBase const& cls, int
     }
     hxArray_tag* object = nullptr;
     if (found->getClassInfo()->isEnumeration()) {
-        object = enumerationArray(cls, api::hxCreateNumericMatrix(1, 1, api::hxINT32_CLASS, api::hxREAL));
+        object = enumerationArray(
+            cls, api::hxCreateNumericMatrix(1, 1, api::hxINT32_CLASS, api::hxREAL));
     } else {
         OBSInterface* fresh = nullptr;
         object = ext::createObject(cls, fresh);
@@ -288,7 +301,8 @@ hxArray_tag* obConstructObjectWithClient(objsys::OBSInternedBase const& cls, int
         std::vector<OBSValue> in;
         for (int i = 0; i < n; ++i) {
             hxArray_tag* arg = args == nullptr ? nullptr : args[i];
-            bool const raw = signature != nullptr && static_cast<std::size_t>(i) < signature->getInputTypes().size() &&
+            bool const raw = signature != nullptr &&
+                             static_cast<std::size_t>(i) < signature->getInputTypes().size() &&
                              travelsRaw(signature->getInputTypes()[static_cast<std::size_t>(i)]);
             if (raw) {
                 in.push_back(rawCell(signature->getInputTypes()[static_cast<std::size_t>(i)], arg));

@@ -4,10 +4,10 @@
 
 #include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
 #include "objsys/Functions.hpp"
-#include "objsys/ext/PlainClassInfo.hpp"
-#include "objsys/ext/PlainMethodInfo.hpp"
 #include "objsys/MethodInfo.hpp"
 #include "objsys/Signature.hpp"
+#include "objsys/ext/PlainClassInfo.hpp"
+#include "objsys/ext/PlainMethodInfo.hpp"
 
 namespace api = matrix::detail::noninlined::hx_array_api;
 

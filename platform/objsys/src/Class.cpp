@@ -16,13 +16,16 @@ namespace {
 /// Walks interfaces, holding one reference on each.
 class VectorIterator final : public OBSIterator {
 public:
-    explicit VectorIterator(std::vector<OBSInterface*> items) noexcept : m_items(std::move(items)) {}
+    explicit VectorIterator(std::vector<OBSInterface*> items) noexcept
+        : m_items(std::move(items)) {}
     ~VectorIterator() override {
         for (OBSInterface* item : m_items) {
             item->release();
         }
     }
-    OBSInterface* nextElement() override { return m_next < m_items.size() ? m_items[m_next++] : nullptr; }
+    OBSInterface* nextElement() override {
+        return m_next < m_items.size() ? m_items[m_next++] : nullptr;
+    }
 
 private:
     std::vector<OBSInterface*> m_items;
@@ -30,7 +33,8 @@ private:
 };
 
 /// Member interfaces of these members (properties, methods, literals), in an iterator.
-OBSIteratorPtr iterate(std::vector<OBSMethodInfo*> const& methods, std::vector<OBSPropInfo*> const& properties,
+OBSIteratorPtr iterate(std::vector<OBSMethodInfo*> const& methods,
+                       std::vector<OBSPropInfo*> const& properties,
                        std::vector<OBSEnumInfo*> const& literals) {
     std::vector<OBSInterface*> items;
     items.reserve(methods.size() + properties.size() + literals.size());
@@ -63,7 +67,9 @@ OBSIterator::~OBSIterator() = default;
 
 // Builder.
 
-OBSClassBuilder::~OBSClassBuilder() { clear(); }
+OBSClassBuilder::~OBSClassBuilder() {
+    clear();
+}
 
 void OBSClassBuilder::clear() noexcept {
     for (OBSPropInfo* p : m_properties) {
@@ -82,7 +88,8 @@ void OBSClassBuilder::clear() noexcept {
 }
 
 void OBSClassBuilder::addSuperclass(OBSInternedBase const& name, int a, int b, int c) {
-    Registry::get().record("AddSuperclass", name.str(), m_class->getInternedName().str(), {a, b, c});
+    Registry::get().record("AddSuperclass", name.str(), m_class->getInternedName().str(),
+                           {a, b, c});
     m_superclasses.push_back(Superclass{name, a, b, c});
 }
 
@@ -114,20 +121,27 @@ void OBSClassBuilder::addMethod(OBSMethodInfo* method) {
 }
 
 void OBSClassBuilder::addEnumerationValue(OBSEnumInfo* literal) {
-    addMember(m_literals, literal, "AddEnumerationValue", "enumeration value", m_class->getInternedName().str());
+    addMember(m_literals, literal, "AddEnumerationValue", "enumeration value",
+              m_class->getInternedName().str());
 }
 
-char const* OBSClassBuilder::getClassName() const { return m_class->getShortName().c_str(); }
+char const* OBSClassBuilder::getClassName() const {
+    return m_class->getShortName().c_str();
+}
 
-OBSInternedBase OBSClassBuilder::getInternedName() const { return m_class->getInternedName(); }
+OBSInternedBase OBSClassBuilder::getInternedName() const {
+    return m_class->getInternedName();
+}
 
-void OBSClassBuilder::callSuperclassConstructor(OBSInterfacePtr self, int nSuper, OBSInternedBase const* superNames,
-                                                OBSMethodInfo* superCtor, int nOut, OBSValue* out, int nIn,
-                                                OBSValue const* in, int flags) {
+void OBSClassBuilder::callSuperclassConstructor(OBSInterfacePtr self, int nSuper,
+                                                OBSInternedBase const* superNames,
+                                                OBSMethodInfo* superCtor, int nOut, OBSValue* out,
+                                                int nIn, OBSValue const* in, int flags) {
     static OBSInternedBase const int32 = internal::makeInterned("int32");
-    OBSInternedBase const first = nSuper > 0 && superNames != nullptr ? superNames[0] : OBSInternedBase();
-    Registry::get().record("CallSuperclassConstructor", first.str(), m_class->getInternedName().str(),
-                           {nSuper, nOut, nIn, flags});
+    OBSInternedBase const first =
+        nSuper > 0 && superNames != nullptr ? superNames[0] : OBSInternedBase();
+    Registry::get().record("CallSuperclassConstructor", first.str(),
+                           m_class->getInternedName().str(), {nSuper, nOut, nIn, flags});
     if (first == int32) {
         if (self == nullptr || self->int32Slot() == nullptr) {
             fail("objsys:NoInt32Content", "the object under construction has no int32 content");
@@ -146,8 +160,10 @@ void OBSClassBuilder::callSuperclassConstructor(OBSInterfacePtr self, int nSuper
 
 // Class.
 
-OBSClass::OBSClass(OBSClassInfo* info, OBSInternedBase name, std::string shortName, OBSPackage* package)
-    : m_info(info), m_name(name), m_shortName(std::move(shortName)), m_package(package), m_builder(this) {}
+OBSClass::OBSClass(OBSClassInfo* info, OBSInternedBase name, std::string shortName,
+                   OBSPackage* package)
+    : m_info(info), m_name(name), m_shortName(std::move(shortName)), m_package(package),
+      m_builder(this) {}
 
 OBSClass::~OBSClass() {
     m_builder.clear();
@@ -164,7 +180,8 @@ void OBSClass::define() {
     if (m_defined || m_defining) {
         return;
     }
-    Registry::get().record("DefineClass", m_name.str(), m_package == nullptr ? std::string() : m_package->getFullName());
+    Registry::get().record("DefineClass", m_name.str(),
+                           m_package == nullptr ? std::string() : m_package->getFullName());
     m_defining = true;
     try {
         m_info->defineClass(&m_builder, test::defaultClient());

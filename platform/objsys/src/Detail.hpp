@@ -27,7 +27,9 @@ public:
     char const* name = "default";
 };
 
-[[noreturn]] inline void fail(char const* id, std::string const& text) { throw hx::HostError(id, text); }
+[[noreturn]] inline void fail(char const* id, std::string const& text) {
+    throw hx::HostError(id, text);
+}
 
 /// Every registry of the host. Never deleted (usable at exit); `test::reset`
 /// empties it.
@@ -48,7 +50,8 @@ struct Registry {
 
     static Registry& get();
 
-    void record(std::string op, std::string name, std::string owner = {}, std::vector<long long> numbers = {});
+    void record(std::string op, std::string name, std::string owner = {},
+                std::vector<long long> numbers = {});
     OBSPackage* addPackage(OBSPackageInfo* info, OBSPackage* parent);
     OBSClass* addClass(OBSClassInfo* info, OBSPackage* package, int flags);
     /// The built-in classes ("int32"), registered at start and after each reset.
@@ -59,8 +62,10 @@ struct Registry {
 /// Makes and tracks interfaces.
 struct Objects {
     static OBSInterface* newObject(OBSClass* cls);
-    static OBSInterface* newEnumerationElement(OBSInternedBase cls, std::int32_t* slot, std::shared_ptr<void> keep);
-    static OBSInterface* newMember(OBSMethodInfo* method, OBSPropInfo* property, OBSEnumInfo* literal);
+    static OBSInterface* newEnumerationElement(OBSInternedBase cls, std::int32_t* slot,
+                                               std::shared_ptr<void> keep);
+    static OBSInterface* newMember(OBSMethodInfo* method, OBSPropInfo* property,
+                                   OBSEnumInfo* literal);
     /// The one foreign interface; never destroyed, its count is not kept.
     static OBSInterface* foreign();
     /// Cuts every live object off its class (natives destroyed first).
@@ -70,7 +75,8 @@ struct Objects {
 /// Payload of an array of objects (one reference each).
 class ObjectPayload : public hx::ext::Payload {
 public:
-    explicit ObjectPayload(std::vector<OBSInterface*> objects) noexcept : m_objects(std::move(objects)) {}
+    explicit ObjectPayload(std::vector<OBSInterface*> objects) noexcept
+        : m_objects(std::move(objects)) {}
     ~ObjectPayload() override;
     std::unique_ptr<hx::ext::Payload> clone() const override;
     std::vector<OBSInterface*> const& objects() const noexcept { return m_objects; }

@@ -52,17 +52,20 @@ OBSInterface* Objects::newObject(OBSClass* cls) {
     return object;
 }
 
-OBSInterface* Objects::newEnumerationElement(OBSInternedBase cls, std::int32_t* slot, std::shared_ptr<void> keep) {
+OBSInterface* Objects::newEnumerationElement(OBSInternedBase cls, std::int32_t* slot,
+                                             std::shared_ptr<void> keep) {
     Registry& r = Registry::get();
     r.liveViews.reserve(r.liveViews.size() + 1);
-    auto* view = new OBSInterface(OBSInterface::Kind::EnumerationElement, OBSClass::getClass(cls, nullptr));
+    auto* view =
+        new OBSInterface(OBSInterface::Kind::EnumerationElement, OBSClass::getClass(cls, nullptr));
     view->m_slot = slot;
     view->m_keep = std::move(keep);
     r.liveViews.insert(view);
     return view;
 }
 
-OBSInterface* Objects::newMember(OBSMethodInfo* method, OBSPropInfo* property, OBSEnumInfo* literal) {
+OBSInterface* Objects::newMember(OBSMethodInfo* method, OBSPropInfo* property,
+                                 OBSEnumInfo* literal) {
     auto* member = new OBSInterface(OBSInterface::Kind::Member, nullptr);
     member->m_method = method;
     member->m_property = property;
@@ -71,7 +74,8 @@ OBSInterface* Objects::newMember(OBSMethodInfo* method, OBSPropInfo* property, O
 }
 
 OBSInterface* Objects::foreign() {
-    static OBSInterface* const instance = new OBSInterface(OBSInterface::Kind::Foreign, nullptr); // never freed
+    static OBSInterface* const instance =
+        new OBSInterface(OBSInterface::Kind::Foreign, nullptr); // never freed
     return instance;
 }
 

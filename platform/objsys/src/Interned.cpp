@@ -30,7 +30,9 @@ std::string const& OBSInternedBase::str() const noexcept {
 
 namespace internal {
 
-OBSInternedBase makeInterned(std::string const& name) { return InternPool::get().intern(name); }
+OBSInternedBase makeInterned(std::string const& name) {
+    return InternPool::get().intern(name);
+}
 
 } // namespace internal
 

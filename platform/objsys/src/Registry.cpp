@@ -46,8 +46,10 @@ Registry& Registry::get() {
     return *registry;
 }
 
-void Registry::record(std::string op, std::string name, std::string owner, std::vector<long long> numbers) {
-    log.push_back(test::LogEntry{std::move(op), std::move(name), std::move(owner), std::move(numbers)});
+void Registry::record(std::string op, std::string name, std::string owner,
+                      std::vector<long long> numbers) {
+    log.push_back(
+        test::LogEntry{std::move(op), std::move(name), std::move(owner), std::move(numbers)});
 }
 
 OBSPackage* Registry::addPackage(OBSPackageInfo* info, OBSPackage* parent) {
@@ -58,7 +60,8 @@ OBSPackage* Registry::addPackage(OBSPackageInfo* info, OBSPackage* parent) {
     if (shortName == nullptr || *shortName == 0) {
         fail("objsys:BadName", "a package needs a name");
     }
-    std::string fullName = parent == nullptr ? std::string(shortName) : parent->getFullName() + "." + shortName;
+    std::string fullName =
+        parent == nullptr ? std::string(shortName) : parent->getFullName() + "." + shortName;
     OBSInternedBase const key = internal::makeInterned(fullName);
     // Room first, so nothing can throw once the package owns `info`.
     packages.reserve(packages.size() + 1);
@@ -101,7 +104,8 @@ OBSClass* Registry::addClass(OBSClassInfo* info, OBSPackage* package, int flags)
         package->m_classes.reserve(package->m_classes.size() + 1);
     }
     auto slot = classByName.try_emplace(key, nullptr).first;
-    record("AddClass", fullName, package == nullptr ? std::string() : package->getFullName(), {flags});
+    record("AddClass", fullName, package == nullptr ? std::string() : package->getFullName(),
+           {flags});
     std::unique_ptr<OBSClass> cls;
     try {
         cls.reset(new OBSClass(info, key, shortName, package));
@@ -156,7 +160,8 @@ bool travelsRaw(OBSInternedBase const& type) {
 
 namespace {
 
-std::pair<std::string, std::string> conversionKey(OBSInternedBase const& from, OBSInternedBase const& to) {
+std::pair<std::string, std::string> conversionKey(OBSInternedBase const& from,
+                                                  OBSInternedBase const& to) {
     return {from.str(), to.str()};
 }
 
@@ -164,14 +169,16 @@ std::pair<std::string, std::string> conversionKey(OBSInternedBase const& from, O
 
 OBSTypeConversion::~OBSTypeConversion() = default;
 
-OBSTypeConversion* OBSTypeRepository::getConversion(OBSInternedBase const& from, OBSInternedBase const& to) {
+OBSTypeConversion* OBSTypeRepository::getConversion(OBSInternedBase const& from,
+                                                    OBSInternedBase const& to) {
     Registry& r = Registry::get();
     r.record("GetConversion", to.str(), from.str());
     auto it = r.conversions.find(conversionKey(from, to));
     return it == r.conversions.end() ? nullptr : it->second;
 }
 
-OBSTypeConversion* OBSTypeRepository::removeConversion(OBSInternedBase const& from, OBSInternedBase const& to) {
+OBSTypeConversion* OBSTypeRepository::removeConversion(OBSInternedBase const& from,
+                                                       OBSInternedBase const& to) {
     Registry& r = Registry::get();
     r.record("RemoveConversion", to.str(), from.str());
     auto it = r.conversions.find(conversionKey(from, to));
@@ -191,7 +198,8 @@ void OBSTypeRepository::addConversion(OBSInternedBase const& from, OBSInternedBa
     }
     auto key = conversionKey(from, to);
     if (r.conversions.count(key) != 0) {
-        fail("objsys:ConversionExists", "a conversion from \"" + key.first + "\" to \"" + key.second + "\" exists");
+        fail("objsys:ConversionExists",
+             "a conversion from \"" + key.first + "\" to \"" + key.second + "\" exists");
     }
     r.record("AddConversion", to.str(), from.str());
     r.conversions.emplace(std::move(key), conversion);
@@ -201,7 +209,9 @@ void OBSTypeRepository::addConversion(OBSInternedBase const& from, OBSInternedBa
 
 namespace ext {
 
-void setObjectGoneHook(ObjectGoneHook hook) { Registry::get().goneHook = hook; }
+void setObjectGoneHook(ObjectGoneHook hook) {
+    Registry::get().goneHook = hook;
+}
 
 void addResetHook(ResetHook hook) {
     auto& hooks = Registry::get().resetHooks;
@@ -217,7 +227,8 @@ void addTypeName(OBSInternedBase const& name) {
 }
 
 bool isKnownTypeName(OBSInternedBase const& name) {
-    static char const* const builtins[] = {"any", "char", "void", "int32 scalar", "uint64 scalar", "logical scalar"};
+    static char const* const builtins[] = {"any",          "char",          "void",
+                                           "int32 scalar", "uint64 scalar", "logical scalar"};
     if (!name) {
         return false;
     }
@@ -231,8 +242,8 @@ bool isKnownTypeName(OBSInternedBase const& name) {
         return true;
     }
     // A dotted class name: non-empty components without blanks.
-    if (text.find('.') == std::string::npos || text.find(' ') != std::string::npos || text.front() == '.' ||
-        text.back() == '.' || text.find("..") != std::string::npos) {
+    if (text.find('.') == std::string::npos || text.find(' ') != std::string::npos ||
+        text.front() == '.' || text.back() == '.' || text.find("..") != std::string::npos) {
         return false;
     }
     return true;
@@ -244,17 +255,29 @@ bool isKnownTypeName(OBSInternedBase const& name) {
 
 namespace test {
 
-void reset() { Registry::get().reset(); }
+void reset() {
+    Registry::get().reset();
+}
 
-Log const& log() { return Registry::get().log; }
+Log const& log() {
+    return Registry::get().log;
+}
 
-void clearLog() { Registry::get().log.clear(); }
+void clearLog() {
+    Registry::get().log.clear();
+}
 
-std::size_t liveObjectCount() { return Registry::get().liveObjects.size(); }
+std::size_t liveObjectCount() {
+    return Registry::get().liveObjects.size();
+}
 
-OBSClient const* defaultClient() { return &theClient; }
+OBSClient const* defaultClient() {
+    return &theClient;
+}
 
-void setUsingUSM(bool on) { Registry::get().usingUSM = on; }
+void setUsingUSM(bool on) {
+    Registry::get().usingUSM = on;
+}
 
 OBSPackage* addEmptyPackage(std::string const& fullName) {
     if (fullName.empty()) {
@@ -264,9 +287,12 @@ OBSPackage* addEmptyPackage(std::string const& fullName) {
         return existing;
     }
     std::size_t const dot = fullName.rfind('.');
-    OBSPackage* parent = dot == std::string::npos ? nullptr : addEmptyPackage(fullName.substr(0, dot));
-    auto info = std::make_unique<StandInPackageInfo>(dot == std::string::npos ? fullName : fullName.substr(dot + 1));
-    OBSPackage* package = parent == nullptr ? OBSPackage::addPackage(info.get()) : parent->addSubPackage(info.get());
+    OBSPackage* parent =
+        dot == std::string::npos ? nullptr : addEmptyPackage(fullName.substr(0, dot));
+    auto info = std::make_unique<StandInPackageInfo>(
+        dot == std::string::npos ? fullName : fullName.substr(dot + 1));
+    OBSPackage* package =
+        parent == nullptr ? OBSPackage::addPackage(info.get()) : parent->addSubPackage(info.get());
     info.release();
     return package;
 }
@@ -275,4 +301,6 @@ OBSPackage* addEmptyPackage(std::string const& fullName) {
 
 } // namespace objsys
 
-bool obGetObjsysUsingUSM() { return objsys::Registry::get().usingUSM; }
+bool obGetObjsysUsingUSM() {
+    return objsys::Registry::get().usingUSM;
+}

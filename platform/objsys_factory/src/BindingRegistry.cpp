@@ -1,8 +1,8 @@
 #include "Detail.hpp"
 
+#include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
 #include "objsys/Class.hpp"
 #include "objsys/ClassInfo.hpp"
-#include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
 #include "objsys/Functions.hpp"
 #include "objsys/ext/Hooks.hpp"
 #include "objsys/factory/basic/BindingRegistry.hpp"
@@ -80,7 +80,8 @@ hxArray_tag* BindingRegistry::announce(void* native, OBSInternedBase const& cls,
     return announce(static_cast<void const*>(native), cls, isNew);
 }
 
-hxArray_tag* BindingRegistry::announce(void const* native, OBSInternedBase const& cls, bool& isNew) {
+hxArray_tag* BindingRegistry::announce(void const* native, OBSInternedBase const& cls,
+                                       bool& isNew) {
     isNew = false;
     if (native == nullptr) {
         return obCreateOBJSYSEmpty(cls);
@@ -110,7 +111,8 @@ void BindingRegistry::announceForConstructor(void* native, OBSInternedBase const
     }
     OBSInterface* object = obsiGetArrayElement(objectUnderConstruction.asArray(), 0);
     if (object->kind() != OBSInterface::Kind::Object) {
-        fail("objsys:factory:NotAnObject", "the object under construction of \"" + cls.str() + "\" is not an object");
+        fail("objsys:factory:NotAnObject",
+             "the object under construction of \"" + cls.str() + "\" is not an object");
     }
     if (object->getNative() != nullptr && object->getNative() != native) {
         fail("objsys:factory:AlreadyBound", "the object under construction holds another native");
@@ -156,9 +158,13 @@ bool BindingRegistry::remove(void const* native) {
     return true;
 }
 
-bool BindingRegistry::isBound(void const* native) { return Bindings::get().byNative.count(native) != 0; }
+bool BindingRegistry::isBound(void const* native) {
+    return Bindings::get().byNative.count(native) != 0;
+}
 
-std::size_t BindingRegistry::bindingCount() { return Bindings::get().byNative.size(); }
+std::size_t BindingRegistry::bindingCount() {
+    return Bindings::get().byNative.size();
+}
 
 } // namespace basic
 

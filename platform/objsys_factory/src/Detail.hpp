@@ -6,7 +6,9 @@
 
 namespace objsys::factory {
 
-[[noreturn]] inline void fail(char const* id, std::string const& text) { throw hx::HostError(id, text); }
+[[noreturn]] inline void fail(char const* id, std::string const& text) {
+    throw hx::HostError(id, text);
+}
 
 /// Installs this library's reset and object-gone hooks in libobjsys (once).
 void installHooks();

@@ -40,7 +40,8 @@ void build(char const* names, char const* result, std::vector<char const*> const
     }
     if (!split.empty() && split.size() != signature->getInputTypes().size()) {
         fail("objsys:factory:BadSignature", std::to_string(split.size()) + " names for " +
-                                                std::to_string(signature->getInputTypes().size()) + " inputs");
+                                                std::to_string(signature->getInputTypes().size()) +
+                                                " inputs");
     }
     signature->setInputNames(std::move(split));
     out = std::move(signature);
@@ -54,17 +55,18 @@ void Invoker::createSignature(char const* names, char const* result, OBSMethodSi
     build(names, result, {}, out);
 }
 
-void Invoker::createSignature(char const* names, char const* result, char const* type1, OBSMethodSignaturePtr& out) {
+void Invoker::createSignature(char const* names, char const* result, char const* type1,
+                              OBSMethodSignaturePtr& out) {
     build(names, result, {type1}, out);
 }
 
-void Invoker::createSignature(char const* names, char const* result, char const* type1, char const* type2,
-                              OBSMethodSignaturePtr& out) {
+void Invoker::createSignature(char const* names, char const* result, char const* type1,
+                              char const* type2, OBSMethodSignaturePtr& out) {
     build(names, result, {type1, type2}, out);
 }
 
-void Invoker::createSignature(char const* names, char const* result, char const* type1, char const* type2,
-                              char const* type3, OBSMethodSignaturePtr& out) {
+void Invoker::createSignature(char const* names, char const* result, char const* type1,
+                              char const* type2, char const* type3, OBSMethodSignaturePtr& out) {
     build(names, result, {type1, type2, type3}, out);
 }
 
@@ -74,7 +76,9 @@ void validateSelfPointer(void const* self) {
     }
 }
 
-void validateSelfPointer(void const* self, Invoker const&) { validateSelfPointer(self); }
+void validateSelfPointer(void const* self, Invoker const&) {
+    validateSelfPointer(self);
+}
 
 } // namespace impl
 

@@ -38,8 +38,9 @@ std::u16string extractString(hxArray_tag const* array) {
     if (api::hxGetClassID(array) == api::hxSTRING_CLASS && api::hxGetNumberOfElements(array) == 1) {
         return api::hxGetStringElement(array, 0);
     }
-    fail("objsys:factory:MustBeText", std::string("text expected, not ") +
-                                          (array == nullptr ? "nothing" : api::hxGetClassName(array)));
+    fail("objsys:factory:MustBeText",
+         std::string("text expected, not ") +
+             (array == nullptr ? "nothing" : api::hxGetClassName(array)));
 }
 
 bool isStringVector(hxArray_tag const* array) {
@@ -70,7 +71,8 @@ std::vector<std::u16string> extractFromStringVector(hxArray_tag const* array) {
 }
 
 MustBeStringError::MustBeStringError(int index)
-    : hx::HostError("objsys:factory:MustBeString", "element " + std::to_string(index) + " must be text"),
+    : hx::HostError("objsys:factory:MustBeString",
+                    "element " + std::to_string(index) + " must be text"),
       m_index(index) {}
 
 MustBeStringError::~MustBeStringError() = default;
@@ -93,9 +95,13 @@ void errorMustBeString(int index) {
 
 namespace test {
 
-void errorsReturn(bool on) { ErrorSwitch::get().errorsReturn = on; }
+void errorsReturn(bool on) {
+    ErrorSwitch::get().errorsReturn = on;
+}
 
-std::vector<ErrorCall> const& errorCalls() { return ErrorSwitch::get().calls; }
+std::vector<ErrorCall> const& errorCalls() {
+    return ErrorSwitch::get().calls;
+}
 
 } // namespace test
 

@@ -20,6 +20,8 @@ extern "C" void uxFree(void* memory) {
 
 namespace ux::test {
 
-std::size_t freeCount() { return freed.load(std::memory_order_relaxed); }
+std::size_t freeCount() {
+    return freed.load(std::memory_order_relaxed);
+}
 
 } // namespace ux::test

@@ -38,7 +38,9 @@ std::string raisedId(std::function<void()> const& action) {
     return "";
 }
 
-std::u16string utf16(std::string const& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string utf16(std::string const& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 } // namespace
 
@@ -66,8 +68,9 @@ int main(int argc, char** argv) {
     LinksAnalysis const links = LinksAnalysis::create(model, nil);
     LinksAnalysis const noInput = LinksAnalysis::create(model, nil);
     TraceAnalysis const trace = TraceAnalysis::create(model, nil);
-    expect(raisedId([&] { Analysis::runAnalyses({command}, {trace, noInput}); }) ==
-               "lattix:messages:InvalidValue",
+    expect(raisedId([&] {
+               Analysis::runAnalyses({command}, {trace, noInput});
+           }) == "lattix:messages:InvalidValue",
            "a links analysis without input is refused with InvalidValue");
     expect(!trace->hasOutput(), "and nothing was stored before the refusal");
     expect(raisedId([&] { trace->getOutput()->getDiags(); }) == "lattix:messages:InvalidHandle",

@@ -1,10 +1,10 @@
 // Messages raised inside the library are caught here with their identity and arguments.
 
-#include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/LocationMap.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/messages/Exception.hpp"
 
 #include <cstdio>
 #include <string>

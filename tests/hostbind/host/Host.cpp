@@ -339,12 +339,13 @@ void Host::setAs(std::string const& cls, Arr const& object, std::string const& p
     // empty arrays and numbers included, as it is.
     Arr converted;
     if (api::hxIsChar(value.get()) || api::hxGetClassID(value.get()) == api::hxSTRING_CLASS) {
-        objsys::OBSTypeConversion const* conversion =
-            objsys::OBSTypeRepository::getConversion(intern("any"), intern(p.typeString + " property"));
+        objsys::OBSTypeConversion const* conversion = objsys::OBSTypeRepository::getConversion(
+            intern("any"), intern(p.typeString + " property"));
         if (conversion != nullptr)
             converted = Arr(conversion->convert(value.get()));
     }
-    p.info->setValue(selfOf(object), objsys::OBSValue::fromArray(converted ? converted.get() : value.get()));
+    p.info->setValue(selfOf(object),
+                     objsys::OBSValue::fromArray(converted ? converted.get() : value.get()));
 }
 
 void Host::set(Arr const& object, std::string const& property, std::uint64_t raw) {

@@ -31,7 +31,8 @@ void Module::load() {
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         loaderFailure("dlopen " + path_);
-    auto* initialize = reinterpret_cast<void (*)()>(dlsym(handle, "HLInitialize_clangbridge_lattix"));
+    auto* initialize =
+        reinterpret_cast<void (*)()>(dlsym(handle, "HLInitialize_clangbridge_lattix"));
     auto* terminate = reinterpret_cast<void (*)()>(dlsym(handle, "HLTerminate_clangbridge_lattix"));
     if (initialize == nullptr || terminate == nullptr) {
         std::string const what = "entry points of " + path_;
@@ -50,7 +51,8 @@ void Module::initialize() {
 }
 
 void Module::initializePackage(std::string const& name) {
-    objsys::OBSPackage* package = objsys::OBSPackage::getPackage(objsys::internal::makeInterned(name));
+    objsys::OBSPackage* package =
+        objsys::OBSPackage::getPackage(objsys::internal::makeInterned(name));
     if (package == nullptr)
         throw std::logic_error("test host: no package " + name);
     package->initialize();

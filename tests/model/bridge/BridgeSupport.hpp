@@ -3,9 +3,9 @@
 // Test support for the bridge: a model fixture whose clang service a test scripts, and
 // short makers for the tooling records.
 
-#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/model/bridge/Conversions.hpp"
 #include "tests/model/Support.hpp"
 
 #include <tavro/tooling/test/ScriptedService.hpp>
@@ -53,7 +53,8 @@ inline tooling::VariantAnalysisOutput linksOutput(tooling::LinksAnalysis::Output
 inline tooling::VariantAnalysisOutput traceOutput(tooling::TraceAnalysis::Output o = {}) {
     return tooling::VariantAnalysisOutput(std::in_place_index<1>, std::move(o));
 }
-inline tooling::DiagnosticResults diagnostics(std::vector<std::pair<int, std::u16string>> const& d) {
+inline tooling::DiagnosticResults
+diagnostics(std::vector<std::pair<int, std::u16string>> const& d) {
     tooling::DiagnosticResults r;
     for (auto const& [phase, text] : d)
         r.add(tooling::Diagnostic(phase, text));

@@ -48,8 +48,8 @@ TEST(LanguageStandardTest, EveryLiteralMapsToItsOrdinal) {
 }
 
 TEST(LanguageStandardTest, GapsNegativesAndOutOfRangeGiveC90) {
-    std::vector<std::int32_t> values{-1, -10, std::numeric_limits<std::int32_t>::min(), 61, 62,
-                                     100, std::numeric_limits<std::int32_t>::max()};
+    std::vector<std::int32_t> values{-1, -10, std::numeric_limits<std::int32_t>::min(), 61,
+                                     62, 100, std::numeric_limits<std::int32_t>::max()};
     for (std::int32_t group = 0; group < 60; group += 10)
         for (std::int32_t unit = 4; unit <= 9; ++unit)
             values.push_back(group + unit);

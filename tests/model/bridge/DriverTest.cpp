@@ -3,9 +3,9 @@
 
 #include "tests/model/bridge/BridgeSupport.hpp"
 
-#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
 #include "tavro/internal/clang/CodeFormat.hpp"
 #include "tavro/internal/clang/Utils.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
 
 #include <tavro/tooling/LLVMException.hpp>
 
@@ -112,8 +112,11 @@ TEST_F(DriverTest, ConversionErrorComesBeforeTheServiceIsAsked) {
 }
 
 TEST_F(DriverTest, AnEmptyHandleIsRefusedBeforeTheServiceIsAsked) {
-    expectMessage([&] { Analysis::runAnalyses({}, {traceAnalysis(), Analysis()}); },
-                  "InvalidValue");
+    expectMessage(
+        [&] {
+            Analysis::runAnalyses({}, {traceAnalysis(), Analysis()});
+        },
+        "InvalidValue");
     expectMessage([&] { Analysis::runAnalyses({CompileCommand()}, {}); }, "InvalidValue");
     expectMessage([] { toClangDefine(Define()); }, "InvalidValue");
     EXPECT_EQ(recordedCalls().getServiceCalls, 0u);

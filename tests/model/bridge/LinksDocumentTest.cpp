@@ -44,8 +44,8 @@ TEST_F(LinksDocumentTest, KeepsTheAllowedFilesAndWritesTheCompactSortedDocument)
     nav.add(range(u"x.c", 1, 2, u"f"), anchor);
     // An anchor outside the allowed files takes its references and no number with it.
     nav.add(range(u"a.c", 40, 41, u"g"), range(u"x.c", 7, 7, u"g"));
-    out.traceLinks.add(tooling::TraceLink(range(u"a.c", 50, 52, u"q\"b\\n\nx \u00e9\u0001"),
-                                          u"s\"1", 2, 7));
+    out.traceLinks.add(
+        tooling::TraceLink(range(u"a.c", 50, 52, u"q\"b\\n\nx \u00e9\u0001"), u"s\"1", 2, 7));
     out.traceLinks.add(tooling::TraceLink(range(u"x.c", 0, 0, u"t"), u"s", 1, 1));
     out.diagnostics = diagnostics({{0, u"d0"}, {1, u"d1"}, {2, u"d2"}, {3, u"d3"}});
 
@@ -60,7 +60,8 @@ TEST_F(LinksDocumentTest, KeepsTheAllowedFilesAndWritesTheCompactSortedDocument)
         R"j("ReferentIdentifier":"0","Text":"f()","Type":"REFERENCE"}],"empty.c":[]},)j"
         R"j("Traces":{"a.c":[{"Interval":{"TextEnd":53,"TextLength":3,"TextStart":50},"LineNumber":7,)j"
         R"j("Owner":{"Path":"a.c"},"ScriptInstance":2,"ScriptName":"s\"1",)j"
-        "\"Text\":\"q\\\"b\\\\n\\nx \xc3\xa9\\u0001\",\"Type\":\"TRACE\"}],\"b.h\":[],\"empty.c\":[]}}";
+        "\"Text\":\"q\\\"b\\\\n\\nx "
+        "\xc3\xa9\\u0001\",\"Type\":\"TRACE\"}],\"b.h\":[],\"empty.c\":[]}}";
     EXPECT_EQ(br::i18n::ustring_to_utf8(o->getLinks()), expected);
     EXPECT_EQ(o->getNumLinks(), 2u);
     EXPECT_EQ(o->getNumDiags(), 3u);
@@ -90,7 +91,8 @@ TEST_F(LinksDocumentTest, EachReferenceRepeatsTheNumberOfItsAnchor) {
     for (char const* file : {"a.c", "b.c"}) {
         for (auto const& entry : doc["References"][file]) {
             std::string const text = entry["Text"].get<std::string>();
-            EXPECT_EQ("ref " + anchorByNumber[entry["ReferentIdentifier"].get<std::string>()], text);
+            EXPECT_EQ("ref " + anchorByNumber[entry["ReferentIdentifier"].get<std::string>()],
+                      text);
             ++references;
         }
     }

@@ -60,8 +60,7 @@ TEST_F(RealServiceTest, LinksDocumentAndLocationMapsOfTheCFixtures) {
     Annotations const a = write("a.c", clangbridgetest::A_C);
     Annotations const h = write("inc/util.h", clangbridgetest::UTIL_H);
     Annotations const g = write("gen.c", clangbridgetest::GEN_C);
-    LinksAnalysis const links =
-        linksAnalysis({file("a.c"), file("inc/util.h"), file("gen.c")});
+    LinksAnalysis const links = linksAnalysis({file("a.c"), file("inc/util.h"), file("gen.c")});
     TraceAnalysis const trace = traceAnalysis();
 
     Analysis::runAnalyses({command("a.c", {u"inc"}), command("gen.c", {})}, {links, trace});

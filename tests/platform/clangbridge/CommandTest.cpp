@@ -85,9 +85,9 @@ int $ok[[ok]] = $v.r[[VALUE]];
     write("first/same.h", "$h[[#define $v[[VALUE]] 1]]\n");
     write("second/same.h", "#define VALUE 2\n");
     // B given twice: the last value holds; E is defined as empty.
-    auto const out = links({command("main.c", 7, {u"first", u"second", u"first"},
-                                    {Define(u"A"), Define(u"B", u"1"), Define(u"B", u"2"),
-                                     Define(u"E", u"")})});
+    auto const out =
+        links({command("main.c", 7, {u"first", u"second", u"first"},
+                       {Define(u"A"), Define(u"B", u"1"), Define(u"B", u"2"), Define(u"E", u"")})});
     std::set<std::string> const files{"main.c", "first/same.h", "second/same.h"};
     EXPECT_EQ(actualLinks(out.links.getNavLinks(), files),
               expectedLinks({"main.c", "first/same.h"}));
@@ -225,9 +225,8 @@ TEST_F(CommandTest, NoInputsParseNothingAndEveryOutputIsACopy) {
     auto const& second = std::get<tooling::LinksAnalysis::Output>(outputs[2]);
     EXPECT_EQ(actualLinks(first.links.getNavLinks(), {"a.c"}), expectedLinks({"a.c"}));
     EXPECT_EQ(actualLinks(second.links.getNavLinks(), {"a.c"}), expectedLinks({"a.c"}));
-    EXPECT_EQ(std::get<tooling::TraceAnalysis::Output>(outputs[0]).locations.at(upath("a.c")).size(),
-              3u);
-
+    EXPECT_EQ(
+        std::get<tooling::TraceAnalysis::Output>(outputs[0]).locations.at(upath("a.c")).size(), 3u);
 }
 
 std::string content(fs::path const& p) {
@@ -244,8 +243,8 @@ TEST_F(CommandTest, FormatFilesRewritesAsTheFormatterDoes) {
     write("google/c.cpp", "int f(int x) {\n        return x;\n}\n");
     write("broken/.clang-format", "BasedOnStyle: NoSuchStyle\n");
     write("broken/d.c", messy);
-    fs::permissions(m_dir / "llvm/a.c", fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+    fs::permissions(m_dir / "llvm/a.c",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     auto const before = fs::last_write_time(m_dir / "llvm/done.c");
 
     std::vector<std::string> const formatted{"llvm/a.c", "llvm/b.cpp", "google/c.cpp"};
@@ -256,7 +255,8 @@ TEST_F(CommandTest, FormatFilesRewritesAsTheFormatterDoes) {
             break;
         fs::path const copy = m_dir / ("theirs-" + fs::path(f).filename().string());
         fs::create_directories(copy.parent_path());
-        fs::path const twin = (m_dir / f).parent_path() / ("twin-" + fs::path(f).filename().string());
+        fs::path const twin =
+            (m_dir / f).parent_path() / ("twin-" + fs::path(f).filename().string());
         fs::copy_file(m_dir / f, twin);
         ASSERT_EQ(std::system(("clang-format-14 -i " + twin.string()).c_str()), 0);
         expected[f] = content(twin);

@@ -83,15 +83,13 @@ int $main[[main]]() { int *$p2[[p]] = 0; $k.r[[k]]<<<1, 1>>>($p2.r[[p]]); return
     }
 }
 
-
 TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
     write("gen.c", GEN_C);
     auto const out = links({command("gen.c")});
     std::set<std::string> actual;
     for (auto const& link : out.traceLinks.getLinks())
-        actual.insert(utf8(link.getScriptName()) + " " +
-                      std::to_string(link.getScriptInstance()) + " " +
-                      std::to_string(link.getScriptLine()) + " " + shown(link.getSource()));
+        actual.insert(utf8(link.getScriptName()) + " " + std::to_string(link.getScriptInstance()) +
+                      " " + std::to_string(link.getScriptLine()) + " " + shown(link.getSource()));
     std::set<std::string> const expected{
         "ctrl.m 1 12 " + shown("gen.c", "t1"),
         "dir with space/ctrl.m 2 13 " + shown("gen.c", "t2"),
@@ -99,11 +97,12 @@ TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
         "ctrl.m 1 14 " + shown("gen.c", "t4"),
     };
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(texts(out.diagnostics),
-              (std::vector<std::string>{
-                  "1 " + path("gen.c") + ":17:1: warning: @trace-end without an open @trace-begin",
-                  "1 " + path("gen.c") +
-                      ":18:1: warning: malformed trace marker: expected @trace-begin or @trace-end"}));
+    EXPECT_EQ(
+        texts(out.diagnostics),
+        (std::vector<std::string>{
+            "1 " + path("gen.c") + ":17:1: warning: @trace-end without an open @trace-begin",
+            "1 " + path("gen.c") +
+                ":18:1: warning: malformed trace marker: expected @trace-begin or @trace-end"}));
 }
 
 TEST_F(FixtureTest, TraceMarkersInHeadersAndRegionsLeftOpen) {
@@ -212,7 +211,8 @@ std::vector<std::string> compilerDiagnostics(std::string const& line) {
         std::string text(buffer);
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
-        if (text.rfind("In file included from ", 0) != 0 && text.find(" generated.") == std::string::npos)
+        if (text.rfind("In file included from ", 0) != 0 &&
+            text.find(" generated.") == std::string::npos)
             out.push_back(text);
     }
     ::pclose(pipe);
@@ -227,8 +227,9 @@ TEST_F(FixtureTest, DiagnosticsAreTheCompilersLinesWithTheirPhases) {
     std::vector<std::string> const expected{
         "1 " + d + ":3:6: error: conflicting types for 'redecl'",
         "2 " + h + ":2:5: note: previous declaration is here",
-        "1 " + d + ":6:11: warning: using the result of an assignment as a condition without "
-                   "parentheses [-Wparentheses]",
+        "1 " + d +
+            ":6:11: warning: using the result of an assignment as a condition without "
+            "parentheses [-Wparentheses]",
         "2 " + d + ":6:11: note: place parentheses around the assignment to silence this warning",
         "2 " + d + ":6:11: note: use '==' to turn this assignment into an equality comparison",
         "1 " + d + ":7:12: error: use of undeclared identifier 'undeclared'",
@@ -256,8 +257,8 @@ TEST_F(FixtureTest, MissingSourceIsReportedAndNeverStopsTheOthers) {
         command("gen.c"),
         command("folder"),
     };
-    auto const outputs =
-        service()->analyze(commands, {tooling::LinksAnalysis::Input{}, tooling::TraceAnalysis::Input{}});
+    auto const outputs = service()->analyze(
+        commands, {tooling::LinksAnalysis::Input{}, tooling::TraceAnalysis::Input{}});
     ASSERT_EQ(outputs.size(), 2u);
     auto const& l = std::get<tooling::LinksAnalysis::Output>(outputs[0]);
     auto const& t = std::get<tooling::TraceAnalysis::Output>(outputs[1]);

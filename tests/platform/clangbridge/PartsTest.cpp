@@ -41,7 +41,8 @@ TEST(TraceMarkerTest, GrammarOfBeginAndEnd) {
         {"/* @trace-begin */", TraceMarker::Malformed, "", 0, 0, "expected a script name"},
         {R"(/* @trace-begin "open 1 2 */)", TraceMarker::Malformed, "", 0, 0,
          "expected a script name"},
-        {R"(/* @trace-begin "" 1 2 */)", TraceMarker::Malformed, "", 0, 0, "expected a script name"},
+        {R"(/* @trace-begin "" 1 2 */)", TraceMarker::Malformed, "", 0, 0,
+         "expected a script name"},
         {"/* @trace-begin m x 2 */", TraceMarker::Malformed, "", 0, 0,
          "expected a script instance number"},
         {"/* @trace-begin m 1 */", TraceMarker::Malformed, "", 0, 0,
@@ -83,10 +84,10 @@ TEST(UtfTest, ConversionsReplaceWhatIsNotText) {
     Case const bad8[] = {
         {"\xff", u"\ufffd"},
         {"a\x80z", u"a\ufffdz"},
-        {"\xc3", u"\ufffd"},             // truncated
-        {"\xe2\x82", u"\ufffd"},         // truncated, one replacement
-        {"\xc0\xaf", u"\ufffd\ufffd"},   // overlong
-        {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"}, // an encoded surrogate
+        {"\xc3", u"\ufffd"},                               // truncated
+        {"\xe2\x82", u"\ufffd"},                           // truncated, one replacement
+        {"\xc0\xaf", u"\ufffd\ufffd"},                     // overlong
+        {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},           // an encoded surrogate
         {"\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"}, // beyond U+10FFFF
     };
     for (Case const& c : bad8)
@@ -102,12 +103,27 @@ TEST(CommandLineTest, PathsDefinesAndLanguageReachTheDriver) {
     c.language = 24;
     c.includeDirs = {"inc", "/abs/./inc", "inc"};
     c.defines = {{"A", false, ""}, {"B", true, ""}, {"C", true, "a \"b\" c"}};
-    std::vector<std::string> const expected{
-        "/llvm/bin/clang", "-fsyntax-only", "-ferror-limit=0", "-resource-dir=/res",
-        "-fno-caret-diagnostics", "-fno-color-diagnostics", "-x", "cuda", "--cuda-host-only",
-        "-nocudainc", "-nocudalib", "--cuda-path=/__clangbridge__/no-cuda", "-include",
-        cudaShimPath(), "-I/w/x/inc", "-I/abs/inc", "-I/w/x/inc", "-DA", "-DB=",
-        "-DC=a \"b\" c", "/w/x/a.c"};
+    std::vector<std::string> const expected{"/llvm/bin/clang",
+                                            "-fsyntax-only",
+                                            "-ferror-limit=0",
+                                            "-resource-dir=/res",
+                                            "-fno-caret-diagnostics",
+                                            "-fno-color-diagnostics",
+                                            "-x",
+                                            "cuda",
+                                            "--cuda-host-only",
+                                            "-nocudainc",
+                                            "-nocudalib",
+                                            "--cuda-path=/__clangbridge__/no-cuda",
+                                            "-include",
+                                            cudaShimPath(),
+                                            "-I/w/x/inc",
+                                            "-I/abs/inc",
+                                            "-I/w/x/inc",
+                                            "-DA",
+                                            "-DB=",
+                                            "-DC=a \"b\" c",
+                                            "/w/x/a.c"};
     EXPECT_EQ(commandLine(c, "/llvm/bin/clang", "/res"), expected);
 
     EXPECT_EQ(languageFlags(7), (std::vector<std::string>{"-x", "c", "-std=gnu17"}));

@@ -137,7 +137,8 @@ TEST_F(ClangBridgeServiceTest, DefaultServiceIsANewRealServiceOwnedByTheCaller) 
     auto const& diags = std::get<LinksAnalysis::Output>(outputs[0]).diagnostics.getDiagnostics();
     ASSERT_EQ(diags.size(), 1u);
     EXPECT_EQ(diags[0].getPhase(), 1);
-    EXPECT_EQ(diags[0].getText(), (m_dir / "bad.c").u16string() + u":1:9: error: expected expression");
+    EXPECT_EQ(diags[0].getText(),
+              (m_dir / "bad.c").u16string() + u":1:9: error: expected expression");
 }
 #else
 TEST_F(ClangBridgeServiceTest, WithoutClangThereIsNoDefaultService) {

@@ -1,8 +1,8 @@
+#include "hx/test/Arrays.hpp"
 #include "hx/HostError.hpp"
 #include "hx/ext/Payload.hpp"
 #include "hx/matrix/UniqueHx.hpp"
 #include "hx/matrix/detail/noninlined/HxArrayApi.hpp"
-#include "hx/test/Arrays.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +44,19 @@ struct KindCase {
 
 TEST_F(HxArraysTest, EachKindReportsItsClassShapeAndEmptiness) {
     KindCase const cases[] = {
-        {"int32 matrix", [] { return hxCreateNumericMatrix(2, 3, hxINT32_CLASS, hxREAL); }, 12, "int32", 2, 3},
+        {"int32 matrix", [] { return hxCreateNumericMatrix(2, 3, hxINT32_CLASS, hxREAL); }, 12,
+         "int32", 2, 3},
         {"double scalar", [] { return hxCreateDoubleScalar(2.5); }, 6, "double", 1, 1},
-        {"uint64 scalar", [] { return hxCreateNumericScalar(hxUINT64_CLASS, hxREAL); }, 14, "uint64", 1, 1},
+        {"uint64 scalar", [] { return hxCreateNumericScalar(hxUINT64_CLASS, hxREAL); }, 14,
+         "uint64", 1, 1},
         {"logical", [] { return hxCreateLogicalScalar(true); }, 3, "logical", 1, 1},
         {"text", [] { return hxCreateString_UTF16(u"abc"); }, 4, "char", 1, 3},
         {"empty text", [] { return hxCreateString_UTF16(u""); }, 4, "char", 1, 0},
         {"cell", [] { return hxCreateCellMatrix(1, 2); }, 1, "cell", 1, 2},
         {"structure", [] { return hxCreateStructMatrix(1, 1, {"A"}); }, 2, "struct", 1, 1},
         {"strings", [] { return hxCreateStringMatrix(3, 1); }, 65, "string", 3, 1},
-        {"empty double", [] { return hxCreateNumericMatrix(0, 0, hxDOUBLE_CLASS, hxREAL); }, 6, "double", 0, 0},
+        {"empty double", [] { return hxCreateNumericMatrix(0, 0, hxDOUBLE_CLASS, hxREAL); }, 6,
+         "double", 0, 0},
         {"flagged structure", [] { return hx::test::makeFlaggedStruct(); }, 18, "struct", 1, 1},
     };
     for (auto const& c : cases) {
@@ -122,7 +125,8 @@ TEST_F(HxArraysTest, CellsOwnTheirValuesAndReplaceOnSet) {
     hxSetCell(cell.get(), 0, hxCreateString_UTF16(u"x")); // the first one is destroyed
     EXPECT_TRUE(hxIsChar(hxGetCell(cell.get(), 0)));
     unique_hx stray(hxCreateDoubleScalar(2));
-    EXPECT_EQ(idOf([&] { hxSetCell(cell.get(), 2, stray.get()); }), "hx:BadAccess"); // caller keeps it
+    EXPECT_EQ(idOf([&] { hxSetCell(cell.get(), 2, stray.get()); }),
+              "hx:BadAccess"); // caller keeps it
     EXPECT_EQ(idOf([&] { hxGetCell(stray.get(), 0); }), "hx:BadAccess");
 }
 
@@ -140,7 +144,10 @@ TEST_F(HxArraysTest, StructuresKeepOrderedFieldsPerElement) {
     EXPECT_EQ(hxGetField(s.get(), 1, "C"), nullptr);
     EXPECT_EQ(hxGetField(s.get(), 0, "nope"), nullptr);
     EXPECT_EQ(idOf([&] { hxGetField(s.get(), 2, "A"); }), "hx:BadAccess");
-    EXPECT_EQ(idOf([] { hxDestroyArray(hxCreateStructMatrix(1, 1, {"A", "A"})); }), "hx:DuplicateField");
+    EXPECT_EQ(idOf([] {
+                  hxDestroyArray(hxCreateStructMatrix(1, 1, {"A", "A"}));
+              }),
+              "hx:DuplicateField");
 }
 
 TEST_F(HxArraysTest, DuplicatesAreDeepAndStringArraysHoldTexts) {
@@ -162,7 +169,9 @@ TEST_F(HxArraysTest, DuplicatesAreDeepAndStringArraysHoldTexts) {
 struct CountingPayload : hx::ext::Payload {
     explicit CountingPayload(int* alive) : alive(alive) { ++*alive; }
     ~CountingPayload() override { --*alive; }
-    std::unique_ptr<Payload> clone() const override { return std::make_unique<CountingPayload>(alive); }
+    std::unique_ptr<Payload> clone() const override {
+        return std::make_unique<CountingPayload>(alive);
+    }
     int* alive;
 };
 
@@ -170,7 +179,8 @@ TEST_F(HxArraysTest, ObjectArraysCarryTheirPayloadAndAskTheHookForSuperclasses) 
     int alive = 0;
     std::size_t const made = hx::test::createdArrayCount();
     {
-        unique_hx objects(hx::ext::createObjectArray("pkg.B", 1, 2, std::make_unique<CountingPayload>(&alive)));
+        unique_hx objects(
+            hx::ext::createObjectArray("pkg.B", 1, 2, std::make_unique<CountingPayload>(&alive)));
         unique_hx copy(hxDuplicateArray(objects.get()));
         EXPECT_EQ(alive, 2);
         EXPECT_EQ(hxGetClassID(objects.get()), hxOBJECT_CLASS);

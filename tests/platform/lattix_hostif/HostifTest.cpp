@@ -1,15 +1,15 @@
 #include "tests/platform/objsys/Fixtures.hpp"
 
+#include "br/i18n/Convert.hpp"
 #include "hx/matrix/UniqueHx.hpp"
 #include "hx/test/Arrays.hpp"
-#include "lattix/hostif/FromAnyAsStringTypeConverter.hpp"
 #include "lattix/hostif/Framework.hpp"
+#include "lattix/hostif/FromAnyAsStringTypeConverter.hpp"
 #include "lattix/hostif/TypeMarshalerRegistrar.hpp"
 #include "lattix/hostif/detail/Builders.hpp"
 #include "lattix/hostif/test/Hooks.hpp"
 #include "lattix/lattix.hpp"
 #include "lattix/test/Hooks.hpp"
-#include "br/i18n/Convert.hpp"
 #include "objsys/Functions.hpp"
 #include "objsys/ext/Hooks.hpp"
 #include "objsys/factory/basic/BindingRegistry.hpp"
@@ -65,7 +65,9 @@ private:
     lattix::meta::Type m_type;
 };
 
-int payloadInt(Value const& v) { return v.payload == nullptr ? -99 : *static_cast<int const*>(v.payload); }
+int payloadInt(Value const& v) {
+    return v.payload == nullptr ? -99 : *static_cast<int const*>(v.payload);
+}
 
 Value intValue(lattix::meta::Type const& type, int n) {
     ValueMeta meta;
@@ -81,7 +83,8 @@ Value intValue(lattix::meta::Type const& type, int n) {
 /// A collection that is only an owner.
 class OwnedCollection : public lattix::AbstractOwnedCollection {
 public:
-    explicit OwnedCollection(lattix::ModelElement::Impl* owner) : AbstractOwnedCollection(owner, nullptr) {}
+    explicit OwnedCollection(lattix::ModelElement::Impl* owner)
+        : AbstractOwnedCollection(owner, nullptr) {}
     lattix::meta::Type getCollectionType() const override { return lattix::meta::Type(); }
     bool empty() const override { return true; }
     void copyContents(lattix::AbstractOwnedCollection const&) override {}
@@ -129,8 +132,9 @@ TEST_F(HostifTest, RegistrarKeepsOneMarshalerPerTypeAndLogsEveryCall) {
     EXPECT_EQ(TypeMarshalerRegistrar::find(type), taken);
 
     test::failRegisterAt(0);
-    EXPECT_EQ(errorId([&] { TypeMarshalerRegistrar::registerTypeMarshaler(type, std::move(second)); }),
-              "lattix:hostif:RegisterFailed");
+    EXPECT_EQ(
+        errorId([&] { TypeMarshalerRegistrar::registerTypeMarshaler(type, std::move(second)); }),
+        "lattix:hostif:RegisterFailed");
     EXPECT_TRUE(second);
     test::failUnregister(true);
     EXPECT_EQ(errorId([&] { TypeMarshalerRegistrar::unregisterTypeMarshaler(type); }),
@@ -145,7 +149,8 @@ TEST_F(HostifTest, RegistrarKeepsOneMarshalerPerTypeAndLogsEveryCall) {
     struct Expected {
         char const* op;
         char const* host;
-    } const expected[] = {{"register", "p.V"}, {"refuse", "p.V"}, {"unregister", "p.V"}, {"unregisterUnknown", ""}};
+    } const expected[] = {
+        {"register", "p.V"}, {"refuse", "p.V"}, {"unregister", "p.V"}, {"unregisterUnknown", ""}};
     auto const log = test::registrarLog();
     ASSERT_EQ(log.size(), 4u);
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -159,8 +164,9 @@ TEST_F(HostifTest, RegistrarKeepsOneMarshalerPerTypeAndLogsEveryCall) {
     // A failure armed after n calls lets n through.
     test::failRegisterAt(1);
     TypeMarshalerRegistrar::registerTypeMarshaler(type, std::make_unique<IntMarshaler>(type));
-    EXPECT_EQ(errorId([&] { TypeMarshalerRegistrar::registerTypeMarshaler(type, std::move(second)); }),
-              "lattix:hostif:RegisterFailed");
+    EXPECT_EQ(
+        errorId([&] { TypeMarshalerRegistrar::registerTypeMarshaler(type, std::move(second)); }),
+        "lattix:hostif:RegisterFailed");
     TypeMarshalerRegistrar::unregisterTypeMarshaler(type);
 }
 
@@ -205,12 +211,14 @@ TEST_F(HostifTest, RuntimeBodiesJoinAndSplitThroughTheSingleValueSlots) {
 TEST_F(HostifTest, FrameworkClassesReleaseWhatTheirBindingHeld) {
     using objsys::factory::basic::BindingRegistry;
     lattix::hostif::registerFrameworkPackage(); // again: nothing changes
-    for (char const* cls : {"lattix.ModelElement", "lattix.meta.Class", "lattix.Model", "lattix.Set",
-                            "lattix.Sequence", "lattix.Map", "lattix.Multimap", "lattix.PrimitiveSet",
-                            "lattix.PrimitiveSequence", "lattix.PrimitiveAssociativeCollection"}) {
+    for (char const* cls :
+         {"lattix.ModelElement", "lattix.meta.Class", "lattix.Model", "lattix.Set",
+          "lattix.Sequence", "lattix.Map", "lattix.Multimap", "lattix.PrimitiveSet",
+          "lattix.PrimitiveSequence", "lattix.PrimitiveAssociativeCollection"}) {
         ASSERT_NE(objsys::OBSClass::getClass(name(cls), nullptr), nullptr) << cls;
     }
-    EXPECT_TRUE(objsys::OBSClass::getClass(name("lattix.meta.Class"), nullptr)->isA(name("lattix.ModelElement")));
+    EXPECT_TRUE(objsys::OBSClass::getClass(name("lattix.meta.Class"), nullptr)
+                    ->isA(name("lattix.ModelElement")));
     EXPECT_EQ(objsys::OBSPackage::getPackage(name("lattix"))->getClasses().size(), 9u);
 
     lattix::Model model = lattix::Model::create(u"m");
@@ -234,7 +242,8 @@ TEST_F(HostifTest, FrameworkClassesReleaseWhatTheirBindingHeld) {
     OwnedCollection loose(nullptr);
     for (OwnedCollection const* collection : {&owned, &loose}) {
         bool isNew = false;
-        unique_hx bound(BindingRegistry::announce(static_cast<void const*>(collection), name("lattix.Sequence"), isNew));
+        unique_hx bound(BindingRegistry::announce(static_cast<void const*>(collection),
+                                                  name("lattix.Sequence"), isNew));
         ASSERT_TRUE(isNew);
         if (collection->getOwner() != nullptr) {
             collection->getOwner()->addRef(); // what the library does for a new binding
@@ -258,7 +267,8 @@ TEST_F(HostifTest, FrameworkClassesReleaseWhatTheirBindingHeld) {
 /// Records what a structure gives a builder.
 class RecordingBuilder : public lattix::ModelElement::Builder {
 public:
-    RecordingBuilder(lattix::Model const& model, lattix::meta::Class cls) : Builder(model, 8), m_class(std::move(cls)) {}
+    RecordingBuilder(lattix::Model const& model, lattix::meta::Class cls)
+        : Builder(model, 8), m_class(std::move(cls)) {}
     lattix::meta::Class const& getMetaClass() const override { return m_class; }
     void setOrAdd(lattix::meta::Property const& property, Value const& value) override {
         std::string const field = br::i18n::ustring_to_utf8(property->getName());
@@ -272,13 +282,17 @@ public:
         }
         calls().push_back(field + "=" + text);
     }
-    lattix::ModelElement doCreate(bool, boost::uuids::uuid const&) override { return lattix::ModelElement(); }
+    lattix::ModelElement doCreate(bool, boost::uuids::uuid const&) override {
+        return lattix::ModelElement();
+    }
 
     static std::vector<std::string>& calls() {
         static std::vector<std::string> c;
         return c;
     }
-    static lattix::meta::MetaRegistry& registry() { return lattix::meta::MetaRegistry::getInstance(); }
+    static lattix::meta::MetaRegistry& registry() {
+        return lattix::meta::MetaRegistry::getInstance();
+    }
 
 private:
     lattix::meta::Class m_class;
@@ -298,9 +312,11 @@ TEST_F(HostifTest, StructuresFillBuildersFieldByField) {
         lattix::test::makeProperty(cls, u"Code", intType, single);
         lattix::test::makeProperty(cls, u"Codes", intType);
         lattix::test::makeProperty(cls, u"Other", cls, single);
-        registry.registerType(cls, nullptr, [](lattix::Model const& m) -> std::unique_ptr<lattix::ModelElement::Builder> {
-            return std::make_unique<RecordingBuilder>(m, cls);
-        });
+        registry.registerType(
+            cls, nullptr,
+            [](lattix::Model const& m) -> std::unique_ptr<lattix::ModelElement::Builder> {
+                return std::make_unique<RecordingBuilder>(m, cls);
+            });
         return true;
     }();
     (void)made;
@@ -340,23 +356,51 @@ TEST_F(HostifTest, StructuresFillBuildersFieldByField) {
     };
     std::vector<Case> const cases = {
         {"text and number in field order",
-         {{"Count", [] { return hxCreateDoubleScalar(5); }}, {"Name", [] { return hxCreateString_UTF16(u"a.c"); }}},
+         {{"Count", [] { return hxCreateDoubleScalar(5); }},
+          {"Name", [] { return hxCreateString_UTF16(u"a.c"); }}},
          {"Count=5", "Name=a.c"}},
-        {"string scalar and largest uint64", {{"Name", [&] { return strings({u"s"}); }}, {"Count", [&] { return uint64(UINT64_MAX); }}},
+        {"string scalar and largest uint64",
+         {{"Name", [&] { return strings({u"s"}); }}, {"Count", [&] { return uint64(UINT64_MAX); }}},
          {"Name=s", "Count=18446744073709551615"}},
-        {"many texts from a cell", {{"Dirs", [&] { return cellOf({hxCreateString_UTF16(u"x"), hxCreateString_UTF16(u"y")}); }}},
+        {"many texts from a cell",
+         {{"Dirs",
+           [&] {
+               return cellOf({hxCreateString_UTF16(u"x"), hxCreateString_UTF16(u"y")});
+           }}},
          {"Dirs=x", "Dirs=y"}},
-        {"many texts from strings", {{"Dirs", [&] { return strings({u"p", u"q"}); }}}, {"Dirs=p", "Dirs=q"}},
-        {"marshaled single and many", {{"Code", [&] { return v(4); }}, {"Codes", [&] { return v(6); }}},
+        {"many texts from strings",
+         {{"Dirs",
+           [&] {
+               return strings({u"p", u"q"});
+           }}},
+         {"Dirs=p", "Dirs=q"}},
+        {"marshaled single and many",
+         {{"Code", [&] { return v(4); }}, {"Codes", [&] { return v(6); }}},
          {"Code=int 4", "Codes=int 6"}},
-        {"empty fields skipped", {{"Name", [] { return hxCreateString_UTF16(u""); }}, {"Count", [] { return nullptr; }}}, {}},
-        {"unknown field", {{"Nope", [] { return hxCreateDoubleScalar(1); }}}, {"lattix:hostif:NoSuchField"}},
-        {"text for a number", {{"Count", [] { return hxCreateString_UTF16(u"5"); }}}, {"lattix:hostif:BadFieldValue"}},
-        {"fraction", {{"Count", [] { return hxCreateDoubleScalar(1.5); }}}, {"lattix:hostif:BadFieldValue"}},
-        {"negative", {{"Count", [] { return hxCreateDoubleScalar(-1); }}}, {"lattix:hostif:BadFieldValue"}},
-        {"number for text", {{"Name", [] { return hxCreateDoubleScalar(1); }}}, {"lattix:hostif:BadFieldValue"}},
-        {"number in the texts", {{"Dirs", [&] { return cellOf({hxCreateDoubleScalar(1)}); }}}, {"lattix:hostif:BadFieldValue"}},
-        {"element-typed field", {{"Other", [] { return hxCreateDoubleScalar(1); }}}, {"lattix:hostif:UnsupportedField"}},
+        {"empty fields skipped",
+         {{"Name", [] { return hxCreateString_UTF16(u""); }}, {"Count", [] { return nullptr; }}},
+         {}},
+        {"unknown field",
+         {{"Nope", [] { return hxCreateDoubleScalar(1); }}},
+         {"lattix:hostif:NoSuchField"}},
+        {"text for a number",
+         {{"Count", [] { return hxCreateString_UTF16(u"5"); }}},
+         {"lattix:hostif:BadFieldValue"}},
+        {"fraction",
+         {{"Count", [] { return hxCreateDoubleScalar(1.5); }}},
+         {"lattix:hostif:BadFieldValue"}},
+        {"negative",
+         {{"Count", [] { return hxCreateDoubleScalar(-1); }}},
+         {"lattix:hostif:BadFieldValue"}},
+        {"number for text",
+         {{"Name", [] { return hxCreateDoubleScalar(1); }}},
+         {"lattix:hostif:BadFieldValue"}},
+        {"number in the texts",
+         {{"Dirs", [&] { return cellOf({hxCreateDoubleScalar(1)}); }}},
+         {"lattix:hostif:BadFieldValue"}},
+        {"element-typed field",
+         {{"Other", [] { return hxCreateDoubleScalar(1); }}},
+         {"lattix:hostif:UnsupportedField"}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,10 +414,12 @@ TEST_F(HostifTest, StructuresFillBuildersFieldByField) {
             }
         }
         if (c.calls.size() == 1 && c.calls[0].rfind("lattix:", 0) == 0) {
-            EXPECT_EQ(errorId([&] { createBuilderFromStruct(s.get(), 0, model, cls); }), c.calls[0]);
+            EXPECT_EQ(errorId([&] { createBuilderFromStruct(s.get(), 0, model, cls); }),
+                      c.calls[0]);
             continue;
         }
-        std::unique_ptr<lattix::ModelElement::Builder> builder = createBuilderFromStruct(s.get(), 0, model, cls);
+        std::unique_ptr<lattix::ModelElement::Builder> builder =
+            createBuilderFromStruct(s.get(), 0, model, cls);
         ASSERT_TRUE(builder);
         EXPECT_EQ(builder->getModel(), model);
         EXPECT_EQ(RecordingBuilder::calls(), c.calls);
@@ -385,7 +431,8 @@ TEST_F(HostifTest, StructuresFillBuildersFieldByField) {
     EXPECT_TRUE(createBuilderFromStructFirst(two.get(), 1, model, cls));
     EXPECT_EQ(RecordingBuilder::calls(), std::vector<std::string>{"Name=second"});
     EXPECT_FALSE(createBuilderFromStructFirst(two.get(), 2, model, cls));
-    EXPECT_EQ(errorId([&] { createBuilderFromStruct(two.get(), 2, model, cls); }), "lattix:hostif:NoSuchElement");
+    EXPECT_EQ(errorId([&] { createBuilderFromStruct(two.get(), 2, model, cls); }),
+              "lattix:hostif:NoSuchElement");
     unique_hx number(hxCreateDoubleScalar(1));
     EXPECT_EQ(errorId([&] { createBuilderFromStructFirst(number.get(), 0, model, cls); }),
               "lattix:hostif:NotAStructure");
@@ -431,10 +478,13 @@ TEST_F(HostifTest, TextBecomesTheNamedLiteralsValues) {
     {
         lattix::Model::Thawer thaw = registry.getFreezer().thaw();
         e = package.createEnum(u"E", "6a1c2f9e-0000-4000-8000-0000000000e0");
-        package.createEnumLiteral(u"A", 0, "6a1c2f9e-0000-4000-8000-0000000000e1")->setParentEnum(e);
-        package.createEnumLiteral(u"B", 21, "6a1c2f9e-0000-4000-8000-0000000000e2")->setParentEnum(e);
+        package.createEnumLiteral(u"A", 0, "6a1c2f9e-0000-4000-8000-0000000000e1")
+            ->setParentEnum(e);
+        package.createEnumLiteral(u"B", 21, "6a1c2f9e-0000-4000-8000-0000000000e2")
+            ->setParentEnum(e);
     }
-    lattix::hostif::FromAnyAsStringTypeConverter convert(objsys::OBSClass::getClass(name("p.E"), nullptr), e);
+    lattix::hostif::FromAnyAsStringTypeConverter convert(
+        objsys::OBSClass::getClass(name("p.E"), nullptr), e);
     auto cellOf = [](std::vector<hxArray_tag*> values) {
         hxArray_tag* a = hxCreateCellMatrix(1, values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -458,12 +508,26 @@ TEST_F(HostifTest, TextBecomesTheNamedLiteralsValues) {
          },
          {21, 0},
          nullptr},
-        {"cell of texts", [&] { return cellOf({hxCreateString_UTF16(u"A"), hxCreateString_UTF16(u"B")}); }, {0, 21}, nullptr},
+        {"cell of texts",
+         [&] {
+             return cellOf({hxCreateString_UTF16(u"A"), hxCreateString_UTF16(u"B")});
+         },
+         {0, 21},
+         nullptr},
         {"empty cell", [&] { return cellOf({}); }, {}, nullptr},
-        {"unknown name", [] { return hxCreateString_UTF16(u"C"); }, {}, "lattix:hostif:NoSuchLiteral"},
-        {"other case", [] { return hxCreateString_UTF16(u"b"); }, {}, "lattix:hostif:NoSuchLiteral"},
+        {"unknown name",
+         [] { return hxCreateString_UTF16(u"C"); },
+         {},
+         "lattix:hostif:NoSuchLiteral"},
+        {"other case",
+         [] { return hxCreateString_UTF16(u"b"); },
+         {},
+         "lattix:hostif:NoSuchLiteral"},
         {"number", [] { return hxCreateDoubleScalar(21); }, {}, "lattix:hostif:NotText"},
-        {"number in a cell", [&] { return cellOf({hxCreateDoubleScalar(21)}); }, {}, "lattix:hostif:NotText"},
+        {"number in a cell",
+         [&] { return cellOf({hxCreateDoubleScalar(21)}); },
+         {},
+         "lattix:hostif:NotText"},
         {"nothing", [] { return nullptr; }, {}, "lattix:hostif:NotText"},
     };
     for (auto const& c : cases) {
@@ -480,7 +544,8 @@ TEST_F(HostifTest, TextBecomesTheNamedLiteralsValues) {
             EXPECT_EQ(hxGetInt32s(obGetUnderlyingArray(out.get()))[i], c.values[i]);
         }
     }
-    EXPECT_EQ(errorId([&] { lattix::hostif::FromAnyAsStringTypeConverter(nullptr, e); }), "lattix:hostif:NoClass");
+    EXPECT_EQ(errorId([&] { lattix::hostif::FromAnyAsStringTypeConverter(nullptr, e); }),
+              "lattix:hostif:NoClass");
 }
 
 } // namespace

@@ -29,15 +29,17 @@ protected:
             "p.E",
             [](objsys::OBSClassBuilder* b) {
                 b->addSuperclass(name("int32"), 0, 0, 1);
-                b->addMethod(new TestMethod("E", [b](int& nOut, OBSValue* out, int nIn, OBSValue const* in) {
-                    OBSClass* int32 = OBSClass::getClass(name("int32"), nullptr);
-                    objsys::OBSIteratorPtr ctors = int32->findMethods(name("int32"));
-                    objsys::OBSInternedBase const super = name("int32");
-                    b->callSuperclassConstructor(obGetArrayElement(out[0].asArray(), 0), 1, &super,
-                                                 obsiToMethod(ctors->nextElement()), 1, out, 1, in, 0);
-                    (void)nOut;
-                    (void)nIn;
-                }));
+                b->addMethod(
+                    new TestMethod("E", [b](int& nOut, OBSValue* out, int nIn, OBSValue const* in) {
+                        OBSClass* int32 = OBSClass::getClass(name("int32"), nullptr);
+                        objsys::OBSIteratorPtr ctors = int32->findMethods(name("int32"));
+                        objsys::OBSInternedBase const super = name("int32");
+                        b->callSuperclassConstructor(obGetArrayElement(out[0].asArray(), 0), 1,
+                                                     &super, obsiToMethod(ctors->nextElement()), 1,
+                                                     out, 1, in, 0);
+                        (void)nOut;
+                        (void)nIn;
+                    }));
             },
             true);
         addTestClass("p.Plain");
@@ -90,12 +92,16 @@ TEST_F(EnumerationsTest, EnumerationArraysCopyTheirValuesAndShowThemPerElement) 
     EXPECT_EQ(obGetUnderlyingArray(text.get()), nullptr);
     EXPECT_EQ(obGetNumberOfElementsInUnderlyingArray(text.get()), 4u);
     unique_hx doubles(hxCreateNumericMatrix(1, 1, hxDOUBLE_CLASS, hxREAL));
-    EXPECT_EQ(errorId([&] { obCreateBuiltinBasedArrayFromUnderlyingArray(name("p.E"), doubles.get()); }),
+    EXPECT_EQ(
+        errorId([&] { obCreateBuiltinBasedArrayFromUnderlyingArray(name("p.E"), doubles.get()); }),
+        "objsys:BadUnderlying");
+    EXPECT_EQ(errorId([&] {
+                  obCreateBuiltinBasedArrayFromUnderlyingArray(name("p.Plain"), values.get());
+              }),
               "objsys:BadUnderlying");
-    EXPECT_EQ(errorId([&] { obCreateBuiltinBasedArrayFromUnderlyingArray(name("p.Plain"), values.get()); }),
-              "objsys:BadUnderlying");
-    EXPECT_EQ(errorId([&] { obCreateBuiltinBasedArrayFromUnderlyingArray(name("p.No"), values.get()); }),
-              "objsys:UnknownClass");
+    EXPECT_EQ(
+        errorId([&] { obCreateBuiltinBasedArrayFromUnderlyingArray(name("p.No"), values.get()); }),
+        "objsys:UnknownClass");
 }
 
 TEST_F(EnumerationsTest, ConstructionRunsTheInt32ConstructorOnTheNewObject) {
@@ -109,13 +115,15 @@ TEST_F(EnumerationsTest, ConstructionRunsTheInt32ConstructorOnTheNewObject) {
     for (auto const& entry : objsys::test::log()) {
         logged.push_back(entry.op);
     }
-    EXPECT_EQ(logged, (std::vector<std::string>{"DefineClass", "AddSuperclass", "AddMethod", "ConstructObject",
-                                                "DefineClass", "AddMethod", "CallSuperclassConstructor"}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"DefineClass", "AddSuperclass", "AddMethod",
+                                                "ConstructObject", "DefineClass", "AddMethod",
+                                                "CallSuperclassConstructor"}));
     EXPECT_EQ(objsys::test::log().back().numbers, (std::vector<long long>{1, 1, 1, 0}));
 
     // Another enumeration object is read as its value.
     hxArray_tag* fromObject[] = {e.get()};
-    unique_hx again(obConstructObjectWithClient(name("p.E"), 1, fromObject, objsys::test::defaultClient()));
+    unique_hx again(
+        obConstructObjectWithClient(name("p.E"), 1, fromObject, objsys::test::defaultClient()));
     EXPECT_EQ(hxGetInt32s(obGetUnderlyingArray(again.get()))[0], 23);
     EXPECT_EQ(errorId([&] { obConstructObjectWithClient(name("p.Plain"), 0, nullptr, nullptr); }),
               "objsys:NoConstructor");
@@ -131,12 +139,13 @@ TEST_F(EnumerationsTest, TheInt32ConstructorTakesOnlyIntegralRealScalarsInRange)
         {"double", [] { return hxCreateDoubleScalar(-5); }, true, -5},
         {"logical", [] { return hxCreateLogicalScalar(true); }, true, 1},
         {"int32", [] { return hxCreateNumericScalar(hxINT32_CLASS, hxREAL); }, true, 0},
-        {"largest", [] { return hxCreateDoubleScalar(std::numeric_limits<std::int32_t>::max()); }, true,
-         std::numeric_limits<std::int32_t>::max()},
+        {"largest", [] { return hxCreateDoubleScalar(std::numeric_limits<std::int32_t>::max()); },
+         true, std::numeric_limits<std::int32_t>::max()},
         {"fraction", [] { return hxCreateDoubleScalar(1.5); }, false, 0},
         {"too large", [] { return hxCreateDoubleScalar(2147483648.0); }, false, 0},
         {"not a number", [] { return hxCreateDoubleScalar(std::nan("")); }, false, 0},
-        {"two values", [] { return hxCreateNumericMatrix(1, 2, hxDOUBLE_CLASS, hxREAL); }, false, 0},
+        {"two values", [] { return hxCreateNumericMatrix(1, 2, hxDOUBLE_CLASS, hxREAL); }, false,
+         0},
         {"empty", [] { return hxCreateNumericMatrix(0, 0, hxDOUBLE_CLASS, hxREAL); }, false, 0},
         {"text", [] { return hxCreateString_UTF16(u"1"); }, false, 0},
         {"nothing", [] { return nullptr; }, false, 0},
@@ -155,7 +164,8 @@ TEST_F(EnumerationsTest, TheInt32ConstructorTakesOnlyIntegralRealScalarsInRange)
     }
 
     // Called on its own, the constructor answers a new int32 scalar.
-    objsys::OBSMethodInfo* ctor = OBSClass::getClass(name("int32"), nullptr)->findMethod(name("int32"));
+    objsys::OBSMethodInfo* ctor =
+        OBSClass::getClass(name("int32"), nullptr)->findMethod(name("int32"));
     ASSERT_NE(ctor, nullptr);
     unique_hx seven(hxCreateDoubleScalar(7));
     OBSValue in[] = {OBSValue::fromArray(seven.get())};
@@ -181,12 +191,13 @@ TEST_F(EnumerationsTest, SuperclassConstructorOtherThanInt32IsInvokedWithTheCell
     OBSValue in[2] = {};
     objsys::OBSInternedBase const base = name("p.Base");
     auto& builder = const_cast<objsys::OBSClassBuilder&>(plain->getBuilder());
-    builder.callSuperclassConstructor(obGetArrayElement(object.get(), 0), 1, &base, &super, 1, out, 2, in, 0);
+    builder.callSuperclassConstructor(obGetArrayElement(object.get(), 0), 1, &base, &super, 1, out,
+                                      2, in, 0);
     EXPECT_EQ(called, 1);
     objsys::OBSInternedBase const int32 = name("int32");
     EXPECT_EQ(errorId([&] {
-                  builder.callSuperclassConstructor(obGetArrayElement(object.get(), 0), 1, &int32, nullptr, 1, out,
-                                                    1, in, 0);
+                  builder.callSuperclassConstructor(obGetArrayElement(object.get(), 0), 1, &int32,
+                                                    nullptr, 1, out, 1, in, 0);
               }),
               "objsys:NoInt32Content");
 }

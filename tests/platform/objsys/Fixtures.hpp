@@ -6,11 +6,11 @@
 #include "objsys/Class.hpp"
 #include "objsys/ClassInfo.hpp"
 #include "objsys/EnumInfo.hpp"
-#include "objsys/ext/PlainClassInfo.hpp"
-#include "objsys/ext/PlainMethodInfo.hpp"
 #include "objsys/MethodInfo.hpp"
 #include "objsys/Package.hpp"
 #include "objsys/Signature.hpp"
+#include "objsys/ext/PlainClassInfo.hpp"
+#include "objsys/ext/PlainMethodInfo.hpp"
 #include "objsys/test/Hooks.hpp"
 
 #include <functional>
@@ -18,7 +18,9 @@
 
 namespace tests::hoststub {
 
-inline objsys::OBSInternedBase name(std::string const& text) { return objsys::internal::makeInterned(text); }
+inline objsys::OBSInternedBase name(std::string const& text) {
+    return objsys::internal::makeInterned(text);
+}
 
 /// The id of the host error `f` raises, or "nothing raised".
 inline std::string errorId(std::function<void()> const& f) {
@@ -58,7 +60,9 @@ public:
     bool isLookupScope() const override { return true; }
     char const* getDetailedDescription() const override { return nullptr; }
     int getMemberAccess() const override { return 2; }
-    objsys::OBSMethodSignature const* getMethodSignature() const override { return m_signature.get(); }
+    objsys::OBSMethodSignature const* getMethodSignature() const override {
+        return m_signature.get();
+    }
     objsys::OBSMethodSignature& signature() { return *m_signature; }
     void invoke(objsys::OBSClient const*, int& nOut, objsys::OBSValue* out, int nIn,
                 objsys::OBSValue const* in) override {
@@ -129,9 +133,11 @@ private:
 };
 
 /// Registers a test class in the package of its dotted name (made as needed).
-inline objsys::OBSClass* addTestClass(std::string const& fullName, TestClassInfo::Definer definer = {},
+inline objsys::OBSClass* addTestClass(std::string const& fullName,
+                                      TestClassInfo::Definer definer = {},
                                       bool enumeration = false) {
-    objsys::OBSPackage* package = objsys::test::addEmptyPackage(fullName.substr(0, fullName.rfind('.')));
+    objsys::OBSPackage* package =
+        objsys::test::addEmptyPackage(fullName.substr(0, fullName.rfind('.')));
     return package->addClass(new TestClassInfo(fullName, std::move(definer), enumeration), 2);
 }
 

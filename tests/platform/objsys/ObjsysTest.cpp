@@ -60,10 +60,12 @@ TEST_F(ObjsysTest, NamesAreInternedByIdentity) {
 
 TEST_F(ObjsysTest, PackagesAndClassesRegisterAndResolveAtOnce) {
     OBSPackage* leaf = objsys::test::addEmptyPackage("a.b.c");
-    EXPECT_EQ(ops(), (std::vector<std::string>{"AddPackage a", "AddSubPackage a.b", "AddSubPackage a.b.c"}));
+    EXPECT_EQ(ops(), (std::vector<std::string>{"AddPackage a", "AddSubPackage a.b",
+                                               "AddSubPackage a.b.c"}));
     EXPECT_EQ(leaf->getFullName(), "a.b.c");
     EXPECT_EQ(OBSPackage::getPackage(name("a.b")), leaf->getParent());
-    EXPECT_EQ(OBSPackage::getPackage(name("a.b"))->getSubPackages(), std::vector<OBSPackage*>{leaf});
+    EXPECT_EQ(OBSPackage::getPackage(name("a.b"))->getSubPackages(),
+              std::vector<OBSPackage*>{leaf});
     EXPECT_EQ(OBSPackage::getPackage(name("c")), nullptr);
     EXPECT_EQ(objsys::test::addEmptyPackage("a.b"), leaf->getParent()); // existing: as it is
 
@@ -99,7 +101,8 @@ TEST_F(ObjsysTest, HostBodiesOfTheDescriptionClasses) {
     EXPECT_EQ(package.attemptToLoadClass("x"), nullptr);
     EXPECT_EQ(package.attemptToLoadFunction("x"), nullptr);
     EXPECT_EQ(package.attemptToLoadType("x"), nullptr);
-    EXPECT_EQ(errorId([&] { package.throwErrorForDefinitionOfExistingName("x"); }), "objsys:ExistingName");
+    EXPECT_EQ(errorId([&] { package.throwErrorForDefinitionOfExistingName("x"); }),
+              "objsys:ExistingName");
 
     TestClassInfo info("p.K");
     EXPECT_FALSE(info.OBSClassInfo::isEnumeration());
@@ -169,7 +172,7 @@ TEST_F(ObjsysTest, NativeObjectIsFoundUnderItsClassAndEverySuperclass) {
     struct Case {
         char const* cls;
         bool found;
-    } const cases[] = {{"p.Leaf", true},  {"p.Mid", true},      {"p.Root", true},
+    } const cases[] = {{"p.Leaf", true},   {"p.Mid", true},      {"p.Root", true},
                        {"p.Other", false}, {"p.Unknown", false}, {"", false}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -199,7 +202,8 @@ TEST_F(ObjsysTest, ObjectsDieWithTheirLastReferenceAndDestroyTheirNative) {
     EXPECT_EQ(objsys::test::liveObjectCount(), 2u);
 
     // A mixed 2x1 array reporting class p.A; a duplicate shares the objects.
-    unique_hx both(objsys::test::makeObjectArray({objectA, obsiGetArrayElement(second.get(), 0)}, 2, 1, name("p.A")));
+    unique_hx both(objsys::test::makeObjectArray({objectA, obsiGetArrayElement(second.get(), 0)}, 2,
+                                                 1, name("p.A")));
     unique_hx copy(matrix::detail::noninlined::hx_array_api::hxDuplicateArray(both.get()));
     EXPECT_TRUE(obIsOBJSYS(both.get()));
     EXPECT_STREQ(matrix::detail::noninlined::hx_array_api::hxGetClassName(both.get()), "p.A");
@@ -221,7 +225,8 @@ TEST_F(ObjsysTest, ObjectsDieWithTheirLastReferenceAndDestroyTheirNative) {
     EXPECT_EQ(matrix::detail::noninlined::hx_array_api::hxGetNumberOfElements(none.get()), 0u);
     EXPECT_TRUE(hxIsClass(none.get(), "p.B"));
     EXPECT_EQ(errorId([] { obCreateOBJSYSEmpty(name("p.Nope")); }), "objsys:UnknownClass");
-    EXPECT_EQ(errorId([] { objsys::test::newObjectUnderConstruction(name("p.Nope")); }), "objsys:UnknownClass");
+    EXPECT_EQ(errorId([] { objsys::test::newObjectUnderConstruction(name("p.Nope")); }),
+              "objsys:UnknownClass");
 }
 
 TEST_F(ObjsysTest, ResetDestroysNativesOfObjectsStillAlive) {
@@ -231,7 +236,8 @@ TEST_F(ObjsysTest, ResetDestroysNativesOfObjectsStillAlive) {
     objsys::test::reset();
     EXPECT_EQ(counts().natives, 0);
     EXPECT_EQ(OBSClass::getClass(name("p.A"), nullptr), nullptr);
-    EXPECT_EQ(obsiGetArrayElement(leaked.get(), 0)->getClass(), nullptr); // cut off, still safe to release
+    EXPECT_EQ(obsiGetArrayElement(leaked.get(), 0)->getClass(),
+              nullptr); // cut off, still safe to release
 }
 
 TEST_F(ObjsysTest, SignaturesCountTheirOptionalInputs) {
@@ -265,8 +271,10 @@ TEST_F(ObjsysTest, TypeRepositoryKeepsOneConversionPerPair) {
     EXPECT_EQ(OBSTypeRepository::getConversion(any, to), first);
     EXPECT_EQ(OBSTypeRepository::getConversion(to, any), nullptr);
     std::unique_ptr<CopyConversion> second(new CopyConversion);
-    EXPECT_EQ(errorId([&] { OBSTypeRepository::addConversion(any, to, second.get()); }), "objsys:ConversionExists");
-    std::unique_ptr<objsys::OBSTypeConversion> detached(OBSTypeRepository::removeConversion(any, to));
+    EXPECT_EQ(errorId([&] { OBSTypeRepository::addConversion(any, to, second.get()); }),
+              "objsys:ConversionExists");
+    std::unique_ptr<objsys::OBSTypeConversion> detached(
+        OBSTypeRepository::removeConversion(any, to));
     EXPECT_EQ(detached.get(), first);
     EXPECT_EQ(OBSTypeRepository::getConversion(any, to), nullptr);
     OBSTypeRepository::addConversion(any, to, second.release()); // reset deletes it
@@ -274,8 +282,9 @@ TEST_F(ObjsysTest, TypeRepositoryKeepsOneConversionPerPair) {
     for (auto const& e : objsys::test::log()) {
         logged.push_back(e.op);
     }
-    EXPECT_EQ(logged, (std::vector<std::string>{"GetConversion", "AddConversion", "GetConversion", "GetConversion",
-                                                "RemoveConversion", "GetConversion", "AddConversion"}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"GetConversion", "AddConversion", "GetConversion",
+                                                "GetConversion", "RemoveConversion",
+                                                "GetConversion", "AddConversion"}));
 }
 
 TEST_F(ObjsysTest, CellsTravelRawOnlyForTheThreeScalarTypes) {
@@ -293,12 +302,14 @@ TEST_F(ObjsysTest, CellsTravelRawOnlyForTheThreeScalarTypes) {
 TEST_F(ObjsysTest, ConstructionPassesArgumentsByTheirDeclaredTypes) {
     std::vector<std::uint64_t> seen;
     addTestClass("p.K", [&](objsys::OBSClassBuilder* b) {
-        auto* ctor = new TestMethod("K", [&](int&, objsys::OBSValue* out, int nIn, objsys::OBSValue const* in) {
-            EXPECT_TRUE(obIsOBJSYS(out[0].asArray()));
-            for (int i = 0; i < nIn; ++i) {
-                seen.push_back(i == 2 ? static_cast<std::uint64_t>(hxGetScalar(in[i].asArray())) : in[i].asRaw());
-            }
-        });
+        auto* ctor = new TestMethod(
+            "K", [&](int&, objsys::OBSValue* out, int nIn, objsys::OBSValue const* in) {
+                EXPECT_TRUE(obIsOBJSYS(out[0].asArray()));
+                for (int i = 0; i < nIn; ++i) {
+                    seen.push_back(i == 2 ? static_cast<std::uint64_t>(hxGetScalar(in[i].asArray()))
+                                          : in[i].asRaw());
+                }
+            });
         ctor->signature().addInputType(name("uint64 scalar"));
         ctor->signature().addInputType(name("logical scalar"));
         ctor->signature().addInputType(name("any"));
@@ -309,17 +320,20 @@ TEST_F(ObjsysTest, ConstructionPassesArgumentsByTheirDeclaredTypes) {
     unique_hx yes(hxCreateLogicalScalar(true));
     unique_hx three(hxCreateDoubleScalar(3));
     hxArray_tag* args[] = {big.get(), yes.get(), three.get()};
-    unique_hx object(obConstructObjectWithClient(name("p.K"), 3, args, objsys::test::defaultClient()));
+    unique_hx object(
+        obConstructObjectWithClient(name("p.K"), 3, args, objsys::test::defaultClient()));
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{UINT64_MAX, 1, 3}));
     EXPECT_EQ(objsys::test::liveObjectCount(), 1u);
 
     // A throwing constructor drops the object.
     addTestClass("p.Failing", [](objsys::OBSClassBuilder* b) {
-        b->addMethod(new TestMethod("Failing", [](int&, objsys::OBSValue*, int, objsys::OBSValue const*) {
-            throw std::runtime_error("constructor failed");
-        }));
+        b->addMethod(
+            new TestMethod("Failing", [](int&, objsys::OBSValue*, int, objsys::OBSValue const*) {
+                throw std::runtime_error("constructor failed");
+            }));
     });
-    EXPECT_THROW(obConstructObjectWithClient(name("p.Failing"), 0, nullptr, nullptr), std::runtime_error);
+    EXPECT_THROW(obConstructObjectWithClient(name("p.Failing"), 0, nullptr, nullptr),
+                 std::runtime_error);
     EXPECT_EQ(objsys::test::liveObjectCount(), 1u);
 }
 

@@ -53,14 +53,44 @@ TEST_F(FactoryTest, SignaturesSkipNullTypesAndRefuseUnknownOnes) {
         std::size_t outputs;
         bool refused;
     } const cases[] = {
-        {"constructor", "model opt_init opt_uuid", "p.K", "lattix.Model", "any", "any",
-         {"lattix.Model", "any", "any"}, 1, false},
+        {"constructor",
+         "model opt_init opt_uuid",
+         "p.K",
+         "lattix.Model",
+         "any",
+         "any",
+         {"lattix.Model", "any", "any"},
+         1,
+         false},
         {"null type skipped", "", "int32 scalar", nullptr, "p.K", nullptr, {"p.K"}, 1, false},
-        {"void result", nullptr, "void", "uint64 scalar", nullptr, nullptr, {"uint64 scalar"}, 0, false},
-        {"empty result", "", "", "char", "logical scalar", nullptr, {"char", "logical scalar"}, 0, false},
+        {"void result",
+         nullptr,
+         "void",
+         "uint64 scalar",
+         nullptr,
+         nullptr,
+         {"uint64 scalar"},
+         0,
+         false},
+        {"empty result",
+         "",
+         "",
+         "char",
+         "logical scalar",
+         nullptr,
+         {"char", "logical scalar"},
+         0,
+         false},
         {"null result", "", nullptr, nullptr, nullptr, nullptr, {}, 0, false},
-        {"string type", "", "ObjsysFactoryString scalar", "ObjsysFactoryString vector", nullptr, nullptr,
-         {"ObjsysFactoryString vector"}, 1, false},
+        {"string type",
+         "",
+         "ObjsysFactoryString scalar",
+         "ObjsysFactoryString vector",
+         nullptr,
+         nullptr,
+         {"ObjsysFactoryString vector"},
+         1,
+         false},
         {"unknown type", "", "void", "double scalar", nullptr, nullptr, {}, 0, true},
         {"unknown result", "", "Klass", nullptr, nullptr, nullptr, {}, 0, true},
         {"bad dotted name", "", "void", "p..K", nullptr, nullptr, {}, 0, true},
@@ -76,7 +106,9 @@ TEST_F(FactoryTest, SignaturesSkipNullTypesAndRefuseUnknownOnes) {
             auto previous = objsys::OBSMethodSignature::createMethodSignature();
             auto* kept = previous.get();
             out = std::move(previous);
-            EXPECT_EQ(errorId([&] { Invoker::createSignature(c.names, c.result, c.t1, c.t2, c.t3, out); }),
+            EXPECT_EQ(errorId([&] {
+                          Invoker::createSignature(c.names, c.result, c.t1, c.t2, c.t3, out);
+                      }),
                       "objsys:factory:BadSignature");
             EXPECT_EQ(out.get(), kept);
             continue;
@@ -110,7 +142,8 @@ TEST_F(FactoryTest, NullSelfIsRefused) {
     Invoker invoker;
     objsys::factory::impl::validateSelfPointer(&self);
     objsys::factory::impl::validateSelfPointer(&self, invoker);
-    EXPECT_EQ(errorId([] { objsys::factory::impl::validateSelfPointer(nullptr); }), "objsys:factory:NullSelf");
+    EXPECT_EQ(errorId([] { objsys::factory::impl::validateSelfPointer(nullptr); }),
+              "objsys:factory:NullSelf");
     EXPECT_EQ(errorId([&] { objsys::factory::impl::validateSelfPointer(nullptr, invoker); }),
               "objsys:factory:NullSelf");
 }
@@ -123,7 +156,8 @@ TEST_F(FactoryTest, AnnounceGivesOneObjectPerNativeWhileItLives) {
     EXPECT_TRUE(BindingRegistry::isBound(&native));
     objsys::OBSInterface* object = obsiGetArrayElement(first.get(), 0);
     EXPECT_EQ(object->getNativeObject(name("p.Value")), &native);
-    unique_hx second(BindingRegistry::announce(static_cast<void const*>(&native), name("p.Value"), isNew));
+    unique_hx second(
+        BindingRegistry::announce(static_cast<void const*>(&native), name("p.Value"), isNew));
     EXPECT_FALSE(isNew);
     EXPECT_EQ(obsiGetArrayElement(second.get(), 0), object);
     EXPECT_EQ(BindingRegistry::bindingCount(), 1u);
@@ -159,16 +193,18 @@ TEST_F(FactoryTest, ConstructorBindingStoresOnlyWhenAsked) {
         SCOPED_TRACE(c.store);
         int native = 0;
         unique_hx object(objsys::test::newObjectUnderConstruction(name("p.Value")));
-        BindingRegistry::announceForConstructor(&native, name("p.Value"), OBSValue::fromArray(object.get()), c.store);
+        BindingRegistry::announceForConstructor(&native, name("p.Value"),
+                                                OBSValue::fromArray(object.get()), c.store);
         EXPECT_EQ(obsiGetArrayElement(object.get(), 0)->getNative(), &native);
         EXPECT_EQ(BindingRegistry::isBound(&native), c.bound);
         int other = 0;
         EXPECT_EQ(errorId([&] {
-                      BindingRegistry::announceForConstructor(&other, name("p.Value"),
-                                                              OBSValue::fromArray(object.get()), c.store);
+                      BindingRegistry::announceForConstructor(
+                          &other, name("p.Value"), OBSValue::fromArray(object.get()), c.store);
                   }),
                   "objsys:factory:AlreadyBound");
-        BindingRegistry::announceForConstructor(nullptr, name("p.Value"), OBSValue::fromArray(object.get()), true);
+        BindingRegistry::announceForConstructor(nullptr, name("p.Value"),
+                                                OBSValue::fromArray(object.get()), true);
         BindingRegistry::remove(&native);
         obsiGetArrayElement(object.get(), 0)->setNative(nullptr);
     }
@@ -178,8 +214,8 @@ TEST_F(FactoryTest, ConstructorBindingStoresOnlyWhenAsked) {
     unique_hx bound(BindingRegistry::announce(&native, name("p.Value"), isNew));
     unique_hx object(objsys::test::newObjectUnderConstruction(name("p.Value")));
     EXPECT_EQ(errorId([&] {
-                  BindingRegistry::announceForConstructor(&native, name("p.Value"), OBSValue::fromArray(object.get()),
-                                                          true);
+                  BindingRegistry::announceForConstructor(&native, name("p.Value"),
+                                                          OBSValue::fromArray(object.get()), true);
               }),
               "objsys:factory:AlreadyBound");
     BindingRegistry::remove(&native);
@@ -188,10 +224,12 @@ TEST_F(FactoryTest, ConstructorBindingStoresOnlyWhenAsked) {
 
 TEST_F(FactoryTest, AnnounceWithoutStoringWrapsACopy) {
     int value = 41;
-    unique_hx copy(BindingRegistry::announceWithoutStoring(&value, name("p.Value"), [](void* to, void* from) {
-        *static_cast<int*>(to) = *static_cast<int*>(from) + 1;
-    }));
-    auto* native = static_cast<int*>(obsiGetArrayElement(copy.get(), 0)->getNativeObject(name("p.Value")));
+    unique_hx copy(
+        BindingRegistry::announceWithoutStoring(&value, name("p.Value"), [](void* to, void* from) {
+            *static_cast<int*>(to) = *static_cast<int*>(from) + 1;
+        }));
+    auto* native =
+        static_cast<int*>(obsiGetArrayElement(copy.get(), 0)->getNativeObject(name("p.Value")));
     ASSERT_NE(native, nullptr);
     EXPECT_NE(native, &value);
     EXPECT_EQ(*native, 42);
@@ -200,9 +238,10 @@ TEST_F(FactoryTest, AnnounceWithoutStoringWrapsACopy) {
     copy.reset();
     EXPECT_EQ(counts().natives, 0);
     // A throwing copier leaves nothing behind.
-    EXPECT_THROW(BindingRegistry::announceWithoutStoring(&value, name("p.Value"),
-                                                         [](void*, void*) { throw std::runtime_error("copy"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        BindingRegistry::announceWithoutStoring(
+            &value, name("p.Value"), [](void*, void*) { throw std::runtime_error("copy"); }),
+        std::runtime_error);
     EXPECT_EQ(counts().natives, 0);
 }
 
@@ -215,8 +254,10 @@ TEST_F(FactoryTest, TextIsExtractedFromCharAndStringScalarsOnly) {
     unique_hx cell(hxCreateCellMatrix(1, 1));
     EXPECT_EQ(objsys::factory::extractString(chars.get()), std::u16string(u"a\0b", 3));
     EXPECT_EQ(objsys::factory::extractString(strings.get()), u"s");
-    for (hxArray_tag* bad : {two.get(), number.get(), cell.get(), static_cast<hxArray_tag*>(nullptr)}) {
-        EXPECT_EQ(errorId([&] { objsys::factory::extractString(bad); }), "objsys:factory:MustBeText");
+    for (hxArray_tag* bad :
+         {two.get(), number.get(), cell.get(), static_cast<hxArray_tag*>(nullptr)}) {
+        EXPECT_EQ(errorId([&] { objsys::factory::extractString(bad); }),
+                  "objsys:factory:MustBeText");
     }
 }
 
@@ -224,7 +265,8 @@ TEST_F(FactoryTest, StringVectorsHaveAtMostOneLongDimension) {
     struct Case {
         std::size_t rows, cols;
         bool vector;
-    } const cases[] = {{1, 3, true}, {3, 1, true}, {1, 0, true}, {0, 0, true}, {1, 1, true}, {2, 2, false}};
+    } const cases[] = {{1, 3, true}, {3, 1, true}, {1, 0, true},
+                       {0, 0, true}, {1, 1, true}, {2, 2, false}};
     for (auto const& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
         unique_hx a(hxCreateStringMatrix(c.rows, c.cols));
@@ -236,12 +278,15 @@ TEST_F(FactoryTest, StringVectorsHaveAtMostOneLongDimension) {
     unique_hx column(hxCreateStringMatrix(2, 1));
     hxSetStringElement(column.get(), 0, u"a.c");
     hxSetStringElement(column.get(), 1, u"");
-    EXPECT_EQ(objsys::factory::extractFromStringVector(column.get()), (std::vector<std::u16string>{u"a.c", u""}));
-    EXPECT_EQ(errorId([&] { objsys::factory::extractFromStringVector(chars.get()); }), "objsys:factory:MustBeText");
+    EXPECT_EQ(objsys::factory::extractFromStringVector(column.get()),
+              (std::vector<std::u16string>{u"a.c", u""}));
+    EXPECT_EQ(errorId([&] { objsys::factory::extractFromStringVector(chars.get()); }),
+              "objsys:factory:MustBeText");
 }
 
 TEST_F(FactoryTest, ErrorFunctionsThrowUnlessSwitchedToReturn) {
-    EXPECT_EQ(errorId([] { objsys::factory::errorMustBeCellArray(); }), "objsys:factory:MustBeCellArray");
+    EXPECT_EQ(errorId([] { objsys::factory::errorMustBeCellArray(); }),
+              "objsys:factory:MustBeCellArray");
     try {
         objsys::factory::errorMustBeString(3);
         FAIL() << "returned";
@@ -258,7 +303,8 @@ TEST_F(FactoryTest, ErrorFunctionsThrowUnlessSwitchedToReturn) {
     EXPECT_EQ(calls[3].index, 1);
     objsys::test::reset(); // switch and record cleared
     EXPECT_TRUE(objsys::factory::test::errorCalls().empty());
-    EXPECT_EQ(errorId([] { objsys::factory::errorMustBeCellArray(); }), "objsys:factory:MustBeCellArray");
+    EXPECT_EQ(errorId([] { objsys::factory::errorMustBeCellArray(); }),
+              "objsys:factory:MustBeCellArray");
 }
 
 /// Getter and setter over one shared number.
@@ -267,7 +313,9 @@ struct NumberGetter : objsys::factory::impl::Getter {
     OBSValue get(objsys::OBSInterface*) override { return OBSValue::fromRaw(*value); }
     std::string getTypeString() const override { return "uint64 scalar"; }
     void releaseValue(objsys::OBSInterface*, OBSValue) override { ++released; }
-    objsys::Enumeration<objsys::OBSInterface*> getValueInterfaces(objsys::OBSInterface*) override { return {}; }
+    objsys::Enumeration<objsys::OBSInterface*> getValueInterfaces(objsys::OBSInterface*) override {
+        return {};
+    }
     bool hasValueInterfaces() const override { return false; }
     std::uint64_t* value;
     int released = 0;
@@ -297,7 +345,8 @@ TEST_F(FactoryTest, PropertiesForwardToTheirGetterAndSetter) {
     PropertyImpl readOnly("Line", "", 0, new NumberGetter(&value), nullptr);
     EXPECT_TRUE(readOnly.isReadOnly());
     EXPECT_EQ(errorId([&] { readOnly.setValue(nullptr, OBSValue()); }), "objsys:ReadOnlyProperty");
-    EXPECT_EQ(errorId([&] { PropertyImpl("x", "", 0, nullptr, new NumberSetter(&value)); }), "objsys:NullArgument");
+    EXPECT_EQ(errorId([&] { PropertyImpl("x", "", 0, nullptr, new NumberSetter(&value)); }),
+              "objsys:NullArgument");
 }
 
 } // namespace

@@ -37,7 +37,8 @@ void EmptyParentPackage::registerPackage() {
         parent = objsys::OBSPackage::getPackage(parentKey);
         if (parent == nullptr)
             throw bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>(
-                std::runtime_error("host package " + parentName_ + " not found after its registration"));
+                std::runtime_error("host package " + parentName_ +
+                                   " not found after its registration"));
     }
     parent->addSubPackage(this);
 }

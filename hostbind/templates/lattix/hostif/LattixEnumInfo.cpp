@@ -40,15 +40,18 @@ void EnumConstructor::invoke(objsys::OBSClient const*, int&, objsys::OBSValue* o
         tavro::internal::clang::hostif::raiseMissingHostClass(
             (std::string(underlyingClassName_) + " constructor").c_str());
     objsys::OBSInterfacePtr self = obGetArrayElement(out[0].asArray(), 0);
-    classBuilder_->callSuperclassConstructor(self, 1, &superName, superConstructor, 1, out, 1, in, 0);
+    classBuilder_->callSuperclassConstructor(self, 1, &superName, superConstructor, 1, out, 1, in,
+                                             0);
 }
 
 void defineEnumerationBase(objsys::OBSClassBuilder* builder, std::string& underlyingClassName,
-                           EnumConstructor* (*makeConstructor)(objsys::OBSClassBuilder*, char const*)) {
+                           EnumConstructor* (*makeConstructor)(objsys::OBSClassBuilder*,
+                                                               char const*)) {
     if (underlyingClassName.empty())
         underlyingClassName = underlyingClassOf("int32 scalar");
     builder->addSuperclass(internClassName(underlyingClassName.c_str()), 0, 0, 1);
-    std::unique_ptr<EnumConstructor> constructor(makeConstructor(builder, underlyingClassName.c_str()));
+    std::unique_ptr<EnumConstructor> constructor(
+        makeConstructor(builder, underlyingClassName.c_str()));
     constructor->signature() = objsys::OBSMethodSignature::createMethodSignature();
     constructor->signature()->addInputType(internClassName("any"));
     constructor->signature()->addOutputType(builder->getInternedName());
@@ -56,8 +59,8 @@ void defineEnumerationBase(objsys::OBSClassBuilder* builder, std::string& underl
     constructor.release();
 }
 
-hxArray_tag* constructEnumerationObject(objsys::OBSInternedBase const& className, std::int32_t value,
-                                        objsys::OBSClient const* client) {
+hxArray_tag* constructEnumerationObject(objsys::OBSInternedBase const& className,
+                                        std::int32_t value, objsys::OBSClient const* client) {
     matrix::unique_hx scalar(api::hxCreateNumericScalar(api::hxINT32_CLASS, api::hxREAL));
     api::hxGetInt32s(scalar.get())[0] = value;
     hxArray_tag* arguments[] = {scalar.get()};

@@ -40,7 +40,9 @@ public:
     bool isLookupScope() const override { return true; }
     char const* getDetailedDescription() const override { return nullptr; }
     int getMemberAccess() const override { return 0; }
-    objsys::OBSMethodSignature const* getMethodSignature() const override { return signature_.get(); }
+    objsys::OBSMethodSignature const* getMethodSignature() const override {
+        return signature_.get();
+    }
     /// One input and the object under construction in out[0] are required ("InvalidValue"
     /// else); a missing "int32" class or constructor is an internal error.
     void invoke(objsys::OBSClient const* client, int& nOut, objsys::OBSValue* out, int nIn,
@@ -66,11 +68,12 @@ private:
 /// Steps of every enumeration definer before its literals: the underlying class name
 /// (filled once), the superclass and the constructor made by `makeConstructor`.
 void defineEnumerationBase(objsys::OBSClassBuilder* builder, std::string& underlyingClassName,
-                           EnumConstructor* (*makeConstructor)(objsys::OBSClassBuilder*, char const*));
+                           EnumConstructor* (*makeConstructor)(objsys::OBSClassBuilder*,
+                                                               char const*));
 
 /// A new object of the class named `className` constructed from an int32 scalar of `value`.
-hxArray_tag* constructEnumerationObject(objsys::OBSInternedBase const& className, std::int32_t value,
-                                        objsys::OBSClient const* client);
+hxArray_tag* constructEnumerationObject(objsys::OBSInternedBase const& className,
+                                        std::int32_t value, objsys::OBSClient const* client);
 
 } // namespace detail
 

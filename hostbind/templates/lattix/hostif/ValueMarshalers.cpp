@@ -10,8 +10,8 @@ bool isTextLike(hxArray_tag const* array) {
 }
 
 matrix::unique_hx convertFromAny(hxArray_tag const* array, char const* className) {
-    objsys::OBSTypeConversion const* conversion =
-        objsys::OBSTypeRepository::getConversion(internClassName("any"), internClassName(className));
+    objsys::OBSTypeConversion const* conversion = objsys::OBSTypeRepository::getConversion(
+        internClassName("any"), internClassName(className));
     if (conversion == nullptr)
         return nullptr;
     return matrix::from_hostlang(conversion->convert(array));
@@ -21,7 +21,8 @@ hxArray_tag* enumerationVector(char const* className, std::vector<std::int32_t> 
     objsys::OBSInternedBase const cls = internClassName(className);
     if (values.empty())
         return obCreateOBJSYSEmpty(cls);
-    matrix::unique_hx numbers(api::hxCreateNumericMatrix(1, values.size(), api::hxINT32_CLASS, api::hxREAL));
+    matrix::unique_hx numbers(
+        api::hxCreateNumericMatrix(1, values.size(), api::hxINT32_CLASS, api::hxREAL));
     std::copy(values.begin(), values.end(), api::hxGetInt32s(numbers.get()));
     return obCreateBuiltinBasedArrayFromUnderlyingArray(cls, numbers.get());
 }

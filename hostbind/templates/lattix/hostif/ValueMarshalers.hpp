@@ -5,8 +5,8 @@
 // (on the way in also as literal text). The runtime registers one per type and calls it
 // whenever such a value crosses between lattix::Value and a host array.
 
-#include "tavro/internal/clang/hostbind/EnumHostClass.hpp"
 #include "tavro/internal/clang/hostbind/Conversions.hpp"
+#include "tavro/internal/clang/hostbind/EnumHostClass.hpp"
 #include "tavro/internal/clang/hostbind/HostSupport.hpp"
 #include "tavro/internal/clang/hostbind/ValueHostClass.hpp"
 #include "tavro/internal/clang/hostbind/templates/objsys/factory/Marshaler.hpp"
@@ -91,11 +91,13 @@ public:
         std::vector<T> items;
         for (Value const& value : this->toValueVector(array))
             items.push_back(Type::read(value));
-        return tavro::internal::clang::values::makeUnmanagedCollection(this->getType(), std::move(items));
+        return tavro::internal::clang::values::makeUnmanagedCollection(this->getType(),
+                                                                       std::move(items));
     }
 };
 
-template <class T, class = void> class TypedValueMarshaler : public AbstractTypedValueMarshaler<T> {};
+template <class T, class = void>
+class TypedValueMarshaler : public AbstractTypedValueMarshaler<T> {};
 
 /// The marshaler of a datatype, and the base of the enumeration marshaler: the meta type
 /// and an optional host class name that replaces the full name.
@@ -112,7 +114,8 @@ public:
         if (value.kind == ValueMeta::KIND_NONE)
             return h::emptyValueArray<T>(value);
         if constexpr (std::is_enum_v<T>) {
-            return h::enumerationToHxArray(Type::name(), static_cast<std::int32_t>(Type::read(value)));
+            return h::enumerationToHxArray(Type::name(),
+                                           static_cast<std::int32_t>(Type::read(value)));
         } else {
             T copy = value.getValue<T>();
             return objsys::factory::basic::BindingRegistry::announceWithoutStoring(
@@ -194,7 +197,8 @@ public:
             h::refuseIncompatible(this->getHostClassName());
         if (api::hxIsEmpty(single))
             return tavro::internal::clang::values::makeEmpty(this->getType());
-        return Type::single(this->getType(), static_cast<E>(h::enumerationFromHxArray(Type::name(), single)));
+        return Type::single(this->getType(),
+                            static_cast<E>(h::enumerationFromHxArray(Type::name(), single)));
     }
 
     /// One Value per value of the enumeration array; text is converted first. Anything
@@ -229,7 +233,8 @@ public:
     bool isCorrectType(hxArray_tag* array) const override {
         if (array == nullptr)
             return false;
-        return ValueMarshaler::isCorrectType(array) || tavro::internal::clang::hostif::isTextLike(array);
+        return ValueMarshaler::isCorrectType(array) ||
+               tavro::internal::clang::hostif::isTextLike(array);
     }
 };
 

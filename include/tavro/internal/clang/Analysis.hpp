@@ -4,9 +4,9 @@
 // adds the two operations that turn it into the service's input and take the service's
 // output back.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
-#include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -131,7 +131,9 @@ public:
             queryAndMode);
 };
 
-inline Analysis::Impl* Analysis::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline Analysis::Impl* Analysis::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline Analysis::Impl* Analysis::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

@@ -2,10 +2,10 @@
 
 // The class that names the reformatting of source files; its elements hold nothing.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
+#include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
-#include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -137,7 +137,9 @@ public:
             queryAndMode);
 };
 
-inline CodeFormat::Impl* CodeFormat::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline CodeFormat::Impl* CodeFormat::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline CodeFormat::Impl* CodeFormat::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

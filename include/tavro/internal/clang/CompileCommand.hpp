@@ -3,13 +3,13 @@
 // How one source file is compiled: source file, working directory, language standard,
 // include directories and the contained defines.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
-#include "tavro/internal/clang/collections/Constrainables.hpp"
-#include "tavro/internal/clang/collections/ElementSequence.hpp"
-#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/LanguageStandard.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/collections/ElementSequence.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/values/PrimitiveSequence.hpp"
 
 #include <lattix/Builder.hpp>
@@ -49,8 +49,7 @@ public:
     /// Adds a reference to the element.
     explicit CompileCommand(Impl* impl);
     /// Takes over the element of a generic handle; no type test.
-    explicit CompileCommand(lattix::ModelElement const& element)
-        : lattix::ModelElement(element) {}
+    explicit CompileCommand(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
     Impl* getImpl() const;
     /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
@@ -79,7 +78,13 @@ public:
     using DefinesCollection = lattix::ElementSequence<Define>;
 
     static constexpr unsigned long PROPERTY_COUNT = 5;
-    enum : unsigned long { SRC_FILE = 1, WORKING_DIR = 2, LANGUAGE = 3, INCLUDE_DIRS = 4, DEFINES = 5 };
+    enum : unsigned long {
+        SRC_FILE = 1,
+        WORKING_DIR = 2,
+        LANGUAGE = 3,
+        INCLUDE_DIRS = 4,
+        DEFINES = 5
+    };
 
     Impl(lattix::Model const& model, boost::uuids::uuid const& id);
     Impl(BuilderImpl& builder, boost::uuids::uuid const& id);

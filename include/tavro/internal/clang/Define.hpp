@@ -2,10 +2,10 @@
 
 // One define of a compile command: a key with an optional value.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
+#include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
-#include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -32,8 +32,9 @@ public:
     using BuilderWrapper = model::BuilderWrapper<Define>;
 
     template <class V, bool O>
-    using Attribute = lattix::query::ConstrainableWithAttachment<
-        V, lattix::query::MetaclassAttachment<Define>, O>;
+    using Attribute =
+        lattix::query::ConstrainableWithAttachment<V, lattix::query::MetaclassAttachment<Define>,
+                                                   O>;
 
     Define() noexcept = default;
     /// Adds a reference to the element.
@@ -179,7 +180,9 @@ public:
     Attribute<std::u16string, true> value;
 };
 
-inline Define::Impl* Define::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline Define::Impl* Define::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline Define::Impl* Define::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

@@ -2,13 +2,13 @@
 
 // The links analysis: it owns its input and, once the service has answered, its output.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
-#include "tavro/internal/clang/collections/Constrainables.hpp"
-#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/LinksInput.hpp"
 #include "tavro/internal/clang/LinksOutput.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -88,8 +88,7 @@ public:
     bool hasOutput() const { return static_cast<bool>(m_Output); }
     void setOutput(LinksOutput const& output);
     void basicSetOutput(LinksOutput const& output) { m_Output = output; }
-    LinksOutput createIntoOutput(LinksOutput::BuilderWrapper wrapper,
-                                 boost::uuids::uuid const& id);
+    LinksOutput createIntoOutput(LinksOutput::BuilderWrapper wrapper, boost::uuids::uuid const& id);
 
     /// Makes the children of the builder's child builders, Input first.
     void cascadeCreation(BuilderImpl& builder);
@@ -202,7 +201,9 @@ public:
     Relation<LinksOutput> output;
 };
 
-inline LinksAnalysis::Impl* LinksAnalysis::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LinksAnalysis::Impl* LinksAnalysis::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline LinksAnalysis::Impl* LinksAnalysis::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

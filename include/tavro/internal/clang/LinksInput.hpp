@@ -3,11 +3,11 @@
 // The input of a links analysis: whether script trace links are wanted and the source files
 // whose links are kept.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
-#include "tavro/internal/clang/collections/Constrainables.hpp"
-#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/values/PrimitiveSequence.hpp"
 
 #include <lattix/Builder.hpp>
@@ -194,7 +194,9 @@ public:
     Attribute<TraceLinkSupport, false> traceLinkSupport;
 };
 
-inline LinksInput::Impl* LinksInput::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LinksInput::Impl* LinksInput::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline LinksInput::Impl* LinksInput::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

@@ -3,10 +3,10 @@
 // The result of a links analysis: the links document, the diagnostics text and the numbers
 // of links and diagnostics.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
+#include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
-#include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -206,7 +206,9 @@ public:
     Attribute<unsigned long, false> numDiags;
 };
 
-inline LinksOutput::Impl* LinksOutput::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LinksOutput::Impl* LinksOutput::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline LinksOutput::Impl* LinksOutput::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

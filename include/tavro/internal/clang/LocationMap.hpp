@@ -3,12 +3,12 @@
 // The positions of one source file: its name and the map from each unaligned position to
 // the pair of that position and its aligned code range.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
-#include "tavro/internal/clang/collections/Constrainables.hpp"
-#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/CodeLocationPair.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/UnalignedCodeLocation.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 #include "tavro/internal/clang/values/PrimitiveMap.hpp"
 
 #include <lattix/Builder.hpp>
@@ -193,7 +193,9 @@ public:
     Attribute<std::u16string, false> file;
 };
 
-inline LocationMap::Impl* LocationMap::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline LocationMap::Impl* LocationMap::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline LocationMap::Impl* LocationMap::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

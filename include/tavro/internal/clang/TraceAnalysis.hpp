@@ -2,12 +2,12 @@
 
 // The trace analysis: it owns its input and, once the service has answered, its output.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
-#include "tavro/internal/clang/collections/Constrainables.hpp"
-#include "tavro/internal/clang/model/ElementSkeleton.hpp"
 #include "tavro/internal/clang/Analysis.hpp"
 #include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/TraceOutput.hpp"
+#include "tavro/internal/clang/collections/Constrainables.hpp"
+#include "tavro/internal/clang/model/ElementSkeleton.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -80,8 +80,7 @@ public:
     /// Stores the handle only: no announcement, no containment upkeep.
     void basicSetOutput(TraceOutput const& output) { m_Output = output; }
     /// A new output made from the wrapper's builder, then set.
-    TraceOutput createIntoOutput(TraceOutput::BuilderWrapper wrapper,
-                                 boost::uuids::uuid const& id);
+    TraceOutput createIntoOutput(TraceOutput::BuilderWrapper wrapper, boost::uuids::uuid const& id);
 
     /// Makes the output of the builder's child builder.
     void cascadeCreation(BuilderImpl& builder);
@@ -186,7 +185,9 @@ public:
     Relation<TraceOutput> output;
 };
 
-inline TraceAnalysis::Impl* TraceAnalysis::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline TraceAnalysis::Impl* TraceAnalysis::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline TraceAnalysis::Impl* TraceAnalysis::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

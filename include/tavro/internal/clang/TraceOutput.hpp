@@ -3,12 +3,12 @@
 // The result of a trace analysis: the service's diagnostics text and one contained location
 // map per source file, keyed by the file name.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
+#include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/collections/ElementMap.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
-#include "tavro/internal/clang/Export.hpp"
-#include "tavro/internal/clang/LocationMap.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -86,7 +86,9 @@ public:
     /// proxy resolution.
     LocationMapByFileCollection const& getLocationMapByFile() const;
     LocationMapByFileCollection& getLocationMapByFileMutable();
-    bool hasLocationMapByFile() const { return m_LocationMapByFile && !m_LocationMapByFile->empty(); }
+    bool hasLocationMapByFile() const {
+        return m_LocationMapByFile && !m_LocationMapByFile->empty();
+    }
     /// A new location map made from the wrapper's builder, stored under its File; a File
     /// already taken raises "UniquenessConstraint".
     LocationMap createIntoLocationMapByFile(LocationMap::BuilderWrapper wrapper,
@@ -208,7 +210,9 @@ public:
     Relation<LocationMap> locationMapByFile;
 };
 
-inline TraceOutput::Impl* TraceOutput::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline TraceOutput::Impl* TraceOutput::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline TraceOutput::Impl* TraceOutput::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

@@ -2,10 +2,10 @@
 
 // The class that names the tooling helpers; its elements hold nothing.
 
-#include "tavro/internal/clang/model/LiveHandle.hpp"
+#include "tavro/internal/clang/Export.hpp"
 #include "tavro/internal/clang/collections/Constrainables.hpp"
 #include "tavro/internal/clang/model/ElementSkeleton.hpp"
-#include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/model/LiveHandle.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/Model.hpp>
@@ -114,8 +114,7 @@ private:
     lattix::ModelElement::Builder& m_builder;
 };
 
-class TAVRO_CLANG_API Utils::Builder
-    : public Utils::Impl::BuilderBase<Utils::Builder> {
+class TAVRO_CLANG_API Utils::Builder : public Utils::Impl::BuilderBase<Utils::Builder> {
 public:
     explicit Builder(lattix::Model const& model);
     /// The model is given later (setModel).
@@ -134,7 +133,9 @@ public:
             queryAndMode);
 };
 
-inline Utils::Impl* Utils::getImpl() const { return static_cast<Impl*>(m_impl); }
+inline Utils::Impl* Utils::getImpl() const {
+    return static_cast<Impl*>(m_impl);
+}
 inline Utils::Impl* Utils::operator->() const {
     model::requireLive(m_impl);
     return getImpl();

@@ -92,7 +92,7 @@ struct UnitState {
         PathRef path = nullptr;
         llvm::StringRef buffer;
     };
-    llvm::DenseMap<unsigned, FileInfo> files; // by FileID hash value
+    llvm::DenseMap<unsigned, FileInfo> files;                               // by FileID hash value
     std::map<unsigned, std::vector<std::pair<unsigned, unsigned>>> skipped; // [begin, end)
     std::vector<FileID> entered;
     llvm::DenseMap<const FileEntry*, FileID> firstEntry;
@@ -103,8 +103,7 @@ struct UnitState {
     std::vector<Inclusion> inclusions;
 
     /// Runs `f`, parking what it throws: no exception may cross a clang frame.
-    template <class F>
-    void guarded(F&& f) noexcept {
+    template <class F> void guarded(F&& f) noexcept {
         try {
             f();
         } catch (...) {
@@ -377,9 +376,8 @@ public:
     }
 
     void InclusionDirective(SourceLocation, const Token&, llvm::StringRef, bool,
-                            CharSourceRange fileNameRange, const FileEntry* file,
-                            llvm::StringRef, llvm::StringRef, const Module*,
-                            SrcMgr::CharacteristicKind) override {
+                            CharSourceRange fileNameRange, const FileEntry* file, llvm::StringRef,
+                            llvm::StringRef, const Module*, SrcMgr::CharacteristicKind) override {
         if (!m_state.options.links || !file)
             return;
         m_state.guarded([&] {
@@ -699,8 +697,7 @@ public:
           m_collector(std::make_shared<Collector>(state)) {}
 
 protected:
-    std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& ci,
-                                                   llvm::StringRef) override {
+    std::unique_ptr<ASTConsumer> CreateASTConsumer(CompilerInstance& ci, llvm::StringRef) override {
         std::unique_ptr<ASTConsumer> consumer;
         m_state.guarded([&] { consumer = makeConsumer(ci); });
         return consumer; // null on failure: clang stops
@@ -724,9 +721,9 @@ private:
         if (m_state.options.links) {
             // Every function body is parsed, also in system headers: the compiler's
             // diagnostics include errors in system templates instantiated from user code.
-            consumers.push_back(index::createIndexingASTConsumer(
-                m_collector, m_indexing, ci.getPreprocessorPtr(),
-                [](const Decl*) { return false; }));
+            consumers.push_back(
+                index::createIndexingASTConsumer(m_collector, m_indexing, ci.getPreprocessorPtr(),
+                                                 [](const Decl*) { return false; }));
         }
         auto visitor = std::make_unique<VisitorConsumer>(m_state, *m_collector);
         m_visitor = visitor.get();
@@ -741,8 +738,8 @@ private:
         SourceManager& sm = *m_state.sm;
         FileID const fid = sm.getMainFileID();
         llvm::StringRef const buffer = sm.getBufferData(fid);
-        Lexer lexer(sm.getLocForStartOfFile(fid), m_state.langOpts, buffer.begin(),
-                    buffer.begin(), buffer.end());
+        Lexer lexer(sm.getLocForStartOfFile(fid), m_state.langOpts, buffer.begin(), buffer.begin(),
+                    buffer.end());
         auto emit = [&](unsigned start, unsigned b, unsigned e) {
             MapEntry entry;
             m_state.position(fid, start, entry.line, entry.column);

@@ -178,9 +178,8 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
                 }
             }
             for (TraceRegion const& region : mergeTraceRegions(ordered))
-                links.traceLinks.add(TraceLink(records.range(region.source),
-                                               toUtf16(region.script), region.instance,
-                                               region.line));
+                links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
+                                               region.instance, region.line));
             links.diagnostics = diagnostics;
         }
 

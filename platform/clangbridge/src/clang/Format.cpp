@@ -93,8 +93,9 @@ std::vector<Diag> formatFile(std::string const& path) {
         return diagnostics;
     }
     if (!status.FormatComplete)
-        diagnostics.push_back({kFormat, path + ":" + std::to_string(status.Line) +
-                                            ": warning: the code could not be formatted completely"});
+        diagnostics.push_back(
+            {kFormat, path + ":" + std::to_string(status.Line) +
+                          ": warning: the code could not be formatted completely"});
     if (*result != code) {
         std::string const failure = replaceFile(path, *result);
         if (!failure.empty())

@@ -56,11 +56,10 @@ std::vector<TraceRegion> mergeTraceRegions(std::vector<UnitResult const*> const&
         regions.insert(regions.end(), unit->traceRegions.begin(), unit->traceRegions.end());
     std::sort(regions.begin(), regions.end(),
               [&](TraceRegion const& a, TraceRegion const& b) { return key(a) < key(b); });
-    regions.erase(std::unique(regions.begin(), regions.end(),
-                              [&](TraceRegion const& a, TraceRegion const& b) {
-                                  return key(a) == key(b);
-                              }),
-                  regions.end());
+    regions.erase(
+        std::unique(regions.begin(), regions.end(),
+                    [&](TraceRegion const& a, TraceRegion const& b) { return key(a) == key(b); }),
+        regions.end());
     return regions;
 }
 

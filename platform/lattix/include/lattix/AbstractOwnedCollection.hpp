@@ -14,84 +14,84 @@ namespace lattix {
 
 class LATTIX_API AbstractOwnedCollection {
 public:
-  /// A change scope on one collection; nests; needs no transaction.
-  class LATTIX_API Operation {
-  public:
-    explicit Operation(AbstractOwnedCollection& collection);
-    Operation(Operation const&) = delete;
-    Operation& operator=(Operation const&) = delete;
-    /// Ends the scope, committed or not.
-    ~Operation();
+    /// A change scope on one collection; nests; needs no transaction.
+    class LATTIX_API Operation {
+    public:
+        explicit Operation(AbstractOwnedCollection& collection);
+        Operation(Operation const&) = delete;
+        Operation& operator=(Operation const&) = delete;
+        /// Ends the scope, committed or not.
+        ~Operation();
 
-    void commit();
+        void commit();
 
-  private:
-    AbstractOwnedCollection* m_collection;
-    bool m_committed = false;
-  };
+    private:
+        AbstractOwnedCollection* m_collection;
+        bool m_committed = false;
+    };
 
-  /// Owner uncounted and may be null; the property is counted when set.
-  AbstractOwnedCollection(ModelElement::Impl* owner, meta::Property::Impl* property);
-  AbstractOwnedCollection(AbstractOwnedCollection const&) = delete;
-  AbstractOwnedCollection& operator=(AbstractOwnedCollection const&) = delete;
+    /// Owner uncounted and may be null; the property is counted when set.
+    AbstractOwnedCollection(ModelElement::Impl* owner, meta::Property::Impl* property);
+    AbstractOwnedCollection(AbstractOwnedCollection const&) = delete;
+    AbstractOwnedCollection& operator=(AbstractOwnedCollection const&) = delete;
 
-  // Virtual slots, in order.
-  virtual ~AbstractOwnedCollection();
-  virtual meta::Type getCollectionType() const = 0;
-  virtual bool empty() const = 0;
-  virtual void copyContents(AbstractOwnedCollection const& other) = 0;
+    // Virtual slots, in order.
+    virtual ~AbstractOwnedCollection();
+    virtual meta::Type getCollectionType() const = 0;
+    virtual bool empty() const = 0;
+    virtual void copyContents(AbstractOwnedCollection const& other) = 0;
 
-  meta::Property const& getCollectionProperty() const { return m_property; }
-  ModelElement::Impl* getOwner() const { return m_owner; }
-  /// Tells the framework the collection is about to change.
-  void modifying();
-  /// Depth of open operations on this collection.
-  int operationDepth() const { return m_operationDepth; }
+    meta::Property const& getCollectionProperty() const { return m_property; }
+    ModelElement::Impl* getOwner() const { return m_owner; }
+    /// Tells the framework the collection is about to change.
+    void modifying();
+    /// Depth of open operations on this collection.
+    int operationDepth() const { return m_operationDepth; }
 
 protected:
-  ModelElement::Impl* m_owner;
-  meta::Property m_property;
+    ModelElement::Impl* m_owner;
+    meta::Property m_property;
 
 private:
-  int m_operationDepth = 0;
+    int m_operationDepth = 0;
 };
 
 /// Base of the views of value collections.
 class LATTIX_API GenericPrimitiveInterface {
 public:
-  virtual ~GenericPrimitiveInterface();
+    virtual ~GenericPrimitiveInterface();
 };
 
 class LATTIX_API GenericPrimitiveSequenceInterface : public GenericPrimitiveInterface {
 public:
-  virtual Value genericAt(std::uint64_t index) = 0;
-  virtual void genericInsert(Value const& value, std::uint64_t index) = 0;
-  virtual void genericReplace(Value const& value, std::uint64_t index) = 0;
-  virtual void genericRemoveAt(std::uint64_t index) = 0;
-  virtual std::uint32_t genericIndexOf(Value const& value) const = 0;
+    virtual Value genericAt(std::uint64_t index) = 0;
+    virtual void genericInsert(Value const& value, std::uint64_t index) = 0;
+    virtual void genericReplace(Value const& value, std::uint64_t index) = 0;
+    virtual void genericRemoveAt(std::uint64_t index) = 0;
+    virtual std::uint32_t genericIndexOf(Value const& value) const = 0;
 };
 
 class LATTIX_API GenericPrimitiveAssociativeInterface : public GenericPrimitiveInterface {
 public:
-  virtual std::vector<Value> getValuesForKey(Value const& key) = 0;
-  virtual std::vector<Value> getKeys() = 0;
-  virtual meta::Type getKeyType() = 0;
+    virtual std::vector<Value> getValuesForKey(Value const& key) = 0;
+    virtual std::vector<Value> getKeys() = 0;
+    virtual meta::Type getKeyType() = 0;
 };
 
 /// Base of the collections of plain values; no data.
 class LATTIX_API AbstractPrimitiveCollection : public AbstractOwnedCollection {
 public:
-  using AbstractOwnedCollection::AbstractOwnedCollection;
+    using AbstractOwnedCollection::AbstractOwnedCollection;
 
-  virtual void clear() = 0;
-  virtual std::uint64_t size() const = 0;
-  virtual std::vector<Value> getAllValues() const = 0;
-  virtual void genericAdd(Value const& value) = 0;
-  virtual void genericRemove(Value const& value) = 0;
-  /// Null unless the class has a view.
-  virtual GenericPrimitiveInterface* getGenericInterface() const;
-  /// 0 set, 1 sequence, 2 map.
-  virtual std::int32_t getKind() const = 0;
+    virtual void clear() = 0;
+    virtual std::uint64_t size() const = 0;
+    virtual std::vector<Value> getAllValues() const = 0;
+    virtual void genericAdd(Value const& value) = 0;
+    virtual void genericRemove(Value const& value) = 0;
+    /// Null unless the class has a view.
+    virtual GenericPrimitiveInterface* getGenericInterface() const;
+    /// 0 set, 1 sequence, 2 map.
+    virtual std::int32_t getKind() const = 0;
 };
 
 } // namespace lattix

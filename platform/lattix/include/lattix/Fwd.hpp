@@ -62,8 +62,8 @@ class InstanceAttachment;
 
 /// Multiplicity flags of a property, given at creation.
 struct ValueFlags {
-  std::uint32_t bits;
-  constexpr ValueFlags(std::uint32_t b = 0) : bits(b) {}
+    std::uint32_t bits;
+    constexpr ValueFlags(std::uint32_t b = 0) : bits(b) {}
 };
 
 /// Lower bound 1 instead of 0.
@@ -80,25 +80,25 @@ enum CollisionResolution : int { COLLISION_RAISE = 0, COLLISION_KEEP = 1, COLLIS
 /// The framework's own errors.
 class LATTIX_API FrameworkError : public std::runtime_error {
 public:
-  enum class Code {
-    CrossModel,
-    Frozen,
-    DuplicateIdentity,
-    NoSuchProperty,
-    NotSettable,
-    NoBuilderFactory,
-    NoInvoker,
-    NoModel,
-    NotSupported
-  };
+    enum class Code {
+        CrossModel,
+        Frozen,
+        DuplicateIdentity,
+        NoSuchProperty,
+        NotSettable,
+        NoBuilderFactory,
+        NoInvoker,
+        NoModel,
+        NotSupported
+    };
 
-  FrameworkError(Code code, std::string const& what);
-  ~FrameworkError() override;
+    FrameworkError(Code code, std::string const& what);
+    ~FrameworkError() override;
 
-  Code code() const { return m_code; }
+    Code code() const { return m_code; }
 
 private:
-  Code m_code;
+    Code m_code;
 };
 
 /// Name of an error code, e.g. "CrossModel".

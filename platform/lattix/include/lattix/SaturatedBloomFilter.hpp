@@ -13,13 +13,13 @@ namespace lattix {
 
 class LATTIX_API SaturatedBloomFilter {
 public:
-  void add(boost::uuids::uuid const& id);
-  void remove(boost::uuids::uuid const& id);
-  /// False only when id was never added (or every add was removed).
-  bool mayContain(boost::uuids::uuid const& id) const;
+    void add(boost::uuids::uuid const& id);
+    void remove(boost::uuids::uuid const& id);
+    /// False only when id was never added (or every add was removed).
+    bool mayContain(boost::uuids::uuid const& id) const;
 
 private:
-  std::array<std::uint8_t, 256> m_counts{};
+    std::array<std::uint8_t, 256> m_counts{};
 };
 
 } // namespace lattix

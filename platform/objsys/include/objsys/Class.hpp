@@ -2,8 +2,8 @@
 
 #include "objsys/Export.hpp"
 #include "objsys/Fwd.hpp"
-#include "objsys/Interned.hpp"
 #include "objsys/Interface.hpp"
+#include "objsys/Interned.hpp"
 #include "objsys/Value.hpp"
 
 #include <memory>
@@ -43,9 +43,10 @@ public:
     /// Runs a superclass constructor on `self`. For the built-in "int32"
     /// constructor the host writes in[0]'s number into self's int32 content;
     /// otherwise it invokes `superCtor` with the cells.
-    virtual void callSuperclassConstructor(OBSInterfacePtr self, int nSuper, OBSInternedBase const* superNames,
-                                           OBSMethodInfo* superCtor, int nOut, OBSValue* out, int nIn,
-                                           OBSValue const* in, int flags);
+    virtual void callSuperclassConstructor(OBSInterfacePtr self, int nSuper,
+                                           OBSInternedBase const* superNames,
+                                           OBSMethodInfo* superCtor, int nOut, OBSValue* out,
+                                           int nIn, OBSValue const* in, int flags);
 
     /// Readers.
     std::vector<Superclass> const& getSuperclasses() const noexcept { return m_superclasses; }

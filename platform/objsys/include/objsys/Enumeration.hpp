@@ -7,8 +7,7 @@
 namespace objsys {
 
 /// A sequence of items handed out by the host; empty by default.
-template <typename T>
-class Enumeration {
+template <typename T> class Enumeration {
 public:
     Enumeration() = default;
     explicit Enumeration(std::vector<T> items) : m_items(std::move(items)) {}

@@ -25,8 +25,9 @@ OBJSYS_API hxArray_tag* obCreateOBJSYSEmpty(objsys::OBSInternedBase const& cls);
 /// An enumeration array of class `enumClass` over a copy of the int32 array
 /// `int32s` (same dimensions). The class must be an enumeration and the input
 /// int32, else "objsys:BadUnderlying"; unknown class: "objsys:UnknownClass".
-OBJSYS_API hxArray_tag* obCreateBuiltinBasedArrayFromUnderlyingArray(objsys::OBSInternedBase const& enumClass,
-                                                                     hxArray_tag const* int32s);
+OBJSYS_API hxArray_tag*
+obCreateBuiltinBasedArrayFromUnderlyingArray(objsys::OBSInternedBase const& enumClass,
+                                             hxArray_tag const* int32s);
 /// True for arrays of class-system objects (class id 64), enumeration arrays included.
 OBJSYS_API bool obIsOBJSYS(hxArray_tag const* array);
 /// The int32 array under an enumeration array, borrowed; null for any other array.
@@ -42,4 +43,5 @@ OBJSYS_API std::size_t obGetNumberOfElementsInUnderlyingArray(hxArray_tag const*
 /// object and the error passes. No class: "objsys:UnknownClass"; no
 /// constructor: "objsys:NoConstructor".
 OBJSYS_API hxArray_tag* obConstructObjectWithClient(objsys::OBSInternedBase const& cls, int n,
-                                                   hxArray_tag* const* args, objsys::OBSClient const* client);
+                                                    hxArray_tag* const* args,
+                                                    objsys::OBSClient const* client);

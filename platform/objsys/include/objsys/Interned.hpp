@@ -23,8 +23,12 @@ public:
     bool isNull() const noexcept { return m_text == nullptr; }
     explicit operator bool() const noexcept { return m_text != nullptr; }
 
-    friend bool operator==(OBSInternedBase a, OBSInternedBase b) noexcept { return a.m_text == b.m_text; }
-    friend bool operator!=(OBSInternedBase a, OBSInternedBase b) noexcept { return a.m_text != b.m_text; }
+    friend bool operator==(OBSInternedBase a, OBSInternedBase b) noexcept {
+        return a.m_text == b.m_text;
+    }
+    friend bool operator!=(OBSInternedBase a, OBSInternedBase b) noexcept {
+        return a.m_text != b.m_text;
+    }
 
     std::size_t hash() const noexcept { return std::hash<void const*>()(m_text); }
 
@@ -44,7 +48,6 @@ OBJSYS_API OBSInternedBase makeInterned(std::string const& name);
 
 } // namespace objsys
 
-template <>
-struct std::hash<objsys::OBSInternedBase> {
+template <> struct std::hash<objsys::OBSInternedBase> {
     std::size_t operator()(objsys::OBSInternedBase name) const noexcept { return name.hash(); }
 };

@@ -27,7 +27,8 @@ public:
     /// The call: `nOut` results wanted (the method may change it), room for at
     /// least max(nOut, 1) cells in `out` unless it is null; `nIn` input cells.
     /// A constructor finds the object under construction in out[0].
-    virtual void invoke(OBSClient const* client, int& nOut, OBSValue* out, int nIn, OBSValue const* in) = 0;
+    virtual void invoke(OBSClient const* client, int& nOut, OBSValue* out, int nIn,
+                        OBSValue const* in) = 0;
     /// Host body: true.
     virtual bool isFirstArgDispatch() const;
     virtual bool isStatic() const = 0;

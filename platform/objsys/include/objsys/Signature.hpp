@@ -31,7 +31,9 @@ public:
     std::vector<OBSInternedBase> const& getOutputTypes() const noexcept { return m_outputs; }
     std::vector<std::string> const& getInputNames() const noexcept { return m_names; }
     int getNumberOfOptionalInputs() const noexcept { return m_optional; }
-    int getNumberOfRequiredInputs() const noexcept { return static_cast<int>(m_inputs.size()) - m_optional; }
+    int getNumberOfRequiredInputs() const noexcept {
+        return static_cast<int>(m_inputs.size()) - m_optional;
+    }
 
 protected:
     OBSMethodSignature() = default;

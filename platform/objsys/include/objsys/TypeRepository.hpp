@@ -20,10 +20,12 @@ public:
     /// The installed conversion, borrowed, or null.
     static OBSTypeConversion* getConversion(OBSInternedBase const& from, OBSInternedBase const& to);
     /// Detaches the conversion (does not delete it) and returns it, or null.
-    static OBSTypeConversion* removeConversion(OBSInternedBase const& from, OBSInternedBase const& to);
+    static OBSTypeConversion* removeConversion(OBSInternedBase const& from,
+                                               OBSInternedBase const& to);
     /// Installs `conversion`; the repository owns it once this returns. A pair
     /// installed already: "objsys:ConversionExists".
-    static void addConversion(OBSInternedBase const& from, OBSInternedBase const& to, OBSTypeConversion* conversion);
+    static void addConversion(OBSInternedBase const& from, OBSInternedBase const& to,
+                              OBSTypeConversion* conversion);
 };
 
 } // namespace objsys

@@ -18,7 +18,9 @@ struct OBSValue {
         return OBSValue{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(array))};
     }
     static OBSValue fromRaw(std::uint64_t raw) noexcept { return OBSValue{raw}; }
-    static OBSValue fromSigned(std::int64_t value) noexcept { return OBSValue{static_cast<std::uint64_t>(value)}; }
+    static OBSValue fromSigned(std::int64_t value) noexcept {
+        return OBSValue{static_cast<std::uint64_t>(value)};
+    }
 
     hxArray_tag* asArray() const noexcept {
         return reinterpret_cast<hxArray_tag*>(static_cast<std::uintptr_t>(bits));

@@ -20,8 +20,8 @@ public:
 };
 
 /// A rows x cols object array of class `className` owning `payload` (not null).
-HX_API hxArray_tag* createObjectArray(std::string const& className, std::size_t rows, std::size_t cols,
-                                      std::unique_ptr<Payload> payload);
+HX_API hxArray_tag* createObjectArray(std::string const& className, std::size_t rows,
+                                      std::size_t cols, std::unique_ptr<Payload> payload);
 /// The payload of an object array, else null.
 HX_API Payload* payload(hxArray_tag const* array);
 

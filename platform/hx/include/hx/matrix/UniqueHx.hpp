@@ -21,6 +21,8 @@ struct hxDestroy_deleter {
 using unique_hx = std::unique_ptr<hxArray_tag, detail::hxDestroy_deleter>;
 
 /// Takes ownership of an array the host handed over.
-inline unique_hx from_hostlang(hxArray_tag* array) noexcept { return unique_hx(array); }
+inline unique_hx from_hostlang(hxArray_tag* array) noexcept {
+    return unique_hx(array);
+}
 
 } // namespace matrix

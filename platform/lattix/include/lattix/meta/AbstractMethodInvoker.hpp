@@ -14,8 +14,9 @@ namespace meta {
 
 class LATTIX_API AbstractMethodInvoker {
 public:
-  virtual ~AbstractMethodInvoker();
-  virtual boost::optional<Value> invoke(ModelElement const& target, std::vector<Value> const& arguments) const = 0;
+    virtual ~AbstractMethodInvoker();
+    virtual boost::optional<Value> invoke(ModelElement const& target,
+                                          std::vector<Value> const& arguments) const = 0;
 };
 
 } // namespace meta

@@ -11,9 +11,9 @@ namespace meta {
 
 /// Empty at start; the library fills them on first use.
 struct LATTIX_API StandardTypes {
-  static PrimitiveType integerMeta;
-  static PrimitiveType uinteger64Meta;
-  static PrimitiveType stringMeta;
+    static PrimitiveType integerMeta;
+    static PrimitiveType uinteger64Meta;
+    static PrimitiveType stringMeta;
 };
 
 namespace internal {

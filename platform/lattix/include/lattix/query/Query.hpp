@@ -10,8 +10,8 @@ namespace query {
 /// A query; the stand-in evaluates nothing.
 class LATTIX_API AbstractQuery {
 public:
-  AbstractQuery();
-  virtual ~AbstractQuery();
+    AbstractQuery();
+    virtual ~AbstractQuery();
 };
 
 enum SearchClassMatchMode { EXACT_CLASS, INCLUDE_SUBCLASSES };
@@ -19,12 +19,12 @@ enum SearchClassMatchMode { EXACT_CLASS, INCLUDE_SUBCLASSES };
 /// Attaches a constrainable to one query's per-class constrainables.
 class LATTIX_API InstanceAttachment {
 public:
-  InstanceAttachment(ModelElement::Constrainables& owner) : m_owner(&owner) {}
+    InstanceAttachment(ModelElement::Constrainables& owner) : m_owner(&owner) {}
 
-  ModelElement::Constrainables& getConstrainables() const { return *m_owner; }
+    ModelElement::Constrainables& getConstrainables() const { return *m_owner; }
 
 private:
-  ModelElement::Constrainables* m_owner;
+    ModelElement::Constrainables* m_owner;
 };
 
 } // namespace query

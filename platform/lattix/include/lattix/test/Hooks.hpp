@@ -23,14 +23,15 @@ namespace test {
 /// Thrown by an injected failure without a thrower of its own.
 class LATTIX_API InjectedFailure : public std::runtime_error {
 public:
-  explicit InjectedFailure(std::string const& what);
-  ~InjectedFailure() override;
+    explicit InjectedFailure(std::string const& what);
+    ~InjectedFailure() override;
 };
 
 /// Makes the call of that kind throw, after skipping `skip` calls, before the
 /// call takes effect. Default throw: InjectedFailure (std::system_error for Lock).
 /// Sticky failures throw on every later call too.
-LATTIX_API void failAt(Kind kind, unsigned skip = 0, std::function<void()> thrower = {}, bool sticky = false);
+LATTIX_API void failAt(Kind kind, unsigned skip = 0, std::function<void()> thrower = {},
+                       bool sticky = false);
 LATTIX_API void clearFailures();
 /// Makes the call point at position `skip` (from 0, every kind counted) throw, as failAt.
 LATTIX_API void failAtPoint(unsigned skip, std::function<void()> thrower = {});
@@ -43,8 +44,8 @@ LATTIX_API void fireFailure(Kind kind);
 /// Throws when a failure is armed for kind (called by the framework); one relaxed
 /// load while nothing is armed.
 inline void checkFailure(Kind kind) {
-  if (hookState.load(std::memory_order_relaxed) & HOOK_FAILURES)
-    fireFailure(kind);
+    if (hookState.load(std::memory_order_relaxed) & HOOK_FAILURES)
+        fireFailure(kind);
 }
 
 // Proxies.
@@ -53,18 +54,18 @@ LATTIX_API void clearProxy(ModelElement const& element);
 
 /// What resolving one ProxyId gives.
 struct LATTIX_API Outcome {
-  enum class What { Element, Empty, StillProxy, Throw };
+    enum class What { Element, Empty, StillProxy, Throw };
 
-  static Outcome element(ModelElement const& element);
-  static Outcome empty();
-  /// element, killed now.
-  static Outcome dead(ModelElement const& element);
-  static Outcome stillProxy();
-  static Outcome throwing(std::function<void()> thrower = {});
+    static Outcome element(ModelElement const& element);
+    static Outcome empty();
+    /// element, killed now.
+    static Outcome dead(ModelElement const& element);
+    static Outcome stillProxy();
+    static Outcome throwing(std::function<void()> thrower = {});
 
-  What what = What::Empty;
-  ModelElement target;
-  std::function<void()> thrower;
+    What what = What::Empty;
+    ModelElement target;
+    std::function<void()> thrower;
 };
 
 LATTIX_API void setResolution(Model const& model, ProxyId const& id, Outcome const& outcome);
@@ -96,20 +97,22 @@ LATTIX_API void restoreStandardTypes();
 /// Empties the StandardTypes handles.
 LATTIX_API void resetStandardTypeHandles();
 /// A class in the registry model with that qualified name (its name the last part).
-LATTIX_API meta::Class makeClass(std::string const& qualifiedName, meta::Class const& superclass = meta::Class());
+LATTIX_API meta::Class makeClass(std::string const& qualifiedName,
+                                 meta::Class const& superclass = meta::Class());
 
 struct PropertyOptions {
-  bool composite = false;
-  bool ordered = false;
-  bool unique = false;
-  std::uint32_t upper = 0xFFFFFFFFu;
-  meta::Property qualifiedBy;
-  bool crossModel = false;
+    bool composite = false;
+    bool ordered = false;
+    bool unique = false;
+    std::uint32_t upper = 0xFFFFFFFFu;
+    meta::Property qualifiedBy;
+    bool crossModel = false;
 };
 /// A property owned by owner, its index the next free one. Its flags: many when
 /// upper > 1, keyed when qualifiedBy is set.
-LATTIX_API meta::Property makeProperty(meta::StructuredType const& owner, std::u16string const& name,
-                                       meta::Type const& type, PropertyOptions const& options = PropertyOptions());
+LATTIX_API meta::Property makeProperty(meta::StructuredType const& owner,
+                                       std::u16string const& name, meta::Type const& type,
+                                       PropertyOptions const& options = PropertyOptions());
 LATTIX_API void setPublicId(meta::EnumLiteral const& literal, std::u16string const& id);
 LATTIX_API void setHostClassName(meta::Type const& type, std::string const& name);
 /// Registry mutex and freezer.

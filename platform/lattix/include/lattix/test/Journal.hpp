@@ -14,22 +14,58 @@ namespace lattix {
 namespace test {
 
 enum class Kind {
-  // transactions, freezer, registry lock
-  TxBegin, TxCommit, TxAbort, Thaw, Freeze, Lock, Unlock,
-  // announcements
-  NotifyModifying, NotifyCreated, NotifyDestroying, Destroyed, DestroyRecursively, BaseCall,
-  // collection operations
-  OpOpen, Modifying, OpCommit, OpEnd,
-  // containment and raw entry points
-  SetContainedByThis, MovedOut, BasicSetContainer, BasicSetUncontained, InverseAddThis, InverseRemoveThis,
-  InverseContainsThis, BasicAdd, BasicRemove, BasicClear, BasicCopyValues,
-  // proxies
-  Resolve, Peek, ModelResolve,
-  // builders
-  OrchBegin, AddBuilder, BuilderCreated, OrchCommit, OrchAbort,
-  // registry
-  CreateMeta, FindElement, RegisterType, RegisterTypeNames, RegisterDatatypeSerializer, RegisterPropertySerializer,
-  SetInvoker, RegisterRoot, UnregisterRoot
+    // transactions, freezer, registry lock
+    TxBegin,
+    TxCommit,
+    TxAbort,
+    Thaw,
+    Freeze,
+    Lock,
+    Unlock,
+    // announcements
+    NotifyModifying,
+    NotifyCreated,
+    NotifyDestroying,
+    Destroyed,
+    DestroyRecursively,
+    BaseCall,
+    // collection operations
+    OpOpen,
+    Modifying,
+    OpCommit,
+    OpEnd,
+    // containment and raw entry points
+    SetContainedByThis,
+    MovedOut,
+    BasicSetContainer,
+    BasicSetUncontained,
+    InverseAddThis,
+    InverseRemoveThis,
+    InverseContainsThis,
+    BasicAdd,
+    BasicRemove,
+    BasicClear,
+    BasicCopyValues,
+    // proxies
+    Resolve,
+    Peek,
+    ModelResolve,
+    // builders
+    OrchBegin,
+    AddBuilder,
+    BuilderCreated,
+    OrchCommit,
+    OrchAbort,
+    // registry
+    CreateMeta,
+    FindElement,
+    RegisterType,
+    RegisterTypeNames,
+    RegisterDatatypeSerializer,
+    RegisterPropertySerializer,
+    SetInvoker,
+    RegisterRoot,
+    UnregisterRoot
 };
 
 /// "TxBegin" and so on.
@@ -41,7 +77,8 @@ LATTIX_API char const* kindName(Kind kind);
 /// - Tx*: model, depth (open transactions, the new one included); TxBegin flag = argument.
 /// - Thaw: model, depth (thaw depth after it); Freeze: model. Lock/Unlock: depth.
 /// - NotifyModifying: element, index (property index), depth (transaction depth).
-///   NotifyCreated, NotifyDestroying, Destroyed: element. DestroyRecursively: element, flag = detach.
+///   NotifyCreated, NotifyDestroying, Destroyed: element. DestroyRecursively: element, flag =
+///   detach.
 /// - BaseCall: element or property where known, text = the slot ("getPropertyValue").
 /// - OpOpen/Modifying/OpCommit/OpEnd: collection, element = its owner, depth (the
 ///   collection's operation depth); Modifying also property; OpEnd flag = committed.
@@ -60,17 +97,17 @@ LATTIX_API char const* kindName(Kind kind);
 ///   RegisterRoot element, text = key; UnregisterRoot text = key, flag = found.
 /// - FindElement: model, index = behaviour, text = identity.
 struct Event {
-  std::uint64_t seq = 0;
-  Kind kind = Kind::BaseCall;
-  Model::Impl const* model = nullptr;
-  ElementImpl const* element = nullptr;
-  ElementImpl const* other = nullptr;
-  AbstractOwnedCollection const* collection = nullptr;
-  meta::Property::Impl const* property = nullptr;
-  std::uint64_t index = 0;
-  int depth = 0;
-  bool flag = false;
-  std::string text;
+    std::uint64_t seq = 0;
+    Kind kind = Kind::BaseCall;
+    Model::Impl const* model = nullptr;
+    ElementImpl const* element = nullptr;
+    ElementImpl const* other = nullptr;
+    AbstractOwnedCollection const* collection = nullptr;
+    meta::Property::Impl const* property = nullptr;
+    std::uint64_t index = 0;
+    int depth = 0;
+    bool flag = false;
+    std::string text;
 };
 
 /// What is switched on among the hooks: HOOK_JOURNAL while the journal records, plus
@@ -82,25 +119,25 @@ extern LATTIX_API std::atomic<unsigned> hookState;
 /// Process-wide, off by default: a test that reads it switches it on.
 class LATTIX_API Journal {
 public:
-  static void clear();
-  static void setEnabled(bool enabled);
-  static bool isEnabled() { return hookState.load(std::memory_order_relaxed) & HOOK_JOURNAL; }
+    static void clear();
+    static void setEnabled(bool enabled);
+    static bool isEnabled() { return hookState.load(std::memory_order_relaxed) & HOOK_JOURNAL; }
 
-  static std::vector<Event> events();
-  static std::vector<Event> events(Kind kind);
-  static std::vector<Event> forElement(ModelElement const& element);
-  static std::vector<Event> forCollection(AbstractOwnedCollection const* collection);
-  static std::vector<Event> forModel(Model const& model);
-  /// The kinds of all events, in order.
-  static std::vector<Kind> kinds();
-  /// The kinds of the events of a collection, in order.
-  static std::vector<Kind> kinds(AbstractOwnedCollection const* collection);
-  static std::size_t count(Kind kind);
-  /// One line per event.
-  static std::string dump();
+    static std::vector<Event> events();
+    static std::vector<Event> events(Kind kind);
+    static std::vector<Event> forElement(ModelElement const& element);
+    static std::vector<Event> forCollection(AbstractOwnedCollection const* collection);
+    static std::vector<Event> forModel(Model const& model);
+    /// The kinds of all events, in order.
+    static std::vector<Kind> kinds();
+    /// The kinds of the events of a collection, in order.
+    static std::vector<Kind> kinds(AbstractOwnedCollection const* collection);
+    static std::size_t count(Kind kind);
+    /// One line per event.
+    static std::string dump();
 
-  /// Appends an event (sequence number assigned here).
-  static void record(Event event);
+    /// Appends an event (sequence number assigned here).
+    static void record(Event event);
 };
 
 } // namespace test

@@ -14,7 +14,8 @@ public:
     /// Takes `marshaler` (it is moved from). A type that has one already:
     /// `marshaler` stays with the caller and the call returns normally. An
     /// injected failure throws "lattix:hostif:RegisterFailed", `marshaler` untouched.
-    static void registerTypeMarshaler(meta::Type const& type, std::unique_ptr<ValueMarshaler>&& marshaler);
+    static void registerTypeMarshaler(meta::Type const& type,
+                                      std::unique_ptr<ValueMarshaler>&& marshaler);
     /// Deletes the type's marshaler; an unknown type is a logged no-op. An
     /// injected failure throws "lattix:hostif:UnregisterFailed".
     static void unregisterTypeMarshaler(meta::Type const& type);

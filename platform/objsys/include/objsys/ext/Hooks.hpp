@@ -31,7 +31,7 @@ OBJSYS_API hxArray_tag* createObject(OBSInternedBase const& cls, OBSInterface*& 
 OBJSYS_API hxArray_tag* arrayOf(OBSInterface* object);
 /// A rows x cols array of these objects (one more reference each) reporting
 /// class `cls`.
-OBJSYS_API hxArray_tag* objectArray(std::vector<OBSInterface*> const& objects, std::size_t rows, std::size_t cols,
-                                    OBSInternedBase const& cls);
+OBJSYS_API hxArray_tag* objectArray(std::vector<OBSInterface*> const& objects, std::size_t rows,
+                                    std::size_t cols, OBSInternedBase const& cls);
 
 } // namespace objsys::ext

@@ -1,1 +1,2 @@
-#error "the consumer's own metamodel/MetaPackageClangbridge_lattix.hpp was reached from the library's headers"
+#error                                                                                             \
+    "the consumer's own metamodel/MetaPackageClangbridge_lattix.hpp was reached from the library's headers"

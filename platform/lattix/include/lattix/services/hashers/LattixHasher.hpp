@@ -15,7 +15,9 @@ template <class T, class = void> struct LattixHasher;
 
 /// Deterministic within a process; callers must not rely on the values.
 template <> struct LattixHasher<boost::uuids::uuid> {
-  std::size_t operator()(boost::uuids::uuid const& id) const noexcept { return boost::uuids::hash_value(id); }
+    std::size_t operator()(boost::uuids::uuid const& id) const noexcept {
+        return boost::uuids::hash_value(id);
+    }
 };
 
 } // namespace hashers

@@ -24,7 +24,8 @@ namespace lattix::hostif::detail {
 /// Not a structure: "lattix:hostif:NotAStructure"; no element `index`:
 /// "lattix:hostif:NoSuchElement".
 LATTIX_HOSTIF_API std::unique_ptr<ModelElement::Builder>
-createBuilderFromStruct(hxArray_tag const* structure, std::size_t index, Model const& model, meta::Class const& cls);
+createBuilderFromStruct(hxArray_tag const* structure, std::size_t index, Model const& model,
+                        meta::Class const& cls);
 /// The same, but null when the structure has no element `index`.
 LATTIX_HOSTIF_API std::unique_ptr<ModelElement::Builder>
 createBuilderFromStructFirst(hxArray_tag const* structure, std::size_t index, Model const& model,

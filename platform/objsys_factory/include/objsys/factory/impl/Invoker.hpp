@@ -18,10 +18,10 @@ public:
     static void createSignature(char const* names, char const* result, OBSMethodSignaturePtr& out);
     static void createSignature(char const* names, char const* result, char const* type1,
                                 OBSMethodSignaturePtr& out);
-    static void createSignature(char const* names, char const* result, char const* type1, char const* type2,
-                                OBSMethodSignaturePtr& out);
-    static void createSignature(char const* names, char const* result, char const* type1, char const* type2,
-                                char const* type3, OBSMethodSignaturePtr& out);
+    static void createSignature(char const* names, char const* result, char const* type1,
+                                char const* type2, OBSMethodSignaturePtr& out);
+    static void createSignature(char const* names, char const* result, char const* type1,
+                                char const* type2, char const* type3, OBSMethodSignaturePtr& out);
 };
 
 /// Refuses a null self with "objsys:factory:NullSelf".

@@ -53,8 +53,8 @@ private:
 /// it read-only.
 class OBJSYS_FACTORY_API PropertyImpl : public PropertyImplBase {
 public:
-    PropertyImpl(std::string const& name, std::string const& typeString, std::uint32_t attributes, Getter* getter,
-                 Setter* setter);
+    PropertyImpl(std::string const& name, std::string const& typeString, std::uint32_t attributes,
+                 Getter* getter, Setter* setter);
     ~PropertyImpl() override;
 
     bool isReadOnly() const override { return !m_setter; }
@@ -70,7 +70,8 @@ public:
 
 private:
     struct Owned;
-    PropertyImpl(Owned owned, std::string const& name, std::string const& typeString, std::uint32_t attributes);
+    PropertyImpl(Owned owned, std::string const& name, std::string const& typeString,
+                 std::uint32_t attributes);
 
     std::unique_ptr<Getter> m_getter;
     std::unique_ptr<Setter> m_setter;

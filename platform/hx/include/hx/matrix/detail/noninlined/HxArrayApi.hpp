@@ -33,7 +33,8 @@ enum : int { hxREAL = 0, hxCOMPLEX = 1 };
 // Making arrays.
 
 /// A zero-filled rows x cols array of class id 3, 6, 12 or 14 (else "hx:BadClass").
-HX_API hxArray_tag* hxCreateNumericMatrix(std::size_t rows, std::size_t cols, int classId, int complexity);
+HX_API hxArray_tag* hxCreateNumericMatrix(std::size_t rows, std::size_t cols, int classId,
+                                          int complexity);
 /// A zero-filled 1x1 numeric array.
 HX_API hxArray_tag* hxCreateNumericScalar(int classId, int complexity);
 HX_API hxArray_tag* hxCreateDoubleScalar(double value);
