@@ -40,7 +40,7 @@ using Json = nlohmann::json;
 namespace {
 
 char const USAGE[] =
-    R"(usage: analyze_example [compile_commands.json]
+    R"(usage: analyze_example [compile_commands.json [links.json]]
 
 Runs one links and one trace analysis through Analysis::runAnalyses and prints what
 the clang service found.
@@ -54,9 +54,10 @@ the clang service found.
                            (-I, -isystem, -iquote, -D, -std and -x are read; other
                            flags are ignored); prints a progress line while clang
                            works and the totals at the end
+  links.json               where to write the links document as well
   --help                   this text
 
-The environment variable CLANGBRIDGE_JOBS limits the service's threads.
+The environment variable CLANGBRIDGE_JOBS limits the service's clang workers.
 )";
 
 /// What the caller asks for: one compile command in plain UTF-8.
@@ -397,7 +398,7 @@ CommandSpec readEntry(Json const& entry) {
     return spec;
 }
 
-int runDatabase(std::string const& path) {
+int runDatabase(std::string const& path, char const* linksFile) {
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error("cannot read " + path);
@@ -414,6 +415,12 @@ int runDatabase(std::string const& path) {
     std::cout << "compilation database: " << path << "\n"
               << "compile commands: " << specs.size() << "\n";
     Results const r = analyse(specs, sources, true);
+    if (linksFile) {
+        std::ofstream out(linksFile, std::ios::binary);
+        out << ustring_to_utf8(r.links->getLinks());
+        if (!out)
+            throw std::runtime_error(std::string("cannot write ") + linksFile);
+    }
     std::size_t withAnchors = 0;
     if (r.document["Anchors"].is_object())
         for (auto const& [file, list] : r.document["Anchors"].items())
@@ -439,8 +446,8 @@ int main(int argc, char** argv) {
             std::cout << USAGE;
             return 0;
         }
-        if (argc == 2 && arg[0] != '-')
-            return runDatabase(arg);
+        if ((argc == 2 || argc == 3) && arg[0] != '-')
+            return runDatabase(arg, argc == 3 ? argv[2] : nullptr);
         std::cerr << USAGE;
         return 2;
     } catch (std::exception const& e) {
