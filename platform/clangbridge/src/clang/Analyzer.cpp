@@ -9,6 +9,7 @@
 #include "Analyzer.hpp"
 
 #include "CommandLine.hpp"
+#include "ReadFiles.hpp"
 #include "TraceMarkers.hpp"
 
 #include "tavro/tooling/LLVMException.hpp"
@@ -134,7 +135,7 @@ struct UnitState {
         range.path = fi.path;
         range.start = begin;
         range.end = endInclusive;
-        range.text = fi.buffer.substr(begin, endInclusive - begin + 1).str();
+        range.text = paths.intern(fi.buffer.substr(begin, endInclusive - begin + 1).str());
         return range;
     }
 
@@ -893,10 +894,10 @@ UnitResult Analyzer::analyze(Command const& command, AnalyzeOptions const& optio
         return result;
     }
 
-    // The real file system with this command's own working directory (no chdir), under
-    // an in-memory layer holding the service's virtual headers.
-    IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fs(
-        new llvm::vfs::OverlayFileSystem(llvm::vfs::createPhysicalFileSystem().release()));
+    // The real file system, read rather than mapped, with this command's own working
+    // directory (no chdir), under an in-memory layer holding the service's virtual headers.
+    IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fs(new llvm::vfs::OverlayFileSystem(
+        readingFileSystem(llvm::vfs::createPhysicalFileSystem().release())));
     if (isCuda(command.language)) {
         IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(
             new llvm::vfs::InMemoryFileSystem());
