@@ -227,7 +227,7 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::append(this->m_values));
         // Made in place: one count for the stored handle, no temporary.
         static_cast<ModelElement&>(this->m_values.emplace_back()) = e;
         op.commit();
@@ -239,7 +239,7 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::eraseAt(this->m_values, index));
         this->m_values.erase(this->m_values.begin() + index);
         op.commit();
     }
@@ -249,7 +249,8 @@ public:
     virtual void replaceAt(T& slot, ModelElement const& e) {
         this->checkCompatibleModel(e);
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::assignAt(this->m_values,
+                                       static_cast<std::size_t>(&slot - this->m_values.data())));
         resolveProxyAt(slot);
         detail::reassignUpkeep(*this, e, slot);
         slot = detail::asHandle<T>(e);
@@ -297,8 +298,8 @@ public:
             }
         }
         typename Base::Operation op(*this);
-        this->modifying();
         std::size_t const index = pos.index();
+        this->modifying(undo::insertAt(this->m_values, index));
         this->m_values.insert(this->m_values.begin() + index, e);
         detail::attachJoined(*this, e);
         op.commit();
@@ -308,8 +309,8 @@ public:
     /// Removes the element at `pos` with upkeep; returns the position at the same index.
     iterator erase(iterator pos) {
         typename Base::Operation op(*this);
-        this->modifying();
         std::size_t const index = pos.index();
+        this->modifying(undo::eraseAt(this->m_values, index));
         if (detail::hasUpkeep(*this)) {
             T const leaving = derefResolved(pos);
             detail::detachLeaving(*this, leaving);
@@ -323,7 +324,7 @@ public:
     /// any handle is released.
     void erase(iterator first, iterator last) {
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::eraseRange(this->m_values, first.index(), last.index()));
         if (detail::hasUpkeep(*this)) {
             for (iterator pos = first; pos != last; ++pos) {
                 T const leaving = derefResolved(pos);
@@ -423,7 +424,7 @@ public:
         iterator const at = m_sequence->insert(m_sequence->begin() + index, detail::asHandle<T>(e));
         checkIndex("genericEnsureAt", index, m_sequence->size());
         typename ElementSequence::Operation op(*m_sequence);
-        m_sequence->modifying();
+        m_sequence->modifying(undo::swapAt(m_sequence->m_values, at.index(), index));
         std::swap(m_sequence->m_values[at.index()], m_sequence->m_values[index]);
         op.commit();
     }

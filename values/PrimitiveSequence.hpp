@@ -94,7 +94,8 @@ public:
             m_sequence->checkIndex("genericReplace", index, false);
             if (m_sequence->refuses(value))
                 return;
-            m_sequence->change([this, &value, index] { m_sequence->m_values[index] = value; });
+            m_sequence->change([this, &value, index] { m_sequence->m_values[index] = value; },
+                               undo::assignAt(m_sequence->m_values, index));
         }
         void genericRemoveAt(std::uint64_t index) override {
             m_sequence->checkIndex("genericRemoveAt", index, false);
@@ -130,7 +131,7 @@ public:
     void push_back(V const& v) {
         if (refuses(v))
             return;
-        this->change([this, &v] { this->m_values.push_back(v); });
+        this->change([this, &v] { this->m_values.push_back(v); }, undo::append(this->m_values));
     }
 
     /// Inserts before position (appends at the end); a refused duplicate gives the place
@@ -141,19 +142,23 @@ public:
             if (at != this->m_values.size())
                 return {&this->m_values, at};
         }
-        this->change([this, &position, &v] {
-            this->m_values.insert(
-                this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()), v);
-        });
+        this->change(
+            [this, &position, &v] {
+                this->m_values.insert(
+                    this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()), v);
+            },
+            undo::insertAt(this->m_values, position.index()));
         return {&this->m_values, position.index()};
     }
 
     /// Removes the value at position (not the end); the result designates the same place.
     iterator erase(iterator const& position) {
-        this->change([this, &position] {
-            this->m_values.erase(this->m_values.begin() +
-                                 static_cast<std::ptrdiff_t>(position.index()));
-        });
+        this->change(
+            [this, &position] {
+                this->m_values.erase(this->m_values.begin() +
+                                     static_cast<std::ptrdiff_t>(position.index()));
+            },
+            undo::eraseAt(this->m_values, position.index()));
         return {&this->m_values, position.index()};
     }
 

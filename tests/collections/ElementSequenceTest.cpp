@@ -587,8 +587,7 @@ TEST_F(SequenceTest, AFailureInsideTheScopeLeavesItUncommitted) {
     lattix::test::failAt(lattix::test::Kind::Resolve);
     lattix::test::Journal::clear();
     EXPECT_THROW(viewOf(children()).genericClear(), lattix::test::InjectedFailure);
-    // The sequence undoes nothing of its own; the framework gives a its container back
-    // (the fixture saves no old contents, so both stay stored).
+    // Nothing was removed, and the framework gives a its container back.
     EXPECT_EQ(containers({"a"}), Lines({"a:o"}));
     EXPECT_EQ(names(children().getValues()), Lines({"a", "p"}));
     Lines const j = journal();
@@ -607,25 +606,25 @@ struct FailureCase {
     Lines held;
 };
 
-TEST_F(SequenceTest, AFailingUpkeepUndoesNothingOfTheChange) {
+TEST_F(SequenceTest, AFailingUpkeepLeavesTheSequenceAsItWas) {
     using lattix::test::Kind;
     std::vector<FailureCase> const cases = {
-        {"push_back keeps the element that basicAdd stored",
+        {"push_back takes out the element that basicAdd stored",
          {},
          Kind::SetContainedByThis,
          0,
          [](SequenceTest& t) { t.children().push_back(t.a); },
          {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "OpEnd"},
          {"a:-", "b:-"},
-         {"a"}},
-        {"insert keeps the inserted element",
+         {}},
+        {"insert takes out the inserted element",
          {},
          Kind::SetContainedByThis,
          0,
          [](SequenceTest& t) { t.children().insert(t.children().begin(), t.a); },
          {"OpOpen", "Modifying", "OpEnd"},
          {"a:-", "b:-"},
-         {"a"}},
+         {}},
         {"assignment whose attach fails keeps the old element",
          [](SequenceTest& t) { t.children().push_back(t.a); },
          Kind::SetContainedByThis,

@@ -751,25 +751,25 @@ struct FailureCase {
     std::string state;
 };
 
-TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndUndoesNothing) {
+TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndTheSetAsItWas) {
     using lattix::test::Kind;
     auto const holdAB = [](SetTest& t) {
         t.members().insert(t.a);
         t.members().insert(t.b);
     };
     std::vector<FailureCase> const cases = {
-        {"insert: the element stays a member",
+        {"insert: the element is taken out again",
          {},
          Kind::SetContainedByThis,
          0,
          [](SetTest& t) { t.members().insert(t.a); },
-         "M{a} L{} X{} a:- b:- c:-"},
-        {"insert with an opposite: the element stays a member",
+         "M{} L{} X{} a:- b:- c:-"},
+        {"insert with an opposite: the element is taken out again",
          {},
          Kind::InverseAddThis,
          0,
          [](SetTest& t) { t.linked().insert(t.a); },
-         "M{} L{a} X{} a:- b:- c:-"},
+         "M{} L{} X{} a:- b:- c:-"},
         {"erase of one member: nothing is unlinked", [](SetTest& t) { t.members().insert(t.a); },
          Kind::BasicSetContainer, 0, [](SetTest& t) { t.members().erase(t.members().begin()); },
          "M{a} L{} X{} a:o b:- c:-"},
@@ -788,8 +788,8 @@ TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndUndoesNothing) {
         if (!tc.state.empty()) {
             EXPECT_EQ(state(), tc.state);
         } else {
-            // The set undoes nothing of its own; the framework gives back the container of
-            // the member detached first, whichever it was.
+            // Nothing was removed; the framework gives back the container of the member
+            // detached first, whichever it was.
             EXPECT_EQ(entries(members()), "a b");
             EXPECT_EQ(containers({"a", "b"}), Lines({"a:o", "b:o"}));
         }

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavro::tooling::compiler {
 
@@ -103,6 +104,22 @@ Command toCommand(CompileCommand const& c) {
     return command;
 }
 
+struct CommandHash {
+    std::size_t operator()(CompileCommand const* c) const {
+        std::hash<std::u16string> const text;
+        std::size_t h = detail::hashCombine(text(c->getSrcFile()), text(c->getWorkingDir()));
+        h = detail::hashCombine(h, static_cast<std::size_t>(c->getLanguageStandard()));
+        for (auto const& dir : c->getIncludeDirs())
+            h = detail::hashCombine(h, text(dir));
+        for (auto const& define : c->getDefines())
+            h = detail::hashCombine(h, text(define.getKey()));
+        return h;
+    }
+};
+struct CommandEqual {
+    bool operator()(CompileCommand const* a, CompileCommand const* b) const { return *a == *b; }
+};
+
 /// Tasks in order of decreasing source size, so the big ones do not make the tail.
 std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     std::vector<std::uintmax_t> sizes;
@@ -166,17 +183,17 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
         return {};
 
     // Equal commands are parsed once.
-    std::vector<CompileCommand> distinct;
     std::vector<std::size_t> unitOf;
-    for (auto const& command : commands) {
-        auto found = std::find(distinct.begin(), distinct.end(), command);
-        unitOf.push_back(static_cast<std::size_t>(found - distinct.begin()));
-        if (found == distinct.end())
-            distinct.push_back(command);
-    }
     std::vector<Command> converted;
-    for (auto const& command : distinct)
-        converted.push_back(toCommand(command));
+    {
+        std::unordered_map<CompileCommand const*, std::size_t, CommandHash, CommandEqual> distinct;
+        for (auto const& command : commands) {
+            auto [it, fresh] = distinct.try_emplace(&command, converted.size());
+            unitOf.push_back(it->second);
+            if (fresh)
+                converted.push_back(toCommand(command));
+        }
+    }
 
     PathTable paths;
     std::vector<UnitResult> units(converted.size());
@@ -261,8 +278,9 @@ DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& f
     detail::logFormat(files);
     // A name given twice is formatted once.
     std::vector<std::u16string> names;
+    std::unordered_set<std::u16string> seen;
     for (auto const& file : files)
-        if (std::find(names.begin(), names.end(), file) == names.end())
+        if (seen.insert(file).second)
             names.push_back(file);
     std::vector<std::vector<Diagnostic>> results(names.size());
     std::vector<std::string> paths;
