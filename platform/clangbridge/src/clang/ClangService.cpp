@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -228,6 +229,29 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
             diagnostics.add(d.diag ? Diagnostic(d.diag->phase, toUtf16(d.diag->text))
                                    : fileNotFound(commands[d.unit].getSrcFile()));
 
+        // The trace maps are built beside the links.
+        TraceAnalysis::Output trace;
+        auto traceMaps = [&] {
+            for (std::size_t i = 0; i < commands.size(); ++i) {
+                auto& map = trace.locations[commands[i].getSrcFile()];
+                map.reserve(map.size() + ordered[i]->map.size());
+                for (MapEntry const& entry : ordered[i]->map) {
+                    Extent const& a = entry.aligned;
+                    map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
+                                    CodeLocation{a.startOffset, a.endOffset, a.startLine,
+                                                 a.startColumn, a.endLine, a.endColumn});
+                }
+            }
+        };
+        std::future<void> pendingMaps; // waited for before `trace` goes
+        if (options.trace && options.links) {
+            try {
+                pendingMaps = std::async(std::launch::async, traceMaps);
+            } catch (std::system_error const&) {
+                // no thread: built after the links
+            }
+        }
+
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
@@ -246,27 +270,26 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
             links.diagnostics = diagnostics;
         }
 
-        TraceAnalysis::Output trace;
         if (options.trace) {
-            for (std::size_t i = 0; i < commands.size(); ++i) {
-                auto& map = trace.locations[commands[i].getSrcFile()];
-                for (MapEntry const& entry : ordered[i]->map) {
-                    Extent const& a = entry.aligned;
-                    map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
-                                    CodeLocation{a.startOffset, a.endOffset, a.startLine,
-                                                 a.startColumn, a.endLine, a.endColumn});
-                }
-            }
+            if (pendingMaps.valid())
+                pendingMaps.get();
+            else
+                traceMaps();
             trace.diagnostics = diagnostics;
         }
 
         std::vector<VariantAnalysisOutput> outputs;
         outputs.reserve(inputs.size());
+        // Each kind's last output takes the merged result over; earlier ones copy it.
+        std::size_t left[2] = {0, 0};
+        for (auto const& input : inputs)
+            ++left[input.index()];
         for (auto const& input : inputs) {
+            bool const last = --left[input.index()] == 0;
             if (input.index() == 0)
-                outputs.emplace_back(std::in_place_index<0>, links);
+                outputs.emplace_back(std::in_place_index<0>, last ? std::move(links) : links);
             else
-                outputs.emplace_back(std::in_place_index<1>, trace);
+                outputs.emplace_back(std::in_place_index<1>, last ? std::move(trace) : trace);
         }
         return outputs;
     } catch (std::bad_alloc const&) {
