@@ -153,6 +153,11 @@ private:
     std::unordered_map<PathRef, std::u16string> m_paths;
 };
 
+/// Frees a vector's memory now.
+template <class T> void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+
 Diagnostic fileNotFound(std::u16string const& name) {
     return Diagnostic(kNotAnalysed, u"file not found: " + name);
 }
@@ -172,6 +177,24 @@ unsigned poolSize(std::size_t tasks) {
 std::vector<VariantAnalysisOutput>
 ClangService::analyze(std::vector<CompileCommand> const& commands,
                       std::vector<VariantAnalysisInput> const& inputs) {
+    try {
+        return analyzeAll(commands, inputs);
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory in the clang service");
+    }
+}
+
+DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& files) {
+    try {
+        return formatAll(files);
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory in the clang service");
+    }
+}
+
+std::vector<VariantAnalysisOutput>
+ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
+                         std::vector<VariantAnalysisInput> const& inputs) {
     detail::logAnalyze(commands, inputs);
     AnalyzeOptions options;
     options.links = options.trace = false;
@@ -231,16 +254,23 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
 
         // The trace maps are built beside the links.
         TraceAnalysis::Output trace;
+        // A unit's map goes once its last command has it.
+        std::vector<std::size_t> lastUse(units.size());
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            lastUse[unitOf[i]] = i;
         auto traceMaps = [&] {
             for (std::size_t i = 0; i < commands.size(); ++i) {
                 auto& map = trace.locations[commands[i].getSrcFile()];
-                map.reserve(map.size() + ordered[i]->map.size());
-                for (MapEntry const& entry : ordered[i]->map) {
+                std::vector<MapEntry>& entries = units[unitOf[i]].map;
+                map.reserve(map.size() + entries.size());
+                for (MapEntry const& entry : entries) {
                     Extent const& a = entry.aligned;
                     map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
                                     CodeLocation{a.startOffset, a.endOffset, a.startLine,
                                                  a.startColumn, a.endLine, a.endColumn});
                 }
+                if (lastUse[unitOf[i]] == i)
+                    release(entries);
             }
         };
         std::future<void> pendingMaps; // waited for before `trace` goes
@@ -255,7 +285,10 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            for (Anchor const& anchor : mergeAnchors(ordered)) {
+            std::vector<Anchor> anchors = mergeAnchors(ordered);
+            for (UnitResult& unit : units)
+                release(unit.occurrences);
+            for (Anchor& anchor : anchors) {
                 SourceRange const sink = records.range(anchor.sink);
                 nav.addSink(sink);
                 for (Range const& source : anchor.sources) {
@@ -263,6 +296,7 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
                     if (converted != sink)
                         nav.add(converted, sink);
                 }
+                release(anchor.sources);
             }
             for (TraceRegion const& region : mergeTraceRegions(ordered))
                 links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
@@ -278,18 +312,20 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
             trace.diagnostics = diagnostics;
         }
 
+        // The last output of each kind takes the result itself, the others a copy.
+        std::size_t lastOf[2] = {0, 0};
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            lastOf[inputs[i].index()] = i;
         std::vector<VariantAnalysisOutput> outputs;
         outputs.reserve(inputs.size());
-        // Each kind's last output takes the merged result over; earlier ones copy it.
-        std::size_t left[2] = {0, 0};
-        for (auto const& input : inputs)
-            ++left[input.index()];
-        for (auto const& input : inputs) {
-            bool const last = --left[input.index()] == 0;
-            if (input.index() == 0)
-                outputs.emplace_back(std::in_place_index<0>, last ? std::move(links) : links);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            bool const last = lastOf[inputs[i].index()] == i;
+            if (inputs[i].index() == 0)
+                outputs.emplace_back(std::in_place_index<0>,
+                                     last ? std::move(links) : LinksAnalysis::Output(links));
             else
-                outputs.emplace_back(std::in_place_index<1>, last ? std::move(trace) : trace);
+                outputs.emplace_back(std::in_place_index<1>,
+                                     last ? std::move(trace) : TraceAnalysis::Output(trace));
         }
         return outputs;
     } catch (std::bad_alloc const&) {
@@ -297,7 +333,7 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
     }
 }
 
-DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& files) {
+DiagnosticResults ClangService::formatAll(std::vector<std::u16string> const& files) {
     detail::logFormat(files);
     // A name given twice is formatted once.
     std::vector<std::u16string> names;
