@@ -4,20 +4,25 @@
 #      command of a compilation database, against `clang-14 -fsyntax-only` over the same
 #      commands, as many processes at a time as the service has threads (wall time): this
 #      build's own database, then a generated C project of 34 units (bench/c_database.py);
-#   2. on one big C++ unit, the instructions executed (valgrind's callgrind) by the
+#   2. loading the product with dlopen, in a fresh process: its time and resident
+#      memory, and whether any clang library is mapped then;
+#   3. on one big C++ unit, the instructions executed (valgrind's callgrind) by the
 #      service and by clang-14, and the times of c-index-test -index-file and
 #      clangd --check on that unit.
+# bench_clang_service (Google Benchmark) measures one call on one small file and the peak
+# memory on a generated 10 MB C file.
 # Both sides get the same flags: the database's -I/-isystem/-iquote (all as -I), -D, -std
 # and -x, which is what the service's compile commands carry.
 #
 #   bench/clang_service.sh [BUILD_DIR] [BIG_UNIT]
-#   SKIP_CALLGRIND=1 leaves out part 2's instruction counts (minutes under valgrind).
+#   SKIP_CALLGRIND=1 leaves out part 3's instruction counts (minutes under valgrind).
 #   C_DATABASE=compile_commands.json compares that database instead of the generated one.
+#   DATABASE=compile_commands.json is this build's database (e.g. of a build with tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 big=${2:-$root/tests/collections/UnorderedElementSetTest.cpp}
-db=$build/compile_commands.json
+db=${DATABASE:-$build/compile_commands.json}
 example=$build/examples/analyze_example
 [ -x "$example" ] && [ -f "$db" ] || { echo "build first: $example, $db" >&2; exit 1; }
 tmp=$(mktemp -d)
@@ -115,7 +120,27 @@ fi
 compare "$cdb" "c-project"
 baseline "$db" "$tmp" "$big"
 
-# 2. The big unit.
+# 2. Loading the product.
+python3 - "$build/libclangbridge_lattix.so" <<'PY'
+import ctypes, sys, time
+def rss():
+    for line in open("/proc/self/status"):
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+def clang():
+    return sorted({l.split()[-1] for l in open("/proc/self/maps")
+                   if "libclang-cpp" in l or "libLLVM" in l})
+before = rss()
+t0 = time.perf_counter()
+ctypes.CDLL(sys.argv[1], mode=ctypes.RTLD_GLOBAL)
+t1 = time.perf_counter()
+after = rss()
+print("dlopen of the product: %.2f ms (goal <= 5), %.1f MB resident (goal <= 10), "
+      "clang libraries mapped: %s" % ((t1 - t0) * 1e3, (after - before) / 1024.0,
+                                      ", ".join(clang()) or "none"))
+PY
+
+# 3. The big unit.
 [ -f "$tmp/big.json" ] || { echo "big unit not in the database: $big"; exit 0; }
 echo "big unit: $big"
 bigline=$(cat "$tmp/big.txt")

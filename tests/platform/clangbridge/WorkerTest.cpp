@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,7 +21,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -234,6 +237,72 @@ TEST_F(WorkerTest, AWorkerOutOfAddressSpace) {
                           repeated("B", 8000, "\n") + " 0};\n");
     ScopedEnv worker("CLANGBRIDGE_WORKER", limited.c_str());
     expectOnlyBadLost("hog.c", "clang ran out of memory");
+}
+
+/// This process's address space in bytes.
+rlim_t addressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "VmSize:") == 0)
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// The calling process runs out of address space at whatever step of a call (its worker
+// does not): the call gives its results or an LLVMException that says so, never a bare
+// std::bad_alloc and never a crash.
+TEST_F(WorkerTest, TheCallerOutOfAddressSpace) {
+    std::string const unlimited = path("unlimited-worker");
+    writeRaw("unlimited-worker",
+             "#!/bin/sh\nulimit -S -v unlimited\nexec '" CLANGBRIDGE_TEST_WORKER "' \"$@\"\n");
+    fs::permissions(unlimited, fs::perms::owner_all);
+    std::ostringstream source;
+    for (int i = 1; i < 30000; ++i)
+        source << "static int v" << i << " = " << i % 7 << ";\nint f" << i
+               << "(int a) { return a + v" << i << " * v" << i - 1 << "; }\n";
+    writeRaw("dense.c", "static int v0;\n" + source.str());
+    ScopedEnv worker("CLANGBRIDGE_WORKER", unlimited.c_str());
+    ScopedEnv jobs("CLANGBRIDGE_JOBS", "1");
+    auto const commands = std::vector<tooling::CompileCommand>{command("dense.c")};
+    std::vector<tooling::VariantAnalysisInput> const both = {tooling::LinksAnalysis::Input{},
+                                                             tooling::TraceAnalysis::Input{}};
+    auto const analyzer = service();
+    enum Outcome { Results, OutOfMemory, OtherFailure, BadAlloc, OtherException };
+    std::set<int> seen;
+    for (rlim_t const spare : {4, 16, 48, 64, 96, 128, 512}) {
+        SCOPED_TRACE(std::to_string(spare) + " MiB to spare");
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = addressSpace() + (spare << 20);
+            ::setrlimit(RLIMIT_AS, &limit);
+            int outcome = OtherException;
+            try {
+                analyzer->analyze(commands, both);
+                outcome = Results;
+            } catch (tooling::LLVMException const& e) {
+                std::string const text = e.getMessage();
+                outcome = text.find("out of memory") != std::string::npos ||
+                                  text.find(std::strerror(ENOMEM)) != std::string::npos
+                              ? OutOfMemory
+                              : OtherFailure;
+            } catch (std::bad_alloc const&) {
+                outcome = BadAlloc;
+            } catch (...) {
+            }
+            ::_exit(outcome);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        int const outcome = WEXITSTATUS(status);
+        EXPECT_TRUE(outcome == Results || outcome == OutOfMemory) << "outcome " << outcome;
+        seen.insert(outcome);
+    }
+    // The limits reach from running out to enough.
+    EXPECT_EQ(seen, (std::set<int>{Results, OutOfMemory}));
 }
 #endif
 
