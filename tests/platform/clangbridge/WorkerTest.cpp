@@ -248,10 +248,47 @@ rlim_t addressSpace() {
     return 0;
 }
 
+enum CallOutcome { Results, OutOfMemory, OtherFailure, BadAlloc, OtherException };
+
+/// The outcome of `analyze` with `spare` bytes of address space beyond what this process
+/// has mapped now.
+CallOutcome analyzeWithin(rlim_t spare, tooling::ClangBridgeService& service,
+                          std::vector<tooling::CompileCommand> const& commands,
+                          std::vector<tooling::VariantAnalysisInput> const& inputs) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = addressSpace() + spare;
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+        service.analyze(commands, inputs);
+        return Results;
+    } catch (tooling::LLVMException const& e) {
+        std::string const text = e.getMessage();
+        bool const says = text.find("out of memory") != std::string::npos ||
+                          text.find(std::strerror(ENOMEM)) != std::string::npos;
+        return says ? OutOfMemory : OtherFailure;
+    } catch (std::bad_alloc const&) {
+        return BadAlloc;
+    } catch (...) {
+        return OtherException;
+    }
+}
+
+/// The exit codes that `resultsOrOutOfMemory` saw.
+std::set<int> g_outcomes;
+bool resultsOrOutOfMemory(int status) {
+    if (!WIFEXITED(status))
+        return false;
+    g_outcomes.insert(WEXITSTATUS(status));
+    return WEXITSTATUS(status) == Results || WEXITSTATUS(status) == OutOfMemory;
+}
+
 // The calling process runs out of address space at whatever step of a call (its worker
 // does not): the call gives its results or an LLVMException that says so, never a bare
-// std::bad_alloc and never a crash.
+// std::bad_alloc and never a crash. Each limit is tried in a fresh process, which has no
+// free memory that other tests left.
 TEST_F(WorkerTest, TheCallerOutOfAddressSpace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string const unlimited = path("unlimited-worker");
     writeRaw("unlimited-worker",
              "#!/bin/sh\nulimit -S -v unlimited\nexec '" CLANGBRIDGE_TEST_WORKER "' \"$@\"\n");
@@ -267,42 +304,14 @@ TEST_F(WorkerTest, TheCallerOutOfAddressSpace) {
     std::vector<tooling::VariantAnalysisInput> const both = {tooling::LinksAnalysis::Input{},
                                                              tooling::TraceAnalysis::Input{}};
     auto const analyzer = service();
-    enum Outcome { Results, OutOfMemory, OtherFailure, BadAlloc, OtherException };
-    std::set<int> seen;
+    g_outcomes.clear();
     for (rlim_t const spare : {4, 16, 48, 64, 96, 128, 512}) {
         SCOPED_TRACE(std::to_string(spare) + " MiB to spare");
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            rlimit limit{};
-            ::getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = addressSpace() + (spare << 20);
-            ::setrlimit(RLIMIT_AS, &limit);
-            int outcome = OtherException;
-            try {
-                analyzer->analyze(commands, both);
-                outcome = Results;
-            } catch (tooling::LLVMException const& e) {
-                std::string const text = e.getMessage();
-                outcome = text.find("out of memory") != std::string::npos ||
-                                  text.find(std::strerror(ENOMEM)) != std::string::npos
-                              ? OutOfMemory
-                              : OtherFailure;
-            } catch (std::bad_alloc const&) {
-                outcome = BadAlloc;
-            } catch (...) {
-            }
-            ::_exit(outcome);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        int const outcome = WEXITSTATUS(status);
-        EXPECT_TRUE(outcome == Results || outcome == OutOfMemory) << "outcome " << outcome;
-        seen.insert(outcome);
+        EXPECT_EXIT(::_exit(analyzeWithin(spare << 20, *analyzer, commands, both)),
+                    resultsOrOutOfMemory, "");
     }
     // The limits reach from running out to enough.
-    EXPECT_EQ(seen, (std::set<int>{Results, OutOfMemory}));
+    EXPECT_EQ(g_outcomes, (std::set<int>{Results, OutOfMemory}));
 }
 #endif
 
