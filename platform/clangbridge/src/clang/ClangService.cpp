@@ -138,19 +138,24 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     return order;
 }
 
-/// Converts the merged results to tooling records, each path once.
+/// Converts the merged results to tooling records, each interned path and text once.
 class Records {
 public:
     SourceRange range(Range const& r) {
-        auto [it, fresh] = m_paths.try_emplace(r.path);
-        if (fresh)
-            it->second = toUtf16(*r.path);
-        return SourceRange(SourceLocation(it->second, r.start), SourceLocation(it->second, r.end),
-                           toUtf16(*r.text));
+        std::u16string const& path = text(r.path);
+        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
+                           text(r.text));
     }
 
 private:
-    std::unordered_map<PathRef, std::u16string> m_paths;
+    std::u16string const& text(std::string const* interned) {
+        auto [it, fresh] = m_texts.try_emplace(interned);
+        if (fresh)
+            it->second = toUtf16(*interned);
+        return it->second;
+    }
+
+    std::unordered_map<std::string const*, std::u16string> m_texts;
 };
 
 /// Frees a vector's memory now.
@@ -294,7 +299,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                 for (Range const& source : anchor.sources) {
                     SourceRange converted = records.range(source);
                     if (converted != sink)
-                        nav.add(converted, sink);
+                        nav.add(std::move(converted), sink);
                 }
                 release(anchor.sources);
             }

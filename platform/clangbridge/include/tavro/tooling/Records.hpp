@@ -170,6 +170,9 @@ class NavLinks {
 public:
     /// Records that `source` refers to `sink`; the sink becomes an anchor.
     void add(SourceRange const& source, SourceRange const& sink) { m_links[sink].insert(source); }
+    void add(SourceRange&& source, SourceRange const& sink) {
+        m_links[sink].insert(std::move(source));
+    }
     /// An anchor nothing refers to (yet).
     void addSink(SourceRange const& sink) { m_links[sink]; }
     SourceRangeSet getAllSinks() const {
