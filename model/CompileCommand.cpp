@@ -94,7 +94,7 @@ CompileCommand::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id), m_SrcFile(builder.getSrcFile()),
       m_WorkingDir(builder.getWorkingDir()), m_Language(builder.getLanguage()) {
     makeCollections();
-    if (builder.isSet(INCLUDE_DIRS)) {
+    if (model::isSet(builder, INCLUDE_DIRS)) {
         m_IncludeDirs->reserve(builder.getIncludeDirs().size());
         for (std::u16string const& includeDir : builder.getIncludeDirs())
             m_IncludeDirs->push_back(includeDir);
@@ -142,7 +142,7 @@ Define CompileCommand::Impl::createIntoDefines(Define::BuilderWrapper wrapper,
 }
 
 void CompileCommand::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (!builder.isSet(DEFINES))
+    if (!model::isSet(builder, DEFINES))
         return;
     lattix::ModelElement::Builder::Orchestrator* const orchestrator =
         builder.builder().activeOrchestrator();
@@ -305,18 +305,18 @@ void CompileCommand::Impl::copyValue(lattix::ModelElement::Impl::Storage* storag
 void CompileCommand::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(SRC_FILE))
+    if (model::changed(*saved, SRC_FILE))
         m_SrcFile = saved->m_SrcFile;
-    if (saved->changed(WORKING_DIR))
+    if (model::changed(*saved, WORKING_DIR))
         m_WorkingDir = saved->m_WorkingDir;
-    if (saved->changed(LANGUAGE))
+    if (model::changed(*saved, LANGUAGE))
         m_Language = saved->m_Language;
-    if (saved->changed(INCLUDE_DIRS) && m_IncludeDirs) {
+    if (model::changed(*saved, INCLUDE_DIRS) && m_IncludeDirs) {
         m_IncludeDirs->clear();
         if (saved->m_IncludeDirs)
             m_IncludeDirs->copyValues(*saved->m_IncludeDirs);
     }
-    if (saved->changed(DEFINES))
+    if (model::changed(*saved, DEFINES))
         _basicCopyValues(m_Defines.get(), saved->m_Defines.get());
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
@@ -335,23 +335,18 @@ CompileCommand::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mod
 
 CompileCommand::Impl::Storage::~Storage() = default;
 
-bool CompileCommand::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool CompileCommand::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<CompileCommand::Impl const*>(element);
-    if (changed(SRC_FILE) && m_SrcFile == current->m_SrcFile)
+    if (model::changed(*this, SRC_FILE) && m_SrcFile == current->m_SrcFile)
         changedBits().reset(SRC_FILE);
-    if (changed(WORKING_DIR) && m_WorkingDir == current->m_WorkingDir)
+    if (model::changed(*this, WORKING_DIR) && m_WorkingDir == current->m_WorkingDir)
         changedBits().reset(WORKING_DIR);
-    if (changed(LANGUAGE) && m_Language == current->m_Language)
+    if (model::changed(*this, LANGUAGE) && m_Language == current->m_Language)
         changedBits().reset(LANGUAGE);
     // A saved list is never compared.
-    if (changed(INCLUDE_DIRS) && !m_IncludeDirs && !current->hasIncludeDirs())
+    if (model::changed(*this, INCLUDE_DIRS) && !m_IncludeDirs && !current->hasIncludeDirs())
         changedBits().reset(INCLUDE_DIRS);
-    if (changed(DEFINES)) {
+    if (model::changed(*this, DEFINES)) {
         bool unchanged = false;
         if (!m_Defines) {
             unchanged = !current->hasDefines();
@@ -368,7 +363,7 @@ bool CompileCommand::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* 
 
 lattix::Value CompileCommand::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case SRC_FILE:
             return model::boxString(property, m_SrcFile);
@@ -393,21 +388,16 @@ lattix::Value CompileCommand::Impl::Storage::getOldValue(P property, Tag tag) co
 
 CompileCommand::Impl::BuilderImpl::~BuilderImpl() = default;
 
-bool CompileCommand::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
-}
-
 std::u16string CompileCommand::Impl::BuilderImpl::getSrcFile() const {
-    return isSet(SRC_FILE) ? m_SrcFile : std::u16string();
+    return model::isSet(*this, SRC_FILE) ? m_SrcFile : std::u16string();
 }
 
 std::u16string CompileCommand::Impl::BuilderImpl::getWorkingDir() const {
-    return isSet(WORKING_DIR) ? m_WorkingDir : std::u16string();
+    return model::isSet(*this, WORKING_DIR) ? m_WorkingDir : std::u16string();
 }
 
 LanguageStandard CompileCommand::Impl::BuilderImpl::getLanguage() const {
-    return isSet(LANGUAGE) ? m_Language : LanguageStandard::C90;
+    return model::isSet(*this, LANGUAGE) ? m_Language : LanguageStandard::C90;
 }
 
 void CompileCommand::Impl::BuilderImpl::doAddIncludeDirs(std::u16string const& includeDir) {

@@ -173,9 +173,9 @@ void Define::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
 void Define::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(KEY))
+    if (model::changed(*saved, KEY))
         m_Key = saved->m_Key;
-    if (saved->changed(VALUE))
+    if (model::changed(*saved, VALUE))
         m_Value = saved->m_Value;
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
@@ -194,23 +194,18 @@ Define::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const
 
 Define::Impl::Storage::~Storage() = default;
 
-bool Define::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool Define::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<Define::Impl const*>(element);
-    if (changed(KEY) && m_Key == current->m_Key)
+    if (model::changed(*this, KEY) && m_Key == current->m_Key)
         changedBits().reset(KEY);
-    if (changed(VALUE) && m_Value == current->m_Value)
+    if (model::changed(*this, VALUE) && m_Value == current->m_Value)
         changedBits().reset(VALUE);
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case KEY:
             return model::boxString(property, m_Key);
@@ -225,17 +220,12 @@ lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
 
 Define::Impl::BuilderImpl::~BuilderImpl() = default;
 
-bool Define::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
-}
-
 std::u16string Define::Impl::BuilderImpl::getKey() const {
-    return isSet(KEY) ? m_Key : std::u16string();
+    return model::isSet(*this, KEY) ? m_Key : std::u16string();
 }
 
 boost::optional<std::u16string> Define::Impl::BuilderImpl::getValue() const {
-    return isSet(VALUE) ? m_Value : boost::none;
+    return model::isSet(*this, VALUE) ? m_Value : boost::none;
 }
 
 unsigned long Define::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,

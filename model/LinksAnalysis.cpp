@@ -99,9 +99,9 @@ LinksOutput LinksAnalysis::Impl::createIntoOutput(LinksOutput::BuilderWrapper wr
 }
 
 void LinksAnalysis::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (builder.isSet(INPUT))
+    if (model::isSet(builder, INPUT))
         setInput(builder.getInput());
-    if (builder.isSet(OUTPUT))
+    if (model::isSet(builder, OUTPUT))
         setOutput(builder.getOutput());
     Analysis::Impl::cascadeCreation(builder);
 }
@@ -228,9 +228,9 @@ void LinksAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage
 
 void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(INPUT))
+    if (model::changed(*saved, INPUT))
         m_Input = saved->m_Input;
-    if (saved->changed(OUTPUT))
+    if (model::changed(*saved, OUTPUT))
         m_Output = saved->m_Output;
     Analysis::Impl::copyStateFromStorage(storage);
 }
@@ -253,23 +253,18 @@ LinksAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 
 LinksAnalysis::Impl::Storage::~Storage() = default;
 
-bool LinksAnalysis::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool LinksAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<LinksAnalysis::Impl const*>(element);
-    if (changed(INPUT) && m_Input.getImpl() == current->m_Input.getImpl())
+    if (model::changed(*this, INPUT) && m_Input.getImpl() == current->m_Input.getImpl())
         changedBits().reset(INPUT);
-    if (changed(OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
+    if (model::changed(*this, OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
         changedBits().reset(OUTPUT);
     return Analysis::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case INPUT:
             return model::boxChild(property, m_Input);
@@ -284,11 +279,6 @@ lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) con
 
 // The child builders go first, Output before Input.
 LinksAnalysis::Impl::BuilderImpl::~BuilderImpl() = default;
-
-bool LinksAnalysis::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = builder().setBits();
-    return index < bits.size() && bits.test(index);
-}
 
 LinksInput LinksAnalysis::Impl::BuilderImpl::getInput() const {
     return model::makeFromChildBuilder<LinksInput>(builder(), m_Input);

@@ -66,7 +66,7 @@ LinksInput::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
 LinksInput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id),
       m_TraceLinkSupport(builder.getTraceLinkSupport()), m_AllowedFiles(makeAllowedFiles(this)) {
-    if (builder.isSet(ALLOWED_FILES)) {
+    if (model::isSet(builder, ALLOWED_FILES)) {
         m_AllowedFiles->reserve(builder.getAllowedFiles().size());
         for (std::u16string const& allowedFile : builder.getAllowedFiles())
             m_AllowedFiles->push_back(allowedFile);
@@ -189,9 +189,9 @@ void LinksInput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
 void LinksInput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(TRACE_LINK_SUPPORT))
+    if (model::changed(*saved, TRACE_LINK_SUPPORT))
         m_TraceLinkSupport = saved->m_TraceLinkSupport;
-    if (saved->changed(ALLOWED_FILES) && m_AllowedFiles) {
+    if (model::changed(*saved, ALLOWED_FILES) && m_AllowedFiles) {
         m_AllowedFiles->clear();
         if (saved->m_AllowedFiles)
             m_AllowedFiles->copyValues(*saved->m_AllowedFiles);
@@ -213,24 +213,20 @@ LinksInput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model c
 
 LinksInput::Impl::Storage::~Storage() = default;
 
-bool LinksInput::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool LinksInput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<LinksInput::Impl const*>(element);
-    if (changed(TRACE_LINK_SUPPORT) && m_TraceLinkSupport == current->m_TraceLinkSupport)
+    if (model::changed(*this, TRACE_LINK_SUPPORT) &&
+        m_TraceLinkSupport == current->m_TraceLinkSupport)
         changedBits().reset(TRACE_LINK_SUPPORT);
     // A saved list is never compared.
-    if (changed(ALLOWED_FILES) && !m_AllowedFiles && !current->hasAllowedFiles())
+    if (model::changed(*this, ALLOWED_FILES) && !m_AllowedFiles && !current->hasAllowedFiles())
         changedBits().reset(ALLOWED_FILES);
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksInput::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case TRACE_LINK_SUPPORT:
             return model::boxEnum(property, m_TraceLinkSupport);
@@ -247,13 +243,9 @@ lattix::Value LinksInput::Impl::Storage::getOldValue(P property, Tag tag) const 
 
 LinksInput::Impl::BuilderImpl::~BuilderImpl() = default;
 
-bool LinksInput::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
-}
-
 TraceLinkSupport LinksInput::Impl::BuilderImpl::getTraceLinkSupport() const {
-    return isSet(TRACE_LINK_SUPPORT) ? m_TraceLinkSupport : TraceLinkSupport::INCLUDE_TRACE_LINKS;
+    return model::isSet(*this, TRACE_LINK_SUPPORT) ? m_TraceLinkSupport
+                                                   : TraceLinkSupport::INCLUDE_TRACE_LINKS;
 }
 
 void LinksInput::Impl::BuilderImpl::doAddAllowedFiles(std::u16string const& allowedFile) {

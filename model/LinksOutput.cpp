@@ -211,13 +211,13 @@ void LinksOutput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
 void LinksOutput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(LINKS))
+    if (model::changed(*saved, LINKS))
         m_Links = saved->m_Links;
-    if (saved->changed(DIAGS))
+    if (model::changed(*saved, DIAGS))
         m_Diags = saved->m_Diags;
-    if (saved->changed(NUM_LINKS))
+    if (model::changed(*saved, NUM_LINKS))
         m_NumLinks = saved->m_NumLinks;
-    if (saved->changed(NUM_DIAGS))
+    if (model::changed(*saved, NUM_DIAGS))
         m_NumDiags = saved->m_NumDiags;
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
@@ -236,27 +236,22 @@ LinksOutput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 
 LinksOutput::Impl::Storage::~Storage() = default;
 
-bool LinksOutput::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool LinksOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<LinksOutput::Impl const*>(element);
-    if (changed(LINKS) && m_Links == current->m_Links)
+    if (model::changed(*this, LINKS) && m_Links == current->m_Links)
         changedBits().reset(LINKS);
-    if (changed(DIAGS) && m_Diags == current->m_Diags)
+    if (model::changed(*this, DIAGS) && m_Diags == current->m_Diags)
         changedBits().reset(DIAGS);
-    if (changed(NUM_LINKS) && m_NumLinks == current->m_NumLinks)
+    if (model::changed(*this, NUM_LINKS) && m_NumLinks == current->m_NumLinks)
         changedBits().reset(NUM_LINKS);
-    if (changed(NUM_DIAGS) && m_NumDiags == current->m_NumDiags)
+    if (model::changed(*this, NUM_DIAGS) && m_NumDiags == current->m_NumDiags)
         changedBits().reset(NUM_DIAGS);
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case LINKS:
             return model::boxString(property, m_Links);
@@ -275,25 +270,20 @@ lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const
 
 LinksOutput::Impl::BuilderImpl::~BuilderImpl() = default;
 
-bool LinksOutput::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
-}
-
 std::u16string LinksOutput::Impl::BuilderImpl::getLinks() const {
-    return isSet(LINKS) ? m_Links : std::u16string();
+    return model::isSet(*this, LINKS) ? m_Links : std::u16string();
 }
 
 std::u16string LinksOutput::Impl::BuilderImpl::getDiags() const {
-    return isSet(DIAGS) ? m_Diags : std::u16string();
+    return model::isSet(*this, DIAGS) ? m_Diags : std::u16string();
 }
 
 unsigned long LinksOutput::Impl::BuilderImpl::getNumLinks() const {
-    return isSet(NUM_LINKS) ? m_NumLinks : 0;
+    return model::isSet(*this, NUM_LINKS) ? m_NumLinks : 0;
 }
 
 unsigned long LinksOutput::Impl::BuilderImpl::getNumDiags() const {
-    return isSet(NUM_DIAGS) ? m_NumDiags : 0;
+    return model::isSet(*this, NUM_DIAGS) ? m_NumDiags : 0;
 }
 
 unsigned long LinksOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,

@@ -75,7 +75,7 @@ LocationMap::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id), m_File(builder.getFile()),
       m_LocationMap(makeLocationMap(this)) {
     // The first pair for a position wins.
-    if (builder.isSet(LOCATION_MAP)) {
+    if (model::isSet(builder, LOCATION_MAP)) {
         for (CodeLocationPair const& pair : builder.getLocationMap())
             m_LocationMap->insert(pair, lattix::COLLISION_KEEP);
     }
@@ -209,9 +209,9 @@ void LocationMap::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
     // File is assigned without re-keying.
-    if (saved->changed(FILE))
+    if (model::changed(*saved, FILE))
         m_File = saved->m_File;
-    if (saved->changed(LOCATION_MAP)) {
+    if (model::changed(*saved, LOCATION_MAP)) {
         m_LocationMap->clear();
         if (saved->m_LocationMap)
             m_LocationMap->copyValues(*saved->m_LocationMap);
@@ -233,24 +233,19 @@ LocationMap::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 
 LocationMap::Impl::Storage::~Storage() = default;
 
-bool LocationMap::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool LocationMap::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<LocationMap::Impl const*>(element);
-    if (changed(FILE) && m_File == current->m_File)
+    if (model::changed(*this, FILE) && m_File == current->m_File)
         changedBits().reset(FILE);
     // A saved map is never compared.
-    if (changed(LOCATION_MAP) && !m_LocationMap && !current->hasLocationMap())
+    if (model::changed(*this, LOCATION_MAP) && !m_LocationMap && !current->hasLocationMap())
         changedBits().reset(LOCATION_MAP);
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LocationMap::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case FILE:
             return model::boxString(property, m_File);
@@ -267,13 +262,8 @@ lattix::Value LocationMap::Impl::Storage::getOldValue(P property, Tag tag) const
 
 LocationMap::Impl::BuilderImpl::~BuilderImpl() = default;
 
-bool LocationMap::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
-}
-
 std::u16string LocationMap::Impl::BuilderImpl::getFile() const {
-    return isSet(FILE) ? m_File : std::u16string();
+    return model::isSet(*this, FILE) ? m_File : std::u16string();
 }
 
 void LocationMap::Impl::BuilderImpl::doAddLocationMap(CodeLocationPair const& pair) {

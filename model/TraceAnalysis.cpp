@@ -79,7 +79,7 @@ TraceOutput TraceAnalysis::Impl::createIntoOutput(TraceOutput::BuilderWrapper wr
 }
 
 void TraceAnalysis::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (builder.isSet(OUTPUT))
+    if (model::isSet(builder, OUTPUT))
         setOutput(builder.getOutput());
     Analysis::Impl::cascadeCreation(builder);
 }
@@ -186,7 +186,7 @@ void TraceAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage
 
 void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(OUTPUT))
+    if (model::changed(*saved, OUTPUT))
         m_Output = saved->m_Output;
     Analysis::Impl::copyStateFromStorage(storage);
 }
@@ -209,21 +209,16 @@ TraceAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 
 TraceAnalysis::Impl::Storage::~Storage() = default;
 
-bool TraceAnalysis::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool TraceAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<TraceAnalysis::Impl const*>(element);
-    if (changed(OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
+    if (model::changed(*this, OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
         changedBits().reset(OUTPUT);
     return Analysis::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case OUTPUT:
             return model::boxChild(property, m_Output);
@@ -235,11 +230,6 @@ lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) con
 // --- Builders ------------------------------------------------------------------------------
 
 TraceAnalysis::Impl::BuilderImpl::~BuilderImpl() = default;
-
-bool TraceAnalysis::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = builder().setBits();
-    return index < bits.size() && bits.test(index);
-}
 
 TraceOutput TraceAnalysis::Impl::BuilderImpl::getOutput() const {
     return model::makeFromChildBuilder<TraceOutput>(builder(), m_Output);

@@ -105,7 +105,7 @@ LocationMap TraceOutput::Impl::createIntoLocationMapByFile(LocationMap::BuilderW
 }
 
 void TraceOutput::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (!builder.isSet(LOCATION_MAP_BY_FILE))
+    if (!model::isSet(builder, LOCATION_MAP_BY_FILE))
         return;
     lattix::ModelElement::Builder::Orchestrator* const orchestrator =
         builder.builder().activeOrchestrator();
@@ -234,10 +234,10 @@ void TraceOutput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
 void TraceOutput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(DIAGS))
+    if (model::changed(*saved, DIAGS))
         m_Diags = saved->m_Diags;
     // Nothing saved empties the map.
-    if (saved->changed(LOCATION_MAP_BY_FILE))
+    if (model::changed(*saved, LOCATION_MAP_BY_FILE))
         _basicCopyValues(m_LocationMapByFile.get(), saved->m_LocationMapByFile.get());
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
@@ -256,16 +256,11 @@ TraceOutput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 
 TraceOutput::Impl::Storage::~Storage() = default;
 
-bool TraceOutput::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
-}
-
 bool TraceOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     auto const* const current = static_cast<TraceOutput::Impl const*>(element);
-    if (changed(DIAGS) && m_Diags.compare(current->m_Diags) == 0)
+    if (model::changed(*this, DIAGS) && m_Diags.compare(current->m_Diags) == 0)
         changedBits().reset(DIAGS);
-    if (changed(LOCATION_MAP_BY_FILE)) {
+    if (model::changed(*this, LOCATION_MAP_BY_FILE)) {
         bool unchanged = false;
         if (!m_LocationMapByFile) {
             unchanged = !current->hasLocationMapByFile();
@@ -283,7 +278,7 @@ bool TraceOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* ele
 
 lattix::Value TraceOutput::Impl::Storage::getOldValue(P property, Tag tag) const {
     unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
+    if (index != 0 && model::changed(*this, index)) {
         switch (index) {
         case LOCATION_MAP_BY_FILE:
             if (!m_LocationMapByFile)
@@ -300,13 +295,8 @@ lattix::Value TraceOutput::Impl::Storage::getOldValue(P property, Tag tag) const
 
 TraceOutput::Impl::BuilderImpl::~BuilderImpl() = default;
 
-bool TraceOutput::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
-}
-
 std::u16string TraceOutput::Impl::BuilderImpl::getDiags() const {
-    return isSet(DIAGS) ? m_Diags : std::u16string();
+    return model::isSet(*this, DIAGS) ? m_Diags : std::u16string();
 }
 
 void TraceOutput::Impl::BuilderImpl::doAddLocationMapByFile(

@@ -157,8 +157,6 @@ public:
 private:
     friend class CompileCommand::Impl;
 
-    bool changed(unsigned long index) const;
-
     std::u16string m_SrcFile;
     std::u16string m_WorkingDir;
     LanguageStandard m_Language = LanguageStandard::C90;
@@ -175,8 +173,6 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
-    bool isSet(unsigned long index) const;
-
     void doSetSrcFile(std::u16string const& srcFile) { m_SrcFile = srcFile; }
     std::u16string getSrcFile() const;
     void doSetWorkingDir(std::u16string const& workingDir) { m_WorkingDir = workingDir; }

@@ -119,8 +119,6 @@ public:
 private:
     friend class Define::Impl;
 
-    bool changed(unsigned long index) const;
-
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;
 };
@@ -132,8 +130,6 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
-    bool isSet(unsigned long index) const;
-
     void doSetKey(std::u16string const& key) { m_Key = key; }
     std::u16string getKey() const;
     void doSetValue(boost::optional<std::u16string> const& value) { m_Value = value; }

@@ -116,8 +116,6 @@ public:
     void fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) override;
 
 private:
-    friend class Storage;
-
     // The getters may resolve or drop the stored child.
     mutable LinksInput m_Input;
     mutable LinksOutput m_Output;
@@ -137,8 +135,6 @@ public:
 private:
     friend class LinksAnalysis::Impl;
 
-    bool changed(unsigned long index) const;
-
     LinksInput m_Input;
     LinksOutput m_Output;
 };
@@ -150,8 +146,6 @@ public:
     explicit BuilderImpl(lattix::ModelElement::Builder& builder)
         : Analysis::Impl::BuilderImpl(builder) {}
     ~BuilderImpl() override;
-
-    bool isSet(unsigned long index) const;
 
     /// Takes over the child builder; one held before is deleted.
     void doSetInput(std::unique_ptr<lattix::ModelElement::Builder> input) {

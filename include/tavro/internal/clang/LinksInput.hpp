@@ -108,8 +108,6 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
-
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
     std::unique_ptr<AllowedFilesCollection> m_AllowedFiles;
 };
@@ -128,8 +126,6 @@ public:
 private:
     friend class LinksInput::Impl;
 
-    bool changed(unsigned long index) const;
-
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
     // Made by getOldValue when it is asked for a list nothing was saved of.
     mutable std::unique_ptr<AllowedFilesCollection> m_AllowedFiles;
@@ -142,8 +138,6 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
-    bool isSet(unsigned long index) const;
-
     void doSetTraceLinkSupport(TraceLinkSupport const& traceLinkSupport) {
         m_TraceLinkSupport = traceLinkSupport;
     }

@@ -106,8 +106,6 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
-
     std::u16string m_Links;
     std::u16string m_Diags;
     unsigned long m_NumLinks = 0;
@@ -127,8 +125,6 @@ public:
 
 private:
     friend class LinksOutput::Impl;
-
-    bool changed(unsigned long index) const;
 
     std::u16string m_Links;
     std::u16string m_Diags;
@@ -160,8 +156,6 @@ public:
                              std::unique_ptr<lattix::ModelElement::Builder>& child);
 
 private:
-    bool isSet(unsigned long index) const;
-
     lattix::ModelElement::Builder& m_builder;
     std::u16string m_Links;
     std::u16string m_Diags;

@@ -108,8 +108,6 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
-
     std::u16string m_File;
     std::unique_ptr<LocationMapCollection> m_LocationMap;
 };
@@ -128,8 +126,6 @@ public:
 private:
     friend class LocationMap::Impl;
 
-    bool changed(unsigned long index) const;
-
     std::u16string m_File;
     // Made by getOldValue when it is asked for a map nothing was saved of.
     mutable std::unique_ptr<LocationMapCollection> m_LocationMap;
@@ -142,8 +138,6 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
-    bool isSet(unsigned long index) const;
-
     void doSetFile(std::u16string const& file) { m_File = file; }
     std::u16string getFile() const;
 

@@ -108,8 +108,6 @@ public:
     void fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) override;
 
 private:
-    friend class Storage;
-
     // The getters may resolve or drop the stored child.
     mutable TraceOutput m_Output;
 };
@@ -128,8 +126,6 @@ public:
 private:
     friend class TraceAnalysis::Impl;
 
-    bool changed(unsigned long index) const;
-
     TraceOutput m_Output;
 };
 
@@ -140,8 +136,6 @@ public:
     explicit BuilderImpl(lattix::ModelElement::Builder& builder)
         : Analysis::Impl::BuilderImpl(builder) {}
     ~BuilderImpl() override;
-
-    bool isSet(unsigned long index) const;
 
     /// Takes over the child builder; one held before is deleted.
     void doSetOutput(std::unique_ptr<lattix::ModelElement::Builder> output) {

@@ -119,8 +119,6 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
-
     std::u16string m_Diags;
     std::unique_ptr<LocationMapByFileCollection> m_LocationMapByFile;
 };
@@ -139,8 +137,6 @@ public:
 private:
     friend class TraceOutput::Impl;
 
-    bool changed(unsigned long index) const;
-
     std::u16string m_Diags;
     // Made by getOldValue when it is asked for a map nothing was saved of.
     mutable std::unique_ptr<LocationMapByFileCollection> m_LocationMapByFile;
@@ -154,8 +150,6 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
-    bool isSet(unsigned long index) const;
-
     void doSetDiags(std::u16string const& diags) { m_Diags = diags; }
     std::u16string getDiags() const;
 
