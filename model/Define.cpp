@@ -1,14 +1,23 @@
 #include "tavro/internal/clang/Define.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// One row per own property: index, field, saved field, typed setter, builder setter.
+template <> struct model::Properties<Define> : model::RowNames<Define> {
+    static constexpr auto rows = std::make_tuple(
+        value<Define>(I::KEY, &I::m_Key, &S::m_Key, &I::setKey, &B::doSetKey),
+        value<Define>(I::VALUE, &I::m_Value, &S::m_Value, &I::setValue, &B::doSetValue));
+};
+
 namespace {
 
 using model::MetaPackage;
+using Table = model::PropertyTable<Define>;
+static_assert(Table::checked());
 
 /// The own properties in index order.
 constexpr model::PropertyMember PROPERTIES[] = {
@@ -91,38 +100,21 @@ lattix::meta::Class const& Define::Impl::getMetaClass() const {
 }
 
 bool Define::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case KEY:
-        return true;
-    case VALUE:
-        return m_Value.has_value();
-    default:
+    return Table::hasPropertyValue(*this, indexOf(property), [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value Define::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case KEY:
-        return model::boxString(property, m_Key);
-    case VALUE:
-        return model::boxOptional(property, m_Value);
-    default:
+    return Table::getPropertyValue(*this, property, indexOf(property), tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void Define::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case KEY:
-        setKey(value.getValue<std::u16string>());
-        return;
-    case VALUE:
-        setValue(model::readOptional(value));
-        return;
-    default:
+    Table::setPropertyValue(*this, property, indexOf(property), value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void Define::Impl::doDestroy(bool a, bool b) {
@@ -157,26 +149,13 @@ lattix::ModelElement::Impl::Storage* Define::Impl::createStorage() const {
 
 void Define::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                              unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case KEY:
-        saved->m_Key = m_Key;
-        return;
-    case VALUE:
-        saved->m_Value = m_Value;
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void Define::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    if (model::changed(*saved, KEY))
-        m_Key = saved->m_Key;
-    if (model::changed(*saved, VALUE))
-        m_Value = saved->m_Value;
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
@@ -195,25 +174,14 @@ Define::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const
 Define::Impl::Storage::~Storage() = default;
 
 bool Define::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<Define::Impl const*>(element);
-    if (model::changed(*this, KEY) && m_Key == current->m_Key)
-        changedBits().reset(KEY);
-    if (model::changed(*this, VALUE) && m_Value == current->m_Value)
-        changedBits().reset(VALUE);
+    Table::revertUnchanged(*this, *static_cast<Define::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && model::changed(*this, index)) {
-        switch (index) {
-        case KEY:
-            return model::boxString(property, m_Key);
-        case VALUE:
-            return model::boxOptional(property, m_Value);
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, indexOf(property), [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -230,16 +198,7 @@ boost::optional<std::u16string> Define::Impl::BuilderImpl::getValue() const {
 
 unsigned long Define::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                     lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case KEY:
-        doSetKey(value.getValue<std::u16string>());
-        return KEY;
-    case VALUE:
-        doSetValue(model::readOptional(value));
-        return VALUE;
-    default:
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, indexOf(property), value);
 }
 
 unsigned long

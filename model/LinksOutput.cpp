@@ -1,14 +1,27 @@
 #include "tavro/internal/clang/LinksOutput.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// One row per own property: index, field, saved field, typed setter, builder setter.
+template <> struct model::Properties<LinksOutput> : model::RowNames<LinksOutput> {
+    static constexpr auto rows = std::make_tuple(
+        value<LinksOutput>(I::LINKS, &I::m_Links, &S::m_Links, &I::setLinks, &B::doSetLinks),
+        value<LinksOutput>(I::DIAGS, &I::m_Diags, &S::m_Diags, &I::setDiags, &B::doSetDiags),
+        value<LinksOutput>(I::NUM_LINKS, &I::m_NumLinks, &S::m_NumLinks, &I::setNumLinks,
+                           &B::doSetNumLinks),
+        value<LinksOutput>(I::NUM_DIAGS, &I::m_NumDiags, &S::m_NumDiags, &I::setNumDiags,
+                           &B::doSetNumDiags));
+};
+
 namespace {
 
 using model::MetaPackage;
+using Table = model::PropertyTable<LinksOutput>;
+static_assert(Table::checked());
 
 /// The own properties in index order.
 constexpr model::PropertyMember PROPERTIES[] = {
@@ -112,49 +125,21 @@ lattix::meta::Class const& LinksOutput::Impl::getMetaClass() const {
 }
 
 bool LinksOutput::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case LINKS:
-    case DIAGS:
-    case NUM_LINKS:
-    case NUM_DIAGS:
-        return true;
-    default:
+    return Table::hasPropertyValue(*this, indexOf(property), [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value LinksOutput::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case LINKS:
-        return model::boxString(property, m_Links);
-    case DIAGS:
-        return model::boxString(property, m_Diags);
-    case NUM_LINKS:
-        return model::boxNumber(property, m_NumLinks);
-    case NUM_DIAGS:
-        return model::boxNumber(property, m_NumDiags);
-    default:
+    return Table::getPropertyValue(*this, property, indexOf(property), tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void LinksOutput::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case LINKS:
-        setLinks(value.getValue<std::u16string>());
-        return;
-    case DIAGS:
-        setDiags(value.getValue<std::u16string>());
-        return;
-    case NUM_LINKS:
-        setNumLinks(value.getValue<unsigned long>());
-        return;
-    case NUM_DIAGS:
-        setNumDiags(value.getValue<unsigned long>());
-        return;
-    default:
+    Table::setPropertyValue(*this, property, indexOf(property), value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void LinksOutput::Impl::doDestroy(bool a, bool b) {
@@ -189,36 +174,13 @@ lattix::ModelElement::Impl::Storage* LinksOutput::Impl::createStorage() const {
 
 void LinksOutput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                   unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case LINKS:
-        saved->m_Links = m_Links;
-        return;
-    case DIAGS:
-        saved->m_Diags = m_Diags;
-        return;
-    case NUM_LINKS:
-        saved->m_NumLinks = m_NumLinks;
-        return;
-    case NUM_DIAGS:
-        saved->m_NumDiags = m_NumDiags;
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void LinksOutput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    if (model::changed(*saved, LINKS))
-        m_Links = saved->m_Links;
-    if (model::changed(*saved, DIAGS))
-        m_Diags = saved->m_Diags;
-    if (model::changed(*saved, NUM_LINKS))
-        m_NumLinks = saved->m_NumLinks;
-    if (model::changed(*saved, NUM_DIAGS))
-        m_NumDiags = saved->m_NumDiags;
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
@@ -237,33 +199,14 @@ LinksOutput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 LinksOutput::Impl::Storage::~Storage() = default;
 
 bool LinksOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<LinksOutput::Impl const*>(element);
-    if (model::changed(*this, LINKS) && m_Links == current->m_Links)
-        changedBits().reset(LINKS);
-    if (model::changed(*this, DIAGS) && m_Diags == current->m_Diags)
-        changedBits().reset(DIAGS);
-    if (model::changed(*this, NUM_LINKS) && m_NumLinks == current->m_NumLinks)
-        changedBits().reset(NUM_LINKS);
-    if (model::changed(*this, NUM_DIAGS) && m_NumDiags == current->m_NumDiags)
-        changedBits().reset(NUM_DIAGS);
+    Table::revertUnchanged(*this, *static_cast<LinksOutput::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && model::changed(*this, index)) {
-        switch (index) {
-        case LINKS:
-            return model::boxString(property, m_Links);
-        case DIAGS:
-            return model::boxString(property, m_Diags);
-        case NUM_LINKS:
-            return model::boxNumber(property, m_NumLinks);
-        case NUM_DIAGS:
-            return model::boxNumber(property, m_NumDiags);
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, indexOf(property), [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -288,22 +231,7 @@ unsigned long LinksOutput::Impl::BuilderImpl::getNumDiags() const {
 
 unsigned long LinksOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                          lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case LINKS:
-        doSetLinks(value.getValue<std::u16string>());
-        return LINKS;
-    case DIAGS:
-        doSetDiags(value.getValue<std::u16string>());
-        return DIAGS;
-    case NUM_LINKS:
-        doSetNumLinks(value.getValue<unsigned long>());
-        return NUM_LINKS;
-    case NUM_DIAGS:
-        doSetNumDiags(value.getValue<unsigned long>());
-        return NUM_DIAGS;
-    default:
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, indexOf(property), value);
 }
 
 unsigned long

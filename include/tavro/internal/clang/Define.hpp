@@ -101,6 +101,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<Define>;
+
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;
 };
@@ -117,7 +119,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class Define::Impl;
+    friend struct model::Properties<Define>;
 
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;

@@ -106,6 +106,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<LinksOutput>;
+
     std::u16string m_Links;
     std::u16string m_Diags;
     unsigned long m_NumLinks = 0;
@@ -124,7 +126,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LinksOutput::Impl;
+    friend struct model::Properties<LinksOutput>;
 
     std::u16string m_Links;
     std::u16string m_Diags;
