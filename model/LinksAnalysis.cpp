@@ -1,15 +1,27 @@
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// One row per own property: index, field, saved field, typed setter, builder setter, and the
+/// child the builder makes.
+template <> struct model::Properties<LinksAnalysis> : model::RowNames<LinksAnalysis> {
+    static constexpr auto rows =
+        std::make_tuple(child<LinksAnalysis>(I::INPUT, &I::m_Input, &S::m_Input, &I::setInput,
+                                             &B::doSetInput, &B::getInput),
+                        child<LinksAnalysis>(I::OUTPUT, &I::m_Output, &S::m_Output, &I::setOutput,
+                                             &B::doSetOutput, &B::getOutput));
+};
+
 namespace {
 
 using model::MetaPackage;
+using Table = model::PropertyTable<LinksAnalysis>;
+static_assert(Table::checked());
 
 /// The own properties in index order.
 constexpr model::PropertyMember PROPERTIES[] = {
@@ -99,10 +111,7 @@ LinksOutput LinksAnalysis::Impl::createIntoOutput(LinksOutput::BuilderWrapper wr
 }
 
 void LinksAnalysis::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (model::isSet(builder, INPUT))
-        setInput(builder.getInput());
-    if (model::isSet(builder, OUTPUT))
-        setOutput(builder.getOutput());
+    Table::cascadeCreation(*this, builder);
     Analysis::Impl::cascadeCreation(builder);
 }
 
@@ -119,75 +128,33 @@ lattix::meta::Class const& LinksAnalysis::Impl::getMetaClass() const {
 }
 
 bool LinksAnalysis::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case INPUT:
-        return hasInput();
-    case OUTPUT:
-        return hasOutput();
-    default:
-        return Analysis::Impl::hasPropertyValue(property, tag);
-    }
+    return Table::hasPropertyValue(*this, indexOf(property),
+                                   [&] { return Analysis::Impl::hasPropertyValue(property, tag); });
 }
 
 lattix::Value LinksAnalysis::Impl::getPropertyValue(P property, Tag tag) const {
-    bool const resolve = model::resolvesProxies(tag);
-    switch (indexOf(property)) {
-    case INPUT:
-        return model::boxChild(property, resolve ? getInput() : m_Input);
-    case OUTPUT:
-        return model::boxChild(property, resolve ? getOutput() : m_Output);
-    default:
-        return Analysis::Impl::getPropertyValue(property, tag);
-    }
+    return Table::getPropertyValue(*this, property, indexOf(property), tag,
+                                   [&] { return Analysis::Impl::getPropertyValue(property, tag); });
 }
 
 void LinksAnalysis::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case INPUT:
-        model::assignChildValue(*this, INPUT, property, m_Input, value, tag);
-        return;
-    case OUTPUT:
-        model::assignChildValue(*this, OUTPUT, property, m_Output, value, tag);
-        return;
-    default:
-        Analysis::Impl::setPropertyValue(property, value, tag);
-    }
+    Table::setPropertyValue(*this, property, indexOf(property), value, tag,
+                            [&] { Analysis::Impl::setPropertyValue(property, value, tag); });
 }
 
 void LinksAnalysis::Impl::doDestroy(bool a, bool b) {
-    model::destroyChild(*this, INPUT, m_Input, a, b);
-    model::destroyChild(*this, OUTPUT, m_Output, a, b);
+    Table::doDestroy(*this, a, b);
     Analysis::Impl::doDestroy(a, b);
 }
 
 void LinksAnalysis::Impl::inverseAdd(E element, P property) {
-    switch (indexOf(property)) {
-    case INPUT:
-        notifyModifying(INPUT);
-        basicSetInput(LinksInput(element));
-        return;
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(LinksOutput(element));
-        return;
-    default:
-        Analysis::Impl::inverseAdd(element, property);
-    }
+    Table::inverseAdd(*this, element, indexOf(property),
+                      [&] { Analysis::Impl::inverseAdd(element, property); });
 }
 
 void LinksAnalysis::Impl::inverseRemove(E element, P property) {
-    switch (indexOf(property)) {
-    case INPUT:
-        notifyModifying(INPUT);
-        basicSetInput(LinksInput());
-        return;
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(LinksOutput());
-        return;
-    default:
-        Analysis::Impl::inverseRemove(element, property);
-    }
+    Table::inverseRemove(*this, indexOf(property),
+                         [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 
 bool LinksAnalysis::Impl::inverseContainsProxyTo(E element, P property) const {
@@ -199,8 +166,7 @@ void LinksAnalysis::Impl::disassociateIncoming() {}
 void LinksAnalysis::Impl::convertReferencesToProxies(bool, boost::optional<lattix::ProxyId>&) {}
 
 void LinksAnalysis::Impl::basicDisassociateAll() {
-    basicSetInput(LinksInput());
-    basicSetOutput(LinksOutput());
+    Table::basicDisassociateAll(*this);
 }
 
 lattix::ModelElement::Impl::Changes* LinksAnalysis::Impl::createChanges() const {
@@ -213,25 +179,12 @@ lattix::ModelElement::Impl::Storage* LinksAnalysis::Impl::createStorage() const 
 
 void LinksAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                     unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case INPUT:
-        saved->m_Input = m_Input;
-        return;
-    case OUTPUT:
-        saved->m_Output = m_Output;
-        return;
-    default:
-        Analysis::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { Analysis::Impl::copyValue(storage, index); });
 }
 
 void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
-    auto* const saved = static_cast<Storage*>(storage);
-    if (model::changed(*saved, INPUT))
-        m_Input = saved->m_Input;
-    if (model::changed(*saved, OUTPUT))
-        m_Output = saved->m_Output;
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     Analysis::Impl::copyStateFromStorage(storage);
 }
 
@@ -254,25 +207,13 @@ LinksAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 LinksAnalysis::Impl::Storage::~Storage() = default;
 
 bool LinksAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<LinksAnalysis::Impl const*>(element);
-    if (model::changed(*this, INPUT) && m_Input.getImpl() == current->m_Input.getImpl())
-        changedBits().reset(INPUT);
-    if (model::changed(*this, OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
-        changedBits().reset(OUTPUT);
+    Table::revertUnchanged(*this, *static_cast<LinksAnalysis::Impl const*>(element));
     return Analysis::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && model::changed(*this, index)) {
-        switch (index) {
-        case INPUT:
-            return model::boxChild(property, m_Input);
-        case OUTPUT:
-            return model::boxChild(property, m_Output);
-        }
-    }
-    return Analysis::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, indexOf(property),
+                              [&] { return Analysis::Impl::Storage::getOldValue(property, tag); });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -296,21 +237,9 @@ unsigned long LinksAnalysis::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Propert
 
 unsigned long LinksAnalysis::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    switch (indexOf(property)) {
-    case INPUT:
-        if (model::acceptsChildBuilder(property, child)) {
-            doSetInput(std::move(child));
-            return INPUT;
-        }
-        break;
-    case OUTPUT:
-        if (model::acceptsChildBuilder(property, child)) {
-            doSetOutput(std::move(child));
-            return OUTPUT;
-        }
-        break;
-    }
-    return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    return Table::doSetOrAdd(*this, property, indexOf(property), child, [&] {
+        return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    });
 }
 
 LinksAnalysis::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}

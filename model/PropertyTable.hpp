@@ -8,6 +8,7 @@
 // that index; an index no row serves goes to the fallback, the slot of the base class.
 
 #include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/ModelElement.hpp>
@@ -87,6 +88,10 @@ template <class X, class T> struct ValueRow {
              Tag const&) const {
         (element.*set)(unbox<T>(value));
     }
+    bool inverseAdd(Impl&, lattix::ModelElement const&) const { return false; }
+    bool inverseRemove(Impl&) const { return false; }
+    void destroy(Impl&, bool, bool) const {}
+    void disassociate(Impl&) const {}
     void save(Impl const& element, Storage& storage) const { storage.*saved = element.*field; }
     void restore(Impl& element, Storage& storage) const {
         if (changed(storage, index))
@@ -102,7 +107,91 @@ template <class X, class T> struct ValueRow {
         (pending.*pend)(unbox<T>(value));
         return true;
     }
+    bool pendChild(Pending&, lattix::meta::Property const&,
+                   std::unique_ptr<lattix::ModelElement::Builder>&) const {
+        return false;
+    }
+    void cascade(Impl&, Pending&) const {}
 };
+
+// --- Single containment: a counted handle of the child class C ------------------------------
+
+/// A contained child: replaced through the typed setter (the one step order and the
+/// containment upkeep, model/SingleContainment.hpp), saved and restored as a handle, compared
+/// by identity; the builder holds a child builder, made into the child by the cascade.
+template <class X, class C> struct ChildRow {
+    using Impl = typename X::Impl;
+    using Storage = typename Impl::Storage;
+    using Pending = typename Impl::BuilderImpl;
+    using ChildBuilder = std::unique_ptr<lattix::ModelElement::Builder>;
+
+    unsigned long index;
+    C Impl::*field;
+    C Storage::*saved;
+    void (Impl::*set)(C const&);
+    void (Pending::*pend)(ChildBuilder);
+    /// The child the held child builder makes.
+    C (Pending::*made)() const;
+
+    bool has(Impl const& element) const { return static_cast<bool>(element.*field); }
+    lattix::Value get(Impl const& element, lattix::meta::Property const& property,
+                      Tag const& tag) const {
+        // The field is mutable: reading may resolve or drop the stored child.
+        C& stored = const_cast<C&>(element.*field);
+        return boxChild(property, resolvesProxies(tag) ? readChild(element, stored) : stored);
+    }
+    void put(Impl& element, lattix::meta::Property const& property, lattix::Value const& value,
+             Tag const& tag) const {
+        assignChildValue(element, index, property, element.*field, value, tag);
+    }
+    bool inverseAdd(Impl& element, lattix::ModelElement const& child) const {
+        element.notifyModifying(index);
+        element.*field = C(child);
+        return true;
+    }
+    bool inverseRemove(Impl& element) const {
+        element.notifyModifying(index);
+        element.*field = C();
+        return true;
+    }
+    void destroy(Impl& element, bool a, bool b) const {
+        destroyChild(element, index, element.*field, a, b);
+    }
+    void disassociate(Impl& element) const { element.*field = C(); }
+    void save(Impl const& element, Storage& storage) const { storage.*saved = element.*field; }
+    void restore(Impl& element, Storage& storage) const {
+        if (changed(storage, index))
+            element.*field = storage.*saved;
+    }
+    bool unchanged(Storage const& storage, Impl const& element) const {
+        return (storage.*saved).getImpl() == (element.*field).getImpl();
+    }
+    lattix::Value old(Storage const& storage, lattix::meta::Property const& property) const {
+        return boxChild(property, storage.*saved);
+    }
+    bool pendValue(Pending&, lattix::Value const&) const { return false; }
+    bool pendChild(Pending& pending, lattix::meta::Property const& property,
+                   ChildBuilder& child) const {
+        if (!acceptsChildBuilder(property, child))
+            return false;
+        (pending.*pend)(std::move(child));
+        return true;
+    }
+    void cascade(Impl& element, Pending& pending) const {
+        if (isSet(pending, index))
+            (element.*set)((pending.*made)());
+    }
+};
+
+/// The row of a contained child of X.
+template <class X, class C>
+constexpr ChildRow<X, C>
+child(unsigned long index, C X::Impl::*field, C X::Impl::Storage::*saved,
+      void (X::Impl::*set)(C const&),
+      void (X::Impl::BuilderImpl::*pend)(std::unique_ptr<lattix::ModelElement::Builder>),
+      C (X::Impl::BuilderImpl::*made)() const) {
+    return {index, field, saved, set, pend, made};
+}
 
 /// The names the rows of X use for its element (I), its store (S) and its pending builder (B).
 template <class X> struct RowNames {
@@ -153,6 +242,37 @@ public:
             base();
     }
 
+    /// The inverse side of a containment: announced and stored without upkeep.
+    template <class Base>
+    static void inverseAdd(Impl& element, lattix::ModelElement const& child, unsigned long index,
+                           Base base) {
+        bool served = false;
+        visit(index, [&](auto const& row) { served = row.inverseAdd(element, child); });
+        if (!served)
+            base();
+    }
+    template <class Base> static void inverseRemove(Impl& element, unsigned long index, Base base) {
+        bool served = false;
+        visit(index, [&](auto const& row) { served = row.inverseRemove(element); });
+        if (!served)
+            base();
+    }
+
+    /// Destroys what the element contains, in index order.
+    static void doDestroy(Impl& element, bool a, bool b) {
+        each([&](auto const& row) { row.destroy(element, a, b); });
+    }
+
+    /// Drops what the element contains, unannounced, in index order.
+    static void basicDisassociateAll(Impl& element) {
+        each([&](auto const& row) { row.disassociate(element); });
+    }
+
+    /// Makes the contained elements of the set child builders, in index order.
+    static void cascadeCreation(Impl& element, Pending& pending) {
+        each([&](auto const& row) { row.cascade(element, pending); });
+    }
+
     template <class Base>
     static void copyValue(Impl const& element, Storage& storage, unsigned long index, Base base) {
         if (!visit(index, [&](auto const& row) { row.save(element, storage); }))
@@ -195,6 +315,16 @@ public:
     static unsigned long doSetOrAdd(Pending& pending, unsigned long index,
                                     lattix::Value const& value) {
         return doSetOrAdd(pending, index, value, [] { return NOT_SERVED; });
+    }
+
+    /// The builder's setOrAdd of a child builder: the index served, or the fallback's answer.
+    template <class Base>
+    static unsigned long doSetOrAdd(Pending& pending, Property const& property, unsigned long index,
+                                    std::unique_ptr<lattix::ModelElement::Builder>& child,
+                                    Base base) {
+        bool served = false;
+        visit(index, [&](auto const& row) { served = row.pendChild(pending, property, child); });
+        return served ? index : base();
     }
 
 private:

@@ -1,15 +1,24 @@
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// One row per own property: index, field, saved field, typed setter, builder setter, and the
+/// child the builder makes.
+template <> struct model::Properties<TraceAnalysis> : model::RowNames<TraceAnalysis> {
+    static constexpr auto rows = std::make_tuple(child<TraceAnalysis>(
+        I::OUTPUT, &I::m_Output, &S::m_Output, &I::setOutput, &B::doSetOutput, &B::getOutput));
+};
+
 namespace {
 
 using model::MetaPackage;
+using Table = model::PropertyTable<TraceAnalysis>;
+static_assert(Table::checked());
 
 /// The own properties in index order.
 constexpr model::PropertyMember PROPERTIES[] = {
@@ -79,8 +88,7 @@ TraceOutput TraceAnalysis::Impl::createIntoOutput(TraceOutput::BuilderWrapper wr
 }
 
 void TraceAnalysis::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (model::isSet(builder, OUTPUT))
-        setOutput(builder.getOutput());
+    Table::cascadeCreation(*this, builder);
     Analysis::Impl::cascadeCreation(builder);
 }
 
@@ -97,59 +105,33 @@ lattix::meta::Class const& TraceAnalysis::Impl::getMetaClass() const {
 }
 
 bool TraceAnalysis::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        return hasOutput();
-    default:
-        return Analysis::Impl::hasPropertyValue(property, tag);
-    }
+    return Table::hasPropertyValue(*this, indexOf(property),
+                                   [&] { return Analysis::Impl::hasPropertyValue(property, tag); });
 }
 
 lattix::Value TraceAnalysis::Impl::getPropertyValue(P property, Tag tag) const {
-    bool const resolve = model::resolvesProxies(tag);
-    switch (indexOf(property)) {
-    case OUTPUT:
-        return model::boxChild(property, resolve ? getOutput() : m_Output);
-    default:
-        return Analysis::Impl::getPropertyValue(property, tag);
-    }
+    return Table::getPropertyValue(*this, property, indexOf(property), tag,
+                                   [&] { return Analysis::Impl::getPropertyValue(property, tag); });
 }
 
 void TraceAnalysis::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        model::assignChildValue(*this, OUTPUT, property, m_Output, value, tag);
-        return;
-    default:
-        Analysis::Impl::setPropertyValue(property, value, tag);
-    }
+    Table::setPropertyValue(*this, property, indexOf(property), value, tag,
+                            [&] { Analysis::Impl::setPropertyValue(property, value, tag); });
 }
 
 void TraceAnalysis::Impl::doDestroy(bool a, bool b) {
-    model::destroyChild(*this, OUTPUT, m_Output, a, b);
+    Table::doDestroy(*this, a, b);
     Analysis::Impl::doDestroy(a, b);
 }
 
 void TraceAnalysis::Impl::inverseAdd(E element, P property) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(TraceOutput(element));
-        return;
-    default:
-        Analysis::Impl::inverseAdd(element, property);
-    }
+    Table::inverseAdd(*this, element, indexOf(property),
+                      [&] { Analysis::Impl::inverseAdd(element, property); });
 }
 
 void TraceAnalysis::Impl::inverseRemove(E element, P property) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(TraceOutput());
-        return;
-    default:
-        Analysis::Impl::inverseRemove(element, property);
-    }
+    Table::inverseRemove(*this, indexOf(property),
+                         [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 
 bool TraceAnalysis::Impl::inverseContainsProxyTo(E element, P property) const {
@@ -161,7 +143,7 @@ void TraceAnalysis::Impl::disassociateIncoming() {}
 void TraceAnalysis::Impl::convertReferencesToProxies(bool, boost::optional<lattix::ProxyId>&) {}
 
 void TraceAnalysis::Impl::basicDisassociateAll() {
-    basicSetOutput(TraceOutput());
+    Table::basicDisassociateAll(*this);
 }
 
 lattix::ModelElement::Impl::Changes* TraceAnalysis::Impl::createChanges() const {
@@ -174,20 +156,12 @@ lattix::ModelElement::Impl::Storage* TraceAnalysis::Impl::createStorage() const 
 
 void TraceAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                     unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case OUTPUT:
-        saved->m_Output = m_Output;
-        return;
-    default:
-        Analysis::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { Analysis::Impl::copyValue(storage, index); });
 }
 
 void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
-    auto* const saved = static_cast<Storage*>(storage);
-    if (model::changed(*saved, OUTPUT))
-        m_Output = saved->m_Output;
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     Analysis::Impl::copyStateFromStorage(storage);
 }
 
@@ -210,21 +184,13 @@ TraceAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 TraceAnalysis::Impl::Storage::~Storage() = default;
 
 bool TraceAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<TraceAnalysis::Impl const*>(element);
-    if (model::changed(*this, OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
-        changedBits().reset(OUTPUT);
+    Table::revertUnchanged(*this, *static_cast<TraceAnalysis::Impl const*>(element));
     return Analysis::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && model::changed(*this, index)) {
-        switch (index) {
-        case OUTPUT:
-            return model::boxChild(property, m_Output);
-        }
-    }
-    return Analysis::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, indexOf(property),
+                              [&] { return Analysis::Impl::Storage::getOldValue(property, tag); });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -243,15 +209,9 @@ unsigned long TraceAnalysis::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Propert
 
 unsigned long TraceAnalysis::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        if (model::acceptsChildBuilder(property, child)) {
-            doSetOutput(std::move(child));
-            return OUTPUT;
-        }
-        break;
-    }
-    return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    return Table::doSetOrAdd(*this, property, indexOf(property), child, [&] {
+        return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    });
 }
 
 TraceAnalysis::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}

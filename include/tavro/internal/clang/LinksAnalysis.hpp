@@ -116,6 +116,8 @@ public:
     void fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) override;
 
 private:
+    friend struct model::Properties<LinksAnalysis>;
+
     // The getters may resolve or drop the stored child.
     mutable LinksInput m_Input;
     mutable LinksOutput m_Output;
@@ -133,7 +135,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LinksAnalysis::Impl;
+    friend struct model::Properties<LinksAnalysis>;
 
     LinksInput m_Input;
     LinksOutput m_Output;

@@ -108,6 +108,8 @@ public:
     void fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) override;
 
 private:
+    friend struct model::Properties<TraceAnalysis>;
+
     // The getters may resolve or drop the stored child.
     mutable TraceOutput m_Output;
 };
@@ -124,7 +126,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class TraceAnalysis::Impl;
+    friend struct model::Properties<TraceAnalysis>;
 
     TraceOutput m_Output;
 };
