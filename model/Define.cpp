@@ -6,8 +6,13 @@
 
 namespace tavro::internal::clang {
 
-/// One row per own property: index, field, saved field, typed setter, builder setter.
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter).
 template <> struct model::Properties<Define> : model::RowNames<Define> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_Define_Key,
+        &MetaPackage::tavro_internal_clang_Define_Value,
+    };
     static constexpr auto rows = std::make_tuple(
         value<Define>(I::KEY, &I::m_Key, &S::m_Key, &I::setKey, &B::doSetKey),
         value<Define>(I::VALUE, &I::m_Value, &S::m_Value, &I::setValue, &B::doSetValue));
@@ -18,21 +23,6 @@ namespace {
 using model::MetaPackage;
 using Table = model::PropertyTable<Define>;
 static_assert(Table::checked());
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_Define_Key,
-    &MetaPackage::tavro_internal_clang_Define_Value,
-};
-static_assert(std::size(PROPERTIES) == Define::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
 
 } // namespace
 
@@ -54,12 +44,12 @@ Define Define::create(lattix::Model const& model, boost::uuids::uuid const& id) 
 }
 
 Define::Attribute<std::u16string, false>& Define::key() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::KEY));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::KEY));
     return constrainable;
 }
 
 Define::Attribute<std::u16string, true>& Define::value() {
-    static Attribute<std::u16string, true> constrainable({}, propertyAt(Impl::VALUE));
+    static Attribute<std::u16string, true> constrainable({}, Table::propertyAt(Impl::VALUE));
     return constrainable;
 }
 
@@ -100,19 +90,19 @@ lattix::meta::Class const& Define::Impl::getMetaClass() const {
 }
 
 bool Define::Impl::hasPropertyValue(P property, Tag tag) const {
-    return Table::hasPropertyValue(*this, indexOf(property), [&] {
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
     });
 }
 
 lattix::Value Define::Impl::getPropertyValue(P property, Tag tag) const {
-    return Table::getPropertyValue(*this, property, indexOf(property), tag, [&] {
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
     });
 }
 
 void Define::Impl::setPropertyValue(P property, V value, Tag tag) {
-    Table::setPropertyValue(*this, property, indexOf(property), value, tag, [&] {
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
     });
 }
@@ -161,7 +151,7 @@ void Define::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* sto
 
 lattix::meta::Property Define::Impl::getPropertyByIndex(unsigned long index) const {
     if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
+        return Table::propertyAt(index);
     return lattix::ModelElement::Impl::getPropertyByIndex(index);
 }
 
@@ -179,7 +169,7 @@ bool Define::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element)
 }
 
 lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
-    return Table::getOldValue(*this, property, indexOf(property), [&] {
+    return Table::getOldValue(*this, property, [&] {
         return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
     });
 }
@@ -198,7 +188,7 @@ boost::optional<std::u16string> Define::Impl::BuilderImpl::getValue() const {
 
 unsigned long Define::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                     lattix::Value const& value) {
-    return Table::doSetOrAdd(*this, indexOf(property), value);
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long
@@ -233,8 +223,8 @@ Define::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
                                        lattix::meta::Class const& metaClass,
                                        lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
-      key(lattix::query::InstanceAttachment(*this), propertyAt(Impl::KEY)),
-      value(lattix::query::InstanceAttachment(*this), propertyAt(Impl::VALUE)) {}
+      key(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::KEY)),
+      value(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::VALUE)) {}
 
 Define::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

@@ -6,9 +6,9 @@
 // X::Impl (with PROPERTY_COUNT, the constructor from its BuilderImpl and cascadeCreation)
 // and X::Impl::BuilderImpl (with the two doSetOrAdd); everything here is the same for all.
 //
-// Every element unit model/X.cpp has the same sections in the same order: the tables of own
-// properties (the rows of Properties<X>, then PROPERTIES with indexOf and propertyAt, both in
-// index order); the handle (metaClass, Uuid, create, query accessors); Impl construction;
+// Every element unit model/X.cpp has the same sections in the same order: the table of own
+// properties (Properties<X>: the meta-package members and the rows, both in index order); the
+// handle (metaClass, Uuid, create, query accessors); Impl construction;
 // typed accessors and createInto; the virtual slots in slot order; Storage; the builders;
 // Constrainables. A slot with per-property work hands the property's index to
 // PropertyTable<X> with the base's slot as the fallback. The public header declares the
@@ -29,8 +29,8 @@
 namespace tavro::internal::clang::model {
 
 /// The table of X's own properties (model/PropertyTable.hpp), specialised in model/X.cpp:
-/// `rows`, one row per property in index order. A friend of X::Impl and X::Impl::Storage,
-/// whose fields the rows name.
+/// `members` (meta-package members) and `rows`, one per property in index order. A friend
+/// of X::Impl and X::Impl::Storage, whose fields the rows name.
 template <class X> struct Properties;
 
 /// Returned by doSetOrAdd for a property the class does not serve.

@@ -7,9 +7,13 @@
 
 namespace tavro::internal::clang {
 
-/// One row per own property: index, field, saved field, typed setter, builder setter, and the
-/// child the builder makes.
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter, the child the builder makes).
 template <> struct model::Properties<LinksAnalysis> : model::RowNames<LinksAnalysis> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_LinksAnalysis_Input,
+        &MetaPackage::tavro_internal_clang_LinksAnalysis_Output,
+    };
     static constexpr auto rows =
         std::make_tuple(child<LinksAnalysis>(I::INPUT, &I::m_Input, &S::m_Input, &I::setInput,
                                              &B::doSetInput, &B::getInput),
@@ -22,21 +26,6 @@ namespace {
 using model::MetaPackage;
 using Table = model::PropertyTable<LinksAnalysis>;
 static_assert(Table::checked());
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_LinksAnalysis_Input,
-    &MetaPackage::tavro_internal_clang_LinksAnalysis_Output,
-};
-static_assert(std::size(PROPERTIES) == LinksAnalysis::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
 
 } // namespace
 
@@ -58,12 +47,12 @@ LinksAnalysis LinksAnalysis::create(lattix::Model const& model, boost::uuids::uu
 }
 
 LinksAnalysis::Relation<LinksInput>& LinksAnalysis::input() {
-    static Relation<LinksInput> constrainable({}, propertyAt(Impl::INPUT));
+    static Relation<LinksInput> constrainable({}, Table::propertyAt(Impl::INPUT));
     return constrainable;
 }
 
 LinksAnalysis::Relation<LinksOutput>& LinksAnalysis::output() {
-    static Relation<LinksOutput> constrainable({}, propertyAt(Impl::OUTPUT));
+    static Relation<LinksOutput> constrainable({}, Table::propertyAt(Impl::OUTPUT));
     return constrainable;
 }
 
@@ -87,7 +76,7 @@ LinksInput LinksAnalysis::Impl::getInput() const {
 }
 
 void LinksAnalysis::Impl::setInput(LinksInput const& input) {
-    model::assignChild(*this, INPUT, propertyAt(INPUT), m_Input, input);
+    model::assignChild(*this, INPUT, Table::propertyAt(INPUT), m_Input, input);
 }
 
 LinksInput LinksAnalysis::Impl::createIntoInput(LinksInput::BuilderWrapper wrapper,
@@ -101,7 +90,7 @@ LinksOutput LinksAnalysis::Impl::getOutput() const {
 }
 
 void LinksAnalysis::Impl::setOutput(LinksOutput const& output) {
-    model::assignChild(*this, OUTPUT, propertyAt(OUTPUT), m_Output, output);
+    model::assignChild(*this, OUTPUT, Table::propertyAt(OUTPUT), m_Output, output);
 }
 
 LinksOutput LinksAnalysis::Impl::createIntoOutput(LinksOutput::BuilderWrapper wrapper,
@@ -128,17 +117,17 @@ lattix::meta::Class const& LinksAnalysis::Impl::getMetaClass() const {
 }
 
 bool LinksAnalysis::Impl::hasPropertyValue(P property, Tag tag) const {
-    return Table::hasPropertyValue(*this, indexOf(property),
+    return Table::hasPropertyValue(*this, property,
                                    [&] { return Analysis::Impl::hasPropertyValue(property, tag); });
 }
 
 lattix::Value LinksAnalysis::Impl::getPropertyValue(P property, Tag tag) const {
-    return Table::getPropertyValue(*this, property, indexOf(property), tag,
+    return Table::getPropertyValue(*this, property, tag,
                                    [&] { return Analysis::Impl::getPropertyValue(property, tag); });
 }
 
 void LinksAnalysis::Impl::setPropertyValue(P property, V value, Tag tag) {
-    Table::setPropertyValue(*this, property, indexOf(property), value, tag,
+    Table::setPropertyValue(*this, property, value, tag,
                             [&] { Analysis::Impl::setPropertyValue(property, value, tag); });
 }
 
@@ -148,12 +137,12 @@ void LinksAnalysis::Impl::doDestroy(bool a, bool b) {
 }
 
 void LinksAnalysis::Impl::inverseAdd(E element, P property) {
-    Table::inverseAdd(*this, element, indexOf(property),
+    Table::inverseAdd(*this, element, property,
                       [&] { Analysis::Impl::inverseAdd(element, property); });
 }
 
 void LinksAnalysis::Impl::inverseRemove(E element, P property) {
-    Table::inverseRemove(*this, indexOf(property),
+    Table::inverseRemove(*this, property,
                          [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 
@@ -190,7 +179,7 @@ void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Stora
 
 lattix::meta::Property LinksAnalysis::Impl::getPropertyByIndex(unsigned long index) const {
     if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
+        return Table::propertyAt(index);
     return Analysis::Impl::getPropertyByIndex(index);
 }
 
@@ -212,7 +201,7 @@ bool LinksAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* e
 }
 
 lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
-    return Table::getOldValue(*this, property, indexOf(property),
+    return Table::getOldValue(*this, property,
                               [&] { return Analysis::Impl::Storage::getOldValue(property, tag); });
 }
 
@@ -237,7 +226,7 @@ unsigned long LinksAnalysis::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Propert
 
 unsigned long LinksAnalysis::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    return Table::doSetOrAdd(*this, property, indexOf(property), child, [&] {
+    return Table::doSetOrAdd(*this, property, child, [&] {
         return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
     });
 }
@@ -256,8 +245,8 @@ LinksAnalysis::Constrainables::Constrainables(lattix::query::AbstractQuery& quer
                                               lattix::meta::Class const& metaClass,
                                               lattix::query::SearchClassMatchMode mode)
     : Analysis::Constrainables(query, metaClass, mode),
-      input(lattix::query::InstanceAttachment(*this), propertyAt(Impl::INPUT)),
-      output(lattix::query::InstanceAttachment(*this), propertyAt(Impl::OUTPUT)) {}
+      input(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::INPUT)),
+      output(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::OUTPUT)) {}
 
 LinksAnalysis::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

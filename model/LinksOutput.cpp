@@ -6,8 +6,15 @@
 
 namespace tavro::internal::clang {
 
-/// One row per own property: index, field, saved field, typed setter, builder setter.
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter).
 template <> struct model::Properties<LinksOutput> : model::RowNames<LinksOutput> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_LinksOutput_Links,
+        &MetaPackage::tavro_internal_clang_LinksOutput_Diags,
+        &MetaPackage::tavro_internal_clang_LinksOutput_NumLinks,
+        &MetaPackage::tavro_internal_clang_LinksOutput_NumDiags,
+    };
     static constexpr auto rows = std::make_tuple(
         value<LinksOutput>(I::LINKS, &I::m_Links, &S::m_Links, &I::setLinks, &B::doSetLinks),
         value<LinksOutput>(I::DIAGS, &I::m_Diags, &S::m_Diags, &I::setDiags, &B::doSetDiags),
@@ -22,23 +29,6 @@ namespace {
 using model::MetaPackage;
 using Table = model::PropertyTable<LinksOutput>;
 static_assert(Table::checked());
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_LinksOutput_Links,
-    &MetaPackage::tavro_internal_clang_LinksOutput_Diags,
-    &MetaPackage::tavro_internal_clang_LinksOutput_NumLinks,
-    &MetaPackage::tavro_internal_clang_LinksOutput_NumDiags,
-};
-static_assert(std::size(PROPERTIES) == LinksOutput::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
 
 } // namespace
 
@@ -60,22 +50,22 @@ LinksOutput LinksOutput::create(lattix::Model const& model, boost::uuids::uuid c
 }
 
 LinksOutput::Attribute<std::u16string, false>& LinksOutput::links() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::LINKS));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::LINKS));
     return constrainable;
 }
 
 LinksOutput::Attribute<std::u16string, false>& LinksOutput::diags() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::DIAGS));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::DIAGS));
     return constrainable;
 }
 
 LinksOutput::Attribute<unsigned long, false>& LinksOutput::numLinks() {
-    static Attribute<unsigned long, false> constrainable({}, propertyAt(Impl::NUM_LINKS));
+    static Attribute<unsigned long, false> constrainable({}, Table::propertyAt(Impl::NUM_LINKS));
     return constrainable;
 }
 
 LinksOutput::Attribute<unsigned long, false>& LinksOutput::numDiags() {
-    static Attribute<unsigned long, false> constrainable({}, propertyAt(Impl::NUM_DIAGS));
+    static Attribute<unsigned long, false> constrainable({}, Table::propertyAt(Impl::NUM_DIAGS));
     return constrainable;
 }
 
@@ -125,19 +115,19 @@ lattix::meta::Class const& LinksOutput::Impl::getMetaClass() const {
 }
 
 bool LinksOutput::Impl::hasPropertyValue(P property, Tag tag) const {
-    return Table::hasPropertyValue(*this, indexOf(property), [&] {
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
     });
 }
 
 lattix::Value LinksOutput::Impl::getPropertyValue(P property, Tag tag) const {
-    return Table::getPropertyValue(*this, property, indexOf(property), tag, [&] {
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
     });
 }
 
 void LinksOutput::Impl::setPropertyValue(P property, V value, Tag tag) {
-    Table::setPropertyValue(*this, property, indexOf(property), value, tag, [&] {
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
     });
 }
@@ -186,7 +176,7 @@ void LinksOutput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage
 
 lattix::meta::Property LinksOutput::Impl::getPropertyByIndex(unsigned long index) const {
     if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
+        return Table::propertyAt(index);
     return lattix::ModelElement::Impl::getPropertyByIndex(index);
 }
 
@@ -204,7 +194,7 @@ bool LinksOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* ele
 }
 
 lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const {
-    return Table::getOldValue(*this, property, indexOf(property), [&] {
+    return Table::getOldValue(*this, property, [&] {
         return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
     });
 }
@@ -231,7 +221,7 @@ unsigned long LinksOutput::Impl::BuilderImpl::getNumDiags() const {
 
 unsigned long LinksOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                          lattix::Value const& value) {
-    return Table::doSetOrAdd(*this, indexOf(property), value);
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long
@@ -284,10 +274,10 @@ LinksOutput::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
                                             lattix::meta::Class const& metaClass,
                                             lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
-      links(lattix::query::InstanceAttachment(*this), propertyAt(Impl::LINKS)),
-      diags(lattix::query::InstanceAttachment(*this), propertyAt(Impl::DIAGS)),
-      numLinks(lattix::query::InstanceAttachment(*this), propertyAt(Impl::NUM_LINKS)),
-      numDiags(lattix::query::InstanceAttachment(*this), propertyAt(Impl::NUM_DIAGS)) {}
+      links(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::LINKS)),
+      diags(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::DIAGS)),
+      numLinks(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::NUM_LINKS)),
+      numDiags(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::NUM_DIAGS)) {}
 
 LinksOutput::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

@@ -210,7 +210,8 @@ constexpr ValueRow<X, T> value(unsigned long index, T X::Impl::*field, T X::Impl
 
 // --- The table -----------------------------------------------------------------------------
 
-/// The slots of X, one per reflective slot, run over the rows of Properties<X>.
+/// The slots of X, one per reflective slot, run over the rows of Properties<X>; `members`
+/// there are the own properties as meta-package members, in index order.
 template <class X> class PropertyTable {
 public:
     using Impl = typename X::Impl;
@@ -218,42 +219,54 @@ public:
     using Pending = typename Impl::BuilderImpl;
     using Property = lattix::meta::Property;
 
+    /// The index (1 to PROPERTY_COUNT) of an own property, 0 for any other property.
+    static unsigned long indexOf(Property const& property) {
+        return ownIndex(property, Properties<X>::members);
+    }
+    /// The own property of an index from 1 to PROPERTY_COUNT.
+    static Property const& propertyAt(unsigned long index) {
+        return ownProperty(index, Properties<X>::members);
+    }
+
     template <class Base>
-    static bool hasPropertyValue(Impl const& element, unsigned long index, Base base) {
+    static bool hasPropertyValue(Impl const& element, Property const& property, Base base) {
         bool result = false;
-        if (visit(index, [&](auto const& row) { result = row.has(element); }))
+        if (visit(indexOf(property), [&](auto const& row) { result = row.has(element); }))
             return result;
         return base();
     }
 
     template <class Base>
     static lattix::Value getPropertyValue(Impl const& element, Property const& property,
-                                          unsigned long index, Tag const& tag, Base base) {
+                                          Tag const& tag, Base base) {
         lattix::Value result;
-        if (visit(index, [&](auto const& row) { result = row.get(element, property, tag); }))
+        if (visit(indexOf(property),
+                  [&](auto const& row) { result = row.get(element, property, tag); }))
             return result;
         return base();
     }
 
     template <class Base>
-    static void setPropertyValue(Impl& element, Property const& property, unsigned long index,
+    static void setPropertyValue(Impl& element, Property const& property,
                                  lattix::Value const& value, Tag const& tag, Base base) {
-        if (!visit(index, [&](auto const& row) { row.put(element, property, value, tag); }))
+        if (!visit(indexOf(property),
+                   [&](auto const& row) { row.put(element, property, value, tag); }))
             base();
     }
 
     /// The inverse side of a containment: announced and stored without upkeep.
     template <class Base>
-    static void inverseAdd(Impl& element, lattix::ModelElement const& child, unsigned long index,
-                           Base base) {
+    static void inverseAdd(Impl& element, lattix::ModelElement const& child,
+                           Property const& property, Base base) {
         bool served = false;
-        visit(index, [&](auto const& row) { served = row.inverseAdd(element, child); });
+        visit(indexOf(property), [&](auto const& row) { served = row.inverseAdd(element, child); });
         if (!served)
             base();
     }
-    template <class Base> static void inverseRemove(Impl& element, unsigned long index, Base base) {
+    template <class Base>
+    static void inverseRemove(Impl& element, Property const& property, Base base) {
         bool served = false;
-        visit(index, [&](auto const& row) { served = row.inverseRemove(element); });
+        visit(indexOf(property), [&](auto const& row) { served = row.inverseRemove(element); });
         if (!served)
             base();
     }
@@ -294,8 +307,8 @@ public:
 
     /// The saved value of a changed property; anything else goes to the base.
     template <class Base>
-    static lattix::Value getOldValue(Storage const& storage, Property const& property,
-                                     unsigned long index, Base base) {
+    static lattix::Value getOldValue(Storage const& storage, Property const& property, Base base) {
+        unsigned long const index = indexOf(property);
         lattix::Value result;
         if (index != 0 && changed(storage, index) &&
             visit(index, [&](auto const& row) { result = row.old(storage, property); }))
@@ -305,23 +318,25 @@ public:
 
     /// The builder's setOrAdd of a value: the index served, or the fallback's answer.
     template <class Base>
-    static unsigned long doSetOrAdd(Pending& pending, unsigned long index,
+    static unsigned long doSetOrAdd(Pending& pending, Property const& property,
                                     lattix::Value const& value, Base base) {
+        unsigned long const index = indexOf(property);
         bool served = false;
         visit(index, [&](auto const& row) { served = row.pendValue(pending, value); });
         return served ? index : base();
     }
 
-    static unsigned long doSetOrAdd(Pending& pending, unsigned long index,
+    static unsigned long doSetOrAdd(Pending& pending, Property const& property,
                                     lattix::Value const& value) {
-        return doSetOrAdd(pending, index, value, [] { return NOT_SERVED; });
+        return doSetOrAdd(pending, property, value, [] { return NOT_SERVED; });
     }
 
     /// The builder's setOrAdd of a child builder: the index served, or the fallback's answer.
     template <class Base>
-    static unsigned long doSetOrAdd(Pending& pending, Property const& property, unsigned long index,
+    static unsigned long doSetOrAdd(Pending& pending, Property const& property,
                                     std::unique_ptr<lattix::ModelElement::Builder>& child,
                                     Base base) {
+        unsigned long const index = indexOf(property);
         bool served = false;
         visit(index, [&](auto const& row) { served = row.pendChild(pending, property, child); });
         return served ? index : base();
@@ -348,7 +363,8 @@ public:
     /// Checked where the table is used: one row per own property, in index order.
     static constexpr bool checked() {
         constexpr std::size_t count = std::tuple_size_v<decltype(Properties<X>::rows)>;
-        return count == Impl::PROPERTY_COUNT && inOrder(std::make_index_sequence<count>());
+        return count == Impl::PROPERTY_COUNT && std::size(Properties<X>::members) == count &&
+               inOrder(std::make_index_sequence<count>());
     }
 };
 

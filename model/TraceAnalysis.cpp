@@ -7,9 +7,12 @@
 
 namespace tavro::internal::clang {
 
-/// One row per own property: index, field, saved field, typed setter, builder setter, and the
-/// child the builder makes.
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter, the child the builder makes).
 template <> struct model::Properties<TraceAnalysis> : model::RowNames<TraceAnalysis> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_TraceAnalysis_Output,
+    };
     static constexpr auto rows = std::make_tuple(child<TraceAnalysis>(
         I::OUTPUT, &I::m_Output, &S::m_Output, &I::setOutput, &B::doSetOutput, &B::getOutput));
 };
@@ -19,20 +22,6 @@ namespace {
 using model::MetaPackage;
 using Table = model::PropertyTable<TraceAnalysis>;
 static_assert(Table::checked());
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_TraceAnalysis_Output,
-};
-static_assert(std::size(PROPERTIES) == TraceAnalysis::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
 
 } // namespace
 
@@ -54,7 +43,7 @@ TraceAnalysis TraceAnalysis::create(lattix::Model const& model, boost::uuids::uu
 }
 
 TraceAnalysis::Relation<TraceOutput>& TraceAnalysis::output() {
-    static Relation<TraceOutput> constrainable({}, propertyAt(Impl::OUTPUT));
+    static Relation<TraceOutput> constrainable({}, Table::propertyAt(Impl::OUTPUT));
     return constrainable;
 }
 
@@ -78,7 +67,7 @@ TraceOutput TraceAnalysis::Impl::getOutput() const {
 }
 
 void TraceAnalysis::Impl::setOutput(TraceOutput const& output) {
-    model::assignChild(*this, OUTPUT, propertyAt(OUTPUT), m_Output, output);
+    model::assignChild(*this, OUTPUT, Table::propertyAt(OUTPUT), m_Output, output);
 }
 
 TraceOutput TraceAnalysis::Impl::createIntoOutput(TraceOutput::BuilderWrapper wrapper,
@@ -105,17 +94,17 @@ lattix::meta::Class const& TraceAnalysis::Impl::getMetaClass() const {
 }
 
 bool TraceAnalysis::Impl::hasPropertyValue(P property, Tag tag) const {
-    return Table::hasPropertyValue(*this, indexOf(property),
+    return Table::hasPropertyValue(*this, property,
                                    [&] { return Analysis::Impl::hasPropertyValue(property, tag); });
 }
 
 lattix::Value TraceAnalysis::Impl::getPropertyValue(P property, Tag tag) const {
-    return Table::getPropertyValue(*this, property, indexOf(property), tag,
+    return Table::getPropertyValue(*this, property, tag,
                                    [&] { return Analysis::Impl::getPropertyValue(property, tag); });
 }
 
 void TraceAnalysis::Impl::setPropertyValue(P property, V value, Tag tag) {
-    Table::setPropertyValue(*this, property, indexOf(property), value, tag,
+    Table::setPropertyValue(*this, property, value, tag,
                             [&] { Analysis::Impl::setPropertyValue(property, value, tag); });
 }
 
@@ -125,12 +114,12 @@ void TraceAnalysis::Impl::doDestroy(bool a, bool b) {
 }
 
 void TraceAnalysis::Impl::inverseAdd(E element, P property) {
-    Table::inverseAdd(*this, element, indexOf(property),
+    Table::inverseAdd(*this, element, property,
                       [&] { Analysis::Impl::inverseAdd(element, property); });
 }
 
 void TraceAnalysis::Impl::inverseRemove(E element, P property) {
-    Table::inverseRemove(*this, indexOf(property),
+    Table::inverseRemove(*this, property,
                          [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 
@@ -167,7 +156,7 @@ void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Stora
 
 lattix::meta::Property TraceAnalysis::Impl::getPropertyByIndex(unsigned long index) const {
     if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
+        return Table::propertyAt(index);
     return Analysis::Impl::getPropertyByIndex(index);
 }
 
@@ -189,7 +178,7 @@ bool TraceAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* e
 }
 
 lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
-    return Table::getOldValue(*this, property, indexOf(property),
+    return Table::getOldValue(*this, property,
                               [&] { return Analysis::Impl::Storage::getOldValue(property, tag); });
 }
 
@@ -209,7 +198,7 @@ unsigned long TraceAnalysis::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Propert
 
 unsigned long TraceAnalysis::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    return Table::doSetOrAdd(*this, property, indexOf(property), child, [&] {
+    return Table::doSetOrAdd(*this, property, child, [&] {
         return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
     });
 }
@@ -228,7 +217,7 @@ TraceAnalysis::Constrainables::Constrainables(lattix::query::AbstractQuery& quer
                                               lattix::meta::Class const& metaClass,
                                               lattix::query::SearchClassMatchMode mode)
     : Analysis::Constrainables(query, metaClass, mode),
-      output(lattix::query::InstanceAttachment(*this), propertyAt(Impl::OUTPUT)) {}
+      output(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::OUTPUT)) {}
 
 TraceAnalysis::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&
