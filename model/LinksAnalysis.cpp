@@ -142,7 +142,7 @@ void LinksAnalysis::Impl::inverseAdd(E element, P property) {
 }
 
 void LinksAnalysis::Impl::inverseRemove(E element, P property) {
-    Table::inverseRemove(*this, property,
+    Table::inverseRemove(*this, element, property,
                          [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 

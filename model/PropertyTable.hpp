@@ -7,8 +7,10 @@
 // X::Impl::BuilderImpl hands its property index to PropertyTable<X>, which runs the row of
 // that index; an index no row serves goes to the fallback, the slot of the base class.
 
+#include "tavro/internal/clang/collections/ElementSequence.hpp"
 #include "tavro/internal/clang/model/ElementSupport.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
+#include "tavro/internal/clang/values/PrimitiveSequence.hpp"
 
 #include <lattix/Builder.hpp>
 #include <lattix/ModelElement.hpp>
@@ -16,6 +18,7 @@
 #include <lattix/meta/Handles.hpp>
 
 #include <boost/optional.hpp>
+#include <boost/uuid/nil_generator.hpp>
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +26,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tavro::internal::clang::model {
 
@@ -66,12 +70,34 @@ template <class T> bool present(boost::optional<T> const& value) {
     return value.has_value();
 }
 
-/// A plain value of type T: set through the typed setter (which keeps the one step order),
-/// saved and restored by assignment, compared with ==.
-template <class X, class T> struct ValueRow {
+/// What a row does for a slot its kind has no part in; the kinds below derive from it.
+template <class X> struct RowBase {
     using Impl = typename X::Impl;
     using Storage = typename Impl::Storage;
     using Pending = typename Impl::BuilderImpl;
+    using Property = lattix::meta::Property;
+    using ChildBuilder = std::unique_ptr<lattix::ModelElement::Builder>;
+
+    bool put(Impl&, Property const&, lattix::Value const&, Tag const&) const { return false; }
+    void make(Impl&, Property const&) const {}
+    void fill(Impl&, Pending&) const {}
+    void notice(Impl&) const {}
+    bool inverseAdd(Impl&, lattix::ModelElement const&) const { return false; }
+    bool inverseRemove(Impl&, lattix::ModelElement const&) const { return false; }
+    void destroy(Impl&, bool, bool) const {}
+    void disassociate(Impl&) const {}
+    bool pendValue(Pending&, lattix::Value const&) const { return false; }
+    bool pendChild(Pending&, Property const&, ChildBuilder&) const { return false; }
+    void cascade(Impl&, Pending&) const {}
+};
+
+/// A plain value of type T: set through the typed setter (which keeps the one step order),
+/// saved and restored by assignment, compared with ==.
+template <class X, class T> struct ValueRow : RowBase<X> {
+    using typename RowBase<X>::Impl;
+    using typename RowBase<X>::Storage;
+    using typename RowBase<X>::Pending;
+    using typename RowBase<X>::Property;
 
     unsigned long index;
     T Impl::*field;
@@ -80,19 +106,16 @@ template <class X, class T> struct ValueRow {
     void (Pending::*pend)(Arg<T>);
 
     bool has(Impl const& element) const { return present(element.*field); }
-    lattix::Value get(Impl const& element, lattix::meta::Property const& property,
-                      Tag const&) const {
+    lattix::Value get(Impl const& element, Property const& property, Tag const&) const {
         return box(property, element.*field);
     }
-    void put(Impl& element, lattix::meta::Property const&, lattix::Value const& value,
-             Tag const&) const {
+    bool put(Impl& element, Property const&, lattix::Value const& value, Tag const&) const {
         (element.*set)(unbox<T>(value));
+        return true;
     }
-    bool inverseAdd(Impl&, lattix::ModelElement const&) const { return false; }
-    bool inverseRemove(Impl&) const { return false; }
-    void destroy(Impl&, bool, bool) const {}
-    void disassociate(Impl&) const {}
-    void save(Impl const& element, Storage& storage) const { storage.*saved = element.*field; }
+    void save(Impl const& element, Storage& storage, Property const&) const {
+        storage.*saved = element.*field;
+    }
     void restore(Impl& element, Storage& storage) const {
         if (changed(storage, index))
             element.*field = storage.*saved;
@@ -100,30 +123,34 @@ template <class X, class T> struct ValueRow {
     bool unchanged(Storage const& storage, Impl const& element) const {
         return storage.*saved == element.*field;
     }
-    lattix::Value old(Storage const& storage, lattix::meta::Property const& property) const {
+    lattix::Value old(Storage const& storage, Property const& property) const {
         return box(property, storage.*saved);
     }
     bool pendValue(Pending& pending, lattix::Value const& value) const {
         (pending.*pend)(unbox<T>(value));
         return true;
     }
-    bool pendChild(Pending&, lattix::meta::Property const&,
-                   std::unique_ptr<lattix::ModelElement::Builder>&) const {
-        return false;
-    }
-    void cascade(Impl&, Pending&) const {}
 };
+
+/// The row of a plain value property of X.
+template <class X, class T>
+constexpr ValueRow<X, T> value(unsigned long index, T X::Impl::*field, T X::Impl::Storage::*saved,
+                               void (X::Impl::*set)(Arg<T>),
+                               void (X::Impl::BuilderImpl::*pend)(Arg<T>)) {
+    return {{}, index, field, saved, set, pend};
+}
 
 // --- Single containment: a counted handle of the child class C ------------------------------
 
 /// A contained child: replaced through the typed setter (the one step order and the
 /// containment upkeep, model/SingleContainment.hpp), saved and restored as a handle, compared
 /// by identity; the builder holds a child builder, made into the child by the cascade.
-template <class X, class C> struct ChildRow {
-    using Impl = typename X::Impl;
-    using Storage = typename Impl::Storage;
-    using Pending = typename Impl::BuilderImpl;
-    using ChildBuilder = std::unique_ptr<lattix::ModelElement::Builder>;
+template <class X, class C> struct ChildRow : RowBase<X> {
+    using typename RowBase<X>::Impl;
+    using typename RowBase<X>::Storage;
+    using typename RowBase<X>::Pending;
+    using typename RowBase<X>::Property;
+    using typename RowBase<X>::ChildBuilder;
 
     unsigned long index;
     C Impl::*field;
@@ -134,22 +161,22 @@ template <class X, class C> struct ChildRow {
     C (Pending::*made)() const;
 
     bool has(Impl const& element) const { return static_cast<bool>(element.*field); }
-    lattix::Value get(Impl const& element, lattix::meta::Property const& property,
-                      Tag const& tag) const {
+    lattix::Value get(Impl const& element, Property const& property, Tag const& tag) const {
         // The field is mutable: reading may resolve or drop the stored child.
         C& stored = const_cast<C&>(element.*field);
         return boxChild(property, resolvesProxies(tag) ? readChild(element, stored) : stored);
     }
-    void put(Impl& element, lattix::meta::Property const& property, lattix::Value const& value,
+    bool put(Impl& element, Property const& property, lattix::Value const& value,
              Tag const& tag) const {
         assignChildValue(element, index, property, element.*field, value, tag);
+        return true;
     }
     bool inverseAdd(Impl& element, lattix::ModelElement const& child) const {
         element.notifyModifying(index);
         element.*field = C(child);
         return true;
     }
-    bool inverseRemove(Impl& element) const {
+    bool inverseRemove(Impl& element, lattix::ModelElement const&) const {
         element.notifyModifying(index);
         element.*field = C();
         return true;
@@ -158,7 +185,9 @@ template <class X, class C> struct ChildRow {
         destroyChild(element, index, element.*field, a, b);
     }
     void disassociate(Impl& element) const { element.*field = C(); }
-    void save(Impl const& element, Storage& storage) const { storage.*saved = element.*field; }
+    void save(Impl const& element, Storage& storage, Property const&) const {
+        storage.*saved = element.*field;
+    }
     void restore(Impl& element, Storage& storage) const {
         if (changed(storage, index))
             element.*field = storage.*saved;
@@ -166,12 +195,10 @@ template <class X, class C> struct ChildRow {
     bool unchanged(Storage const& storage, Impl const& element) const {
         return (storage.*saved).getImpl() == (element.*field).getImpl();
     }
-    lattix::Value old(Storage const& storage, lattix::meta::Property const& property) const {
+    lattix::Value old(Storage const& storage, Property const& property) const {
         return boxChild(property, storage.*saved);
     }
-    bool pendValue(Pending&, lattix::Value const&) const { return false; }
-    bool pendChild(Pending& pending, lattix::meta::Property const& property,
-                   ChildBuilder& child) const {
+    bool pendChild(Pending& pending, Property const& property, ChildBuilder& child) const {
         if (!acceptsChildBuilder(property, child))
             return false;
         (pending.*pend)(std::move(child));
@@ -190,7 +217,229 @@ child(unsigned long index, C X::Impl::*field, C X::Impl::Storage::*saved,
       void (X::Impl::*set)(C const&),
       void (X::Impl::BuilderImpl::*pend)(std::unique_ptr<lattix::ModelElement::Builder>),
       C (X::Impl::BuilderImpl::*made)() const) {
-    return {index, field, saved, set, pend, made};
+    return {{}, index, field, saved, set, pend, made};
+}
+
+// --- Collections: owned by the element, saved as a copy with no owner -----------------------
+
+/// The collection of the element (owner set) or of a saved copy (no owner) for a property.
+template <class C>
+using Maker = std::unique_ptr<C> (*)(lattix::ModelElement::Impl* owner,
+                                     lattix::meta::Property const& property);
+
+/// What the collection rows share: made with the element, reported to the framework's
+/// callback, present when not empty, reflected as a reference, never replaced by reflection;
+/// the store's copy is made on demand when an old value is asked for and nothing was saved.
+template <class X, class C> struct CollectionRow : RowBase<X> {
+    using typename RowBase<X>::Impl;
+    using typename RowBase<X>::Storage;
+    using typename RowBase<X>::Property;
+
+    unsigned long index;
+    std::unique_ptr<C> Impl::*field;
+    std::unique_ptr<C> Storage::*saved;
+    Maker<C> maker;
+
+    bool has(Impl const& element) const { return element.*field && !(element.*field)->empty(); }
+    void make(Impl& element, Property const& property) const {
+        element.*field = maker(&element, property);
+    }
+    void notice(Impl& element) const {
+        lattix::ElementImpl::m_callback(&element, (element.*field).get());
+    }
+    lattix::Value old(Storage const& storage, Property const& property) const {
+        // The saved copy is mutable: it is made once, here.
+        auto& copy = const_cast<std::unique_ptr<C>&>(storage.*saved);
+        if (!copy)
+            copy = maker(nullptr, property);
+        return referTo(property, copy.get());
+    }
+};
+
+/// The initial values a builder gives a collection of values: a sequence keeps them in
+/// order; in a map the first value for a key wins.
+template <class V> void fill(lattix::PrimitiveSequence<V>& sequence, std::vector<V> const& values) {
+    sequence.reserve(values.size());
+    for (V const& value : values)
+        sequence.push_back(value);
+}
+template <class C, class V> void fill(C& map, std::vector<V> const& values) {
+    for (V const& value : values)
+        map.insert(value, lattix::COLLISION_KEEP);
+}
+
+/// A sequence or map of values: saved as a copy when not empty (a copy saved earlier stays
+/// otherwise); restored by emptying and refilling; unchanged only when nothing was saved and
+/// the collection is empty; the builder collects the values and the element is made with
+/// them.
+template <class X, class C> struct ValuesRow : CollectionRow<X, C> {
+    using typename RowBase<X>::Impl;
+    using typename RowBase<X>::Storage;
+    using typename RowBase<X>::Pending;
+    using typename RowBase<X>::Property;
+    using V = typename C::value_type;
+
+    void (Pending::*add)(V const&);
+    std::vector<V> const& (Pending::*pending)() const;
+
+    lattix::Value get(Impl const& element, Property const& property, Tag const&) const {
+        return referTo(property, (element.*this->field).get());
+    }
+    void fill(Impl& element, Pending& builder) const {
+        if (isSet(builder, this->index))
+            model::fill(*(element.*this->field), (builder.*pending)());
+    }
+    void save(Impl const& element, Storage& storage, Property const& property) const {
+        if (!this->has(element))
+            return;
+        auto copy = this->maker(nullptr, property);
+        copy->copyValues(*(element.*this->field));
+        storage.*this->saved = std::move(copy);
+    }
+    void restore(Impl& element, Storage& storage) const {
+        auto const& current = element.*this->field;
+        if (!changed(storage, this->index) || !current)
+            return;
+        current->clear();
+        if (storage.*this->saved)
+            current->copyValues(*(storage.*this->saved));
+    }
+    bool unchanged(Storage const& storage, Impl const& element) const {
+        return !(storage.*this->saved) && !this->has(element);
+    }
+    bool pendValue(Pending& builder, lattix::Value const& value) const {
+        (builder.*add)(value.template getValue<V>());
+        return true;
+    }
+};
+
+/// The row of a sequence or map of values of X.
+template <class X, class C>
+constexpr ValuesRow<X, C>
+values(unsigned long index, std::unique_ptr<C> X::Impl::*field,
+       std::unique_ptr<C> X::Impl::Storage::*saved, Maker<C> maker,
+       void (X::Impl::BuilderImpl::*add)(typename C::value_type const&),
+       std::vector<typename C::value_type> const& (X::Impl::BuilderImpl::*pending)() const) {
+    return {{{}, index, field, saved, maker}, add, pending};
+}
+
+/// Whether a saved and a current collection of elements, of one entry each, hold the same
+/// entry: the saved one read with a resolving copy, compared as stored; in a map the keys
+/// must match too.
+template <class T>
+bool sameSingleEntry(lattix::ElementSequence<T> const& saved,
+                     lattix::ElementSequence<T> const& current) {
+    return saved.derefResolvedCopy(saved.begin()).getImpl() ==
+           current.getValues().front().getImpl();
+}
+template <class C> bool sameSingleEntry(C const& saved, C const& current) {
+    auto const& was = *saved.begin();
+    auto const& is = *current.begin();
+    return was.first == is.first && was.second.getImpl() == is.second.getImpl();
+}
+
+/// Room for more entries: a sequence reserves it, a map has no use for it.
+template <class T> void reserveMore(lattix::ElementSequence<T>& sequence, std::size_t more) {
+    sequence.reserve(sequence.size() + more);
+}
+template <class C> void reserveMore(C&, std::size_t) {}
+
+/// Stores an element the cascade made: appended to a sequence; in a map its key must be free.
+template <class T> void store(lattix::ElementSequence<T>& sequence, T const& made) {
+    sequence.push_back(made);
+}
+template <class C, class T> void store(C& map, T const& made) {
+    map.insert(made, lattix::COLLISION_RAISE);
+}
+
+/// A containment sequence or map of elements of class T: the elements go with the owner;
+/// saved as a copy when not empty, without upkeep; restored by replacing the entries
+/// without upkeep (nothing saved empties it); unchanged when nothing was saved and the
+/// collection is empty, or when both hold the same single entry; the builder holds the
+/// child builders, made into the elements by the cascade.
+template <class X, class C> struct ElementsRow : CollectionRow<X, C> {
+    using typename RowBase<X>::Impl;
+    using typename RowBase<X>::Storage;
+    using typename RowBase<X>::Pending;
+    using typename RowBase<X>::Property;
+    using typename RowBase<X>::ChildBuilder;
+    using T = typename C::element_type;
+
+    void (Pending::*add)(ChildBuilder);
+    std::vector<ChildBuilder> const& (Pending::*pending)() const;
+
+    lattix::Value get(Impl const& element, Property const& property, Tag const& tag) const {
+        // Resolves whatever the model's deferral.
+        if (resolvesProxies(tag))
+            (element.*this->field)->resolveAll();
+        return referTo(property, (element.*this->field).get());
+    }
+    bool inverseAdd(Impl& element, lattix::ModelElement const& child) const {
+        element.notifyModifying(this->index);
+        element._basicAdd((element.*this->field).get(), child);
+        return true;
+    }
+    bool inverseRemove(Impl& element, lattix::ModelElement const& child) const {
+        element._basicRemove((element.*this->field).get(), child);
+        return true;
+    }
+    void destroy(Impl& element, bool a, bool b) const {
+        if (element.*this->field)
+            destroyContained(element, (element.*this->field).get(), a, b);
+    }
+    void disassociate(Impl& element) const {
+        if (element.*this->field)
+            element._basicClear((element.*this->field).get());
+    }
+    void save(Impl const& element, Storage& storage, Property const& property) const {
+        if (!this->has(element))
+            return;
+        auto copy = this->maker(nullptr, property);
+        const_cast<Impl&>(element)._basicCopyValues(copy.get(), (element.*this->field).get());
+        storage.*this->saved = std::move(copy);
+    }
+    void restore(Impl& element, Storage& storage) const {
+        if (changed(storage, this->index))
+            element._basicCopyValues((element.*this->field).get(), (storage.*this->saved).get());
+    }
+    bool unchanged(Storage const& storage, Impl const& element) const {
+        C const* const was = (storage.*this->saved).get();
+        C const* const is = (element.*this->field).get();
+        if (!was)
+            return !this->has(element);
+        return was->size() == 1 && is && is->size() == 1 && sameSingleEntry(*was, *is);
+    }
+    bool pendChild(Pending& builder, Property const& property, ChildBuilder& child) const {
+        if (!acceptsChildBuilder(property, child))
+            return false;
+        (builder.*add)(std::move(child));
+        return true;
+    }
+    void cascade(Impl& element, Pending& builder) const {
+        if (!isSet(builder, this->index))
+            return;
+        lattix::ModelElement::Builder::Orchestrator* const orchestrator =
+            builder.builder().activeOrchestrator();
+        C& collection = *(element.*this->field);
+        std::vector<ChildBuilder> const& children = (builder.*pending)();
+        reserveMore(collection, children.size());
+        for (ChildBuilder const& child : children) {
+            if (orchestrator)
+                orchestrator->addBuilder(*child);
+            store(collection, T(child->create(boost::uuids::nil_uuid())));
+        }
+    }
+};
+
+/// The row of a containment sequence or map of elements of X.
+template <class X, class C>
+constexpr ElementsRow<X, C>
+elements(unsigned long index, std::unique_ptr<C> X::Impl::*field,
+         std::unique_ptr<C> X::Impl::Storage::*saved, Maker<C> maker,
+         void (X::Impl::BuilderImpl::*add)(std::unique_ptr<lattix::ModelElement::Builder>),
+         std::vector<std::unique_ptr<lattix::ModelElement::Builder>> const& (
+             X::Impl::BuilderImpl::*pending)() const) {
+    return {{{}, index, field, saved, maker}, add, pending};
 }
 
 /// The names the rows of X use for its element (I), its store (S) and its pending builder (B).
@@ -199,14 +448,6 @@ template <class X> struct RowNames {
     using S = typename I::Storage;
     using B = typename I::BuilderImpl;
 };
-
-/// The row of a plain value property of X.
-template <class X, class T>
-constexpr ValueRow<X, T> value(unsigned long index, T X::Impl::*field, T X::Impl::Storage::*saved,
-                               void (X::Impl::*set)(Arg<T>),
-                               void (X::Impl::BuilderImpl::*pend)(Arg<T>)) {
-    return {index, field, saved, set, pend};
-}
 
 // --- The table -----------------------------------------------------------------------------
 
@@ -226,6 +467,22 @@ public:
     /// The own property of an index from 1 to PROPERTY_COUNT.
     static Property const& propertyAt(unsigned long index) {
         return ownProperty(index, Properties<X>::members);
+    }
+
+    /// Makes the element's collections, in index order.
+    static void makeCollections(Impl& element) {
+        each([&](auto const& row) { row.make(element, propertyAt(row.index)); });
+    }
+
+    /// Fills the element's collections of values with what the builder holds for them.
+    static void fillFromBuilder(Impl& element, Pending& pending) {
+        each([&](auto const& row) { row.fill(element, pending); });
+    }
+
+    /// Hands each collection to the framework's callback, when one is set.
+    static void invalidate(Impl& element) {
+        if (lattix::ElementImpl::m_callback)
+            each([&](auto const& row) { row.notice(element); });
     }
 
     template <class Base>
@@ -249,8 +506,10 @@ public:
     template <class Base>
     static void setPropertyValue(Impl& element, Property const& property,
                                  lattix::Value const& value, Tag const& tag, Base base) {
-        if (!visit(indexOf(property),
-                   [&](auto const& row) { row.put(element, property, value, tag); }))
+        bool served = false;
+        visit(indexOf(property),
+              [&](auto const& row) { served = row.put(element, property, value, tag); });
+        if (!served)
             base();
     }
 
@@ -264,9 +523,11 @@ public:
             base();
     }
     template <class Base>
-    static void inverseRemove(Impl& element, Property const& property, Base base) {
+    static void inverseRemove(Impl& element, lattix::ModelElement const& child,
+                              Property const& property, Base base) {
         bool served = false;
-        visit(indexOf(property), [&](auto const& row) { served = row.inverseRemove(element); });
+        visit(indexOf(property),
+              [&](auto const& row) { served = row.inverseRemove(element, child); });
         if (!served)
             base();
     }
@@ -288,7 +549,7 @@ public:
 
     template <class Base>
     static void copyValue(Impl const& element, Storage& storage, unsigned long index, Base base) {
-        if (!visit(index, [&](auto const& row) { row.save(element, storage); }))
+        if (!visit(index, [&](auto const& row) { row.save(element, storage, propertyAt(index)); }))
             base();
     }
 

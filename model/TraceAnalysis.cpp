@@ -119,7 +119,7 @@ void TraceAnalysis::Impl::inverseAdd(E element, P property) {
 }
 
 void TraceAnalysis::Impl::inverseRemove(E element, P property) {
-    Table::inverseRemove(*this, property,
+    Table::inverseRemove(*this, element, property,
                          [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 

@@ -108,6 +108,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<LinksInput>;
+
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
     std::unique_ptr<AllowedFilesCollection> m_AllowedFiles;
 };
@@ -124,7 +126,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LinksInput::Impl;
+    friend struct model::Properties<LinksInput>;
 
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
     // Made by getOldValue when it is asked for a list nothing was saved of.

@@ -108,6 +108,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<LocationMap>;
+
     std::u16string m_File;
     std::unique_ptr<LocationMapCollection> m_LocationMap;
 };
@@ -124,7 +126,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LocationMap::Impl;
+    friend struct model::Properties<LocationMap>;
 
     std::u16string m_File;
     // Made by getOldValue when it is asked for a map nothing was saved of.
