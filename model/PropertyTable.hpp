@@ -70,63 +70,57 @@ template <class T> bool present(boost::optional<T> const& value) {
     return value.has_value();
 }
 
-/// What a row does for a slot its kind has no part in; the kinds below derive from it.
-template <class X> struct RowBase {
-    using Impl = typename X::Impl;
-    using Storage = typename Impl::Storage;
-    using Pending = typename Impl::BuilderImpl;
-    using Property = lattix::meta::Property;
-    using ChildBuilder = std::unique_ptr<lattix::ModelElement::Builder>;
+using Property = lattix::meta::Property;
+using ChildBuilder = std::unique_ptr<lattix::ModelElement::Builder>;
 
-    bool put(Impl&, Property const&, lattix::Value const&, Tag const&) const { return false; }
-    void make(Impl&, Property const&) const {}
-    void fill(Impl&, Pending&) const {}
-    void notice(Impl&) const {}
-    bool inverseAdd(Impl&, lattix::ModelElement const&) const { return false; }
-    bool inverseRemove(Impl&, lattix::ModelElement const&) const { return false; }
-    void destroy(Impl&, bool, bool) const {}
-    void disassociate(Impl&) const {}
-    bool pendValue(Pending&, lattix::Value const&) const { return false; }
-    bool pendChild(Pending&, Property const&, ChildBuilder&) const { return false; }
-    void cascade(Impl&, Pending&) const {}
+/// The row kind K of a property of X, on X's element (I), store (S) and pending builder (B).
+template <template <class, class, class, class> class K, class X, class V>
+using RowOf = K<typename X::Impl, typename X::Impl::Storage, typename X::Impl::BuilderImpl, V>;
+
+/// What a row does for a slot its kind has no part in; the kinds below derive from it.
+template <class I, class S, class B> struct RowBase {
+    bool put(I&, Property const&, lattix::Value const&, Tag const&) const { return false; }
+    void make(I&, Property const&) const {}
+    void fill(I&, B&) const {}
+    void notice(I&) const {}
+    bool inverseAdd(I&, lattix::ModelElement const&) const { return false; }
+    bool inverseRemove(I&, lattix::ModelElement const&) const { return false; }
+    void destroy(I&, bool, bool) const {}
+    void disassociate(I&) const {}
+    bool pendValue(B&, lattix::Value const&) const { return false; }
+    bool pendChild(B&, Property const&, ChildBuilder&) const { return false; }
+    void cascade(I&, B&) const {}
 };
 
 /// A plain value of type T: set through the typed setter (which keeps the one step order),
 /// saved and restored by assignment, compared with ==.
-template <class X, class T> struct ValueRow : RowBase<X> {
-    using typename RowBase<X>::Impl;
-    using typename RowBase<X>::Storage;
-    using typename RowBase<X>::Pending;
-    using typename RowBase<X>::Property;
-
+template <class I, class S, class B, class T> struct ValueRow : RowBase<I, S, B> {
     unsigned long index;
-    T Impl::*field;
-    T Storage::*saved;
-    void (Impl::*set)(Arg<T>);
-    void (Pending::*pend)(Arg<T>);
+    T I::*field;
+    T S::*saved;
+    void (I::*set)(Arg<T>);
+    void (B::*pend)(Arg<T>);
 
-    bool has(Impl const& element) const { return present(element.*field); }
-    lattix::Value get(Impl const& element, Property const& property, Tag const&) const {
+    bool has(I const& element) const { return present(element.*field); }
+    lattix::Value get(I const& element, Property const& property, Tag const&) const {
         return box(property, element.*field);
     }
-    bool put(Impl& element, Property const&, lattix::Value const& value, Tag const&) const {
+    bool put(I& element, Property const&, lattix::Value const& value, Tag const&) const {
         (element.*set)(unbox<T>(value));
         return true;
     }
-    void save(Impl const& element, Storage& storage, Property const&) const {
+    void save(I const& element, S& storage, Property const&) const {
         storage.*saved = element.*field;
     }
-    void restore(Impl& element, Storage& storage) const {
+    void restore(I& element, S& storage) const {
         if (changed(storage, index))
             element.*field = storage.*saved;
     }
-    bool unchanged(Storage const& storage, Impl const& element) const {
-        return storage.*saved == element.*field;
-    }
-    lattix::Value old(Storage const& storage, Property const& property) const {
+    bool unchanged(S& storage, I const& element) const { return storage.*saved == element.*field; }
+    lattix::Value old(S const& storage, Property const& property) const {
         return box(property, storage.*saved);
     }
-    bool pendValue(Pending& pending, lattix::Value const& value) const {
+    bool pendValue(B& pending, lattix::Value const& value) const {
         (pending.*pend)(unbox<T>(value));
         return true;
     }
@@ -134,9 +128,9 @@ template <class X, class T> struct ValueRow : RowBase<X> {
 
 /// The row of a plain value property of X.
 template <class X, class T>
-constexpr ValueRow<X, T> value(unsigned long index, T X::Impl::*field, T X::Impl::Storage::*saved,
-                               void (X::Impl::*set)(Arg<T>),
-                               void (X::Impl::BuilderImpl::*pend)(Arg<T>)) {
+constexpr RowOf<ValueRow, X, T> value(unsigned long index, T X::Impl::*field,
+                                      T X::Impl::Storage::*saved, void (X::Impl::*set)(Arg<T>),
+                                      void (X::Impl::BuilderImpl::*pend)(Arg<T>)) {
     return {{}, index, field, saved, set, pend};
 }
 
@@ -145,66 +139,60 @@ constexpr ValueRow<X, T> value(unsigned long index, T X::Impl::*field, T X::Impl
 /// A contained child: replaced through the typed setter (the one step order and the
 /// containment upkeep, model/SingleContainment.hpp), saved and restored as a handle, compared
 /// by identity; the builder holds a child builder, made into the child by the cascade.
-template <class X, class C> struct ChildRow : RowBase<X> {
-    using typename RowBase<X>::Impl;
-    using typename RowBase<X>::Storage;
-    using typename RowBase<X>::Pending;
-    using typename RowBase<X>::Property;
-    using typename RowBase<X>::ChildBuilder;
-
+template <class I, class S, class B, class C> struct ChildRow : RowBase<I, S, B> {
     unsigned long index;
-    C Impl::*field;
-    C Storage::*saved;
-    void (Impl::*set)(C const&);
-    void (Pending::*pend)(ChildBuilder);
+    C I::*field;
+    C S::*saved;
+    void (I::*set)(C const&);
+    void (B::*pend)(ChildBuilder);
     /// The child the held child builder makes.
-    C (Pending::*made)() const;
+    C (B::*made)() const;
 
-    bool has(Impl const& element) const { return static_cast<bool>(element.*field); }
-    lattix::Value get(Impl const& element, Property const& property, Tag const& tag) const {
+    bool has(I const& element) const { return static_cast<bool>(element.*field); }
+    lattix::Value get(I const& element, Property const& property, Tag const& tag) const {
         // The field is mutable: reading may resolve or drop the stored child.
         C& stored = const_cast<C&>(element.*field);
         return boxChild(property, resolvesProxies(tag) ? readChild(element, stored) : stored);
     }
-    bool put(Impl& element, Property const& property, lattix::Value const& value,
+    bool put(I& element, Property const& property, lattix::Value const& value,
              Tag const& tag) const {
         assignChildValue(element, index, property, element.*field, value, tag);
         return true;
     }
-    bool inverseAdd(Impl& element, lattix::ModelElement const& child) const {
+    bool inverseAdd(I& element, lattix::ModelElement const& child) const {
         element.notifyModifying(index);
         element.*field = C(child);
         return true;
     }
-    bool inverseRemove(Impl& element, lattix::ModelElement const&) const {
+    bool inverseRemove(I& element, lattix::ModelElement const&) const {
         element.notifyModifying(index);
         element.*field = C();
         return true;
     }
-    void destroy(Impl& element, bool a, bool b) const {
+    void destroy(I& element, bool a, bool b) const {
         destroyChild(element, index, element.*field, a, b);
     }
-    void disassociate(Impl& element) const { element.*field = C(); }
-    void save(Impl const& element, Storage& storage, Property const&) const {
+    void disassociate(I& element) const { element.*field = C(); }
+    void save(I const& element, S& storage, Property const&) const {
         storage.*saved = element.*field;
     }
-    void restore(Impl& element, Storage& storage) const {
+    void restore(I& element, S& storage) const {
         if (changed(storage, index))
             element.*field = storage.*saved;
     }
-    bool unchanged(Storage const& storage, Impl const& element) const {
+    bool unchanged(S& storage, I const& element) const {
         return (storage.*saved).getImpl() == (element.*field).getImpl();
     }
-    lattix::Value old(Storage const& storage, Property const& property) const {
+    lattix::Value old(S const& storage, Property const& property) const {
         return boxChild(property, storage.*saved);
     }
-    bool pendChild(Pending& pending, Property const& property, ChildBuilder& child) const {
+    bool pendChild(B& pending, Property const& property, ChildBuilder& child) const {
         if (!acceptsChildBuilder(property, child))
             return false;
         (pending.*pend)(std::move(child));
         return true;
     }
-    void cascade(Impl& element, Pending& pending) const {
+    void cascade(I& element, B& pending) const {
         if (isSet(pending, index))
             (element.*set)((pending.*made)());
     }
@@ -212,7 +200,7 @@ template <class X, class C> struct ChildRow : RowBase<X> {
 
 /// The row of a contained child of X.
 template <class X, class C>
-constexpr ChildRow<X, C>
+constexpr RowOf<ChildRow, X, C>
 child(unsigned long index, C X::Impl::*field, C X::Impl::Storage::*saved,
       void (X::Impl::*set)(C const&),
       void (X::Impl::BuilderImpl::*pend)(std::unique_ptr<lattix::ModelElement::Builder>),
@@ -230,24 +218,20 @@ using Maker = std::unique_ptr<C> (*)(lattix::ModelElement::Impl* owner,
 /// What the collection rows share: made with the element, reported to the framework's
 /// callback, present when not empty, reflected as a reference, never replaced by reflection;
 /// the store's copy is made on demand when an old value is asked for and nothing was saved.
-template <class X, class C> struct CollectionRow : RowBase<X> {
-    using typename RowBase<X>::Impl;
-    using typename RowBase<X>::Storage;
-    using typename RowBase<X>::Property;
-
+template <class I, class S, class B, class C> struct CollectionRow : RowBase<I, S, B> {
     unsigned long index;
-    std::unique_ptr<C> Impl::*field;
-    std::unique_ptr<C> Storage::*saved;
+    std::unique_ptr<C> I::*field;
+    std::unique_ptr<C> S::*saved;
     Maker<C> maker;
 
-    bool has(Impl const& element) const { return element.*field && !(element.*field)->empty(); }
-    void make(Impl& element, Property const& property) const {
+    bool has(I const& element) const { return element.*field && !(element.*field)->empty(); }
+    void make(I& element, Property const& property) const {
         element.*field = maker(&element, property);
     }
-    void notice(Impl& element) const {
+    void notice(I& element) const {
         lattix::ElementImpl::m_callback(&element, (element.*field).get());
     }
-    lattix::Value old(Storage const& storage, Property const& property) const {
+    lattix::Value old(S const& storage, Property const& property) const {
         // The saved copy is mutable: it is made once, here.
         auto& copy = const_cast<std::unique_ptr<C>&>(storage.*saved);
         if (!copy)
@@ -272,31 +256,27 @@ template <class C, class V> void fill(C& map, std::vector<V> const& values) {
 /// otherwise); restored by emptying and refilling; unchanged only when nothing was saved and
 /// the collection is empty; the builder collects the values and the element is made with
 /// them.
-template <class X, class C> struct ValuesRow : CollectionRow<X, C> {
-    using typename RowBase<X>::Impl;
-    using typename RowBase<X>::Storage;
-    using typename RowBase<X>::Pending;
-    using typename RowBase<X>::Property;
+template <class I, class S, class B, class C> struct ValuesRow : CollectionRow<I, S, B, C> {
     using V = typename C::value_type;
 
-    void (Pending::*add)(V const&);
-    std::vector<V> const& (Pending::*pending)() const;
+    void (B::*add)(V const&);
+    std::vector<V> const& (B::*pending)() const;
 
-    lattix::Value get(Impl const& element, Property const& property, Tag const&) const {
+    lattix::Value get(I const& element, Property const& property, Tag const&) const {
         return referTo(property, (element.*this->field).get());
     }
-    void fill(Impl& element, Pending& builder) const {
+    void fill(I& element, B& builder) const {
         if (isSet(builder, this->index))
             model::fill(*(element.*this->field), (builder.*pending)());
     }
-    void save(Impl const& element, Storage& storage, Property const& property) const {
+    void save(I const& element, S& storage, Property const& property) const {
         if (!this->has(element))
             return;
         auto copy = this->maker(nullptr, property);
         copy->copyValues(*(element.*this->field));
         storage.*this->saved = std::move(copy);
     }
-    void restore(Impl& element, Storage& storage) const {
+    void restore(I& element, S& storage) const {
         auto const& current = element.*this->field;
         if (!changed(storage, this->index) || !current)
             return;
@@ -304,10 +284,10 @@ template <class X, class C> struct ValuesRow : CollectionRow<X, C> {
         if (storage.*this->saved)
             current->copyValues(*(storage.*this->saved));
     }
-    bool unchanged(Storage const& storage, Impl const& element) const {
+    bool unchanged(S& storage, I const& element) const {
         return !(storage.*this->saved) && !this->has(element);
     }
-    bool pendValue(Pending& builder, lattix::Value const& value) const {
+    bool pendValue(B& builder, lattix::Value const& value) const {
         (builder.*add)(value.template getValue<V>());
         return true;
     }
@@ -315,7 +295,7 @@ template <class X, class C> struct ValuesRow : CollectionRow<X, C> {
 
 /// The row of a sequence or map of values of X.
 template <class X, class C>
-constexpr ValuesRow<X, C>
+constexpr RowOf<ValuesRow, X, C>
 values(unsigned long index, std::unique_ptr<C> X::Impl::*field,
        std::unique_ptr<C> X::Impl::Storage::*saved, Maker<C> maker,
        void (X::Impl::BuilderImpl::*add)(typename C::value_type const&),
@@ -327,12 +307,11 @@ values(unsigned long index, std::unique_ptr<C> X::Impl::*field,
 /// entry: the saved one read with a resolving copy, compared as stored; in a map the keys
 /// must match too.
 template <class T>
-bool sameSingleEntry(lattix::ElementSequence<T> const& saved,
-                     lattix::ElementSequence<T> const& current) {
+bool sameSingleEntry(lattix::ElementSequence<T>& saved, lattix::ElementSequence<T> const& current) {
     return saved.derefResolvedCopy(saved.begin()).getImpl() ==
            current.getValues().front().getImpl();
 }
-template <class C> bool sameSingleEntry(C const& saved, C const& current) {
+template <class C> bool sameSingleEntry(C& saved, C const& current) {
     auto const& was = *saved.begin();
     auto const& is = *current.begin();
     return was.first == is.first && was.second.getImpl() == is.second.getImpl();
@@ -357,65 +336,60 @@ template <class C, class T> void store(C& map, T const& made) {
 /// without upkeep (nothing saved empties it); unchanged when nothing was saved and the
 /// collection is empty, or when both hold the same single entry; the builder holds the
 /// child builders, made into the elements by the cascade.
-template <class X, class C> struct ElementsRow : CollectionRow<X, C> {
-    using typename RowBase<X>::Impl;
-    using typename RowBase<X>::Storage;
-    using typename RowBase<X>::Pending;
-    using typename RowBase<X>::Property;
-    using typename RowBase<X>::ChildBuilder;
+template <class I, class S, class B, class C> struct ElementsRow : CollectionRow<I, S, B, C> {
     using T = typename C::element_type;
 
-    void (Pending::*add)(ChildBuilder);
-    std::vector<ChildBuilder> const& (Pending::*pending)() const;
+    void (B::*add)(ChildBuilder);
+    std::vector<ChildBuilder> const& (B::*pending)() const;
 
-    lattix::Value get(Impl const& element, Property const& property, Tag const& tag) const {
+    lattix::Value get(I const& element, Property const& property, Tag const& tag) const {
         // Resolves whatever the model's deferral.
         if (resolvesProxies(tag))
             (element.*this->field)->resolveAll();
         return referTo(property, (element.*this->field).get());
     }
-    bool inverseAdd(Impl& element, lattix::ModelElement const& child) const {
+    bool inverseAdd(I& element, lattix::ModelElement const& child) const {
         element.notifyModifying(this->index);
         element._basicAdd((element.*this->field).get(), child);
         return true;
     }
-    bool inverseRemove(Impl& element, lattix::ModelElement const& child) const {
+    bool inverseRemove(I& element, lattix::ModelElement const& child) const {
         element._basicRemove((element.*this->field).get(), child);
         return true;
     }
-    void destroy(Impl& element, bool a, bool b) const {
+    void destroy(I& element, bool a, bool b) const {
         if (element.*this->field)
             destroyContained(element, (element.*this->field).get(), a, b);
     }
-    void disassociate(Impl& element) const {
+    void disassociate(I& element) const {
         if (element.*this->field)
             element._basicClear((element.*this->field).get());
     }
-    void save(Impl const& element, Storage& storage, Property const& property) const {
+    void save(I const& element, S& storage, Property const& property) const {
         if (!this->has(element))
             return;
         auto copy = this->maker(nullptr, property);
-        const_cast<Impl&>(element)._basicCopyValues(copy.get(), (element.*this->field).get());
+        const_cast<I&>(element)._basicCopyValues(copy.get(), (element.*this->field).get());
         storage.*this->saved = std::move(copy);
     }
-    void restore(Impl& element, Storage& storage) const {
+    void restore(I& element, S& storage) const {
         if (changed(storage, this->index))
             element._basicCopyValues((element.*this->field).get(), (storage.*this->saved).get());
     }
-    bool unchanged(Storage const& storage, Impl const& element) const {
-        C const* const was = (storage.*this->saved).get();
+    bool unchanged(S& storage, I const& element) const {
+        C* const was = (storage.*this->saved).get();
         C const* const is = (element.*this->field).get();
         if (!was)
             return !this->has(element);
         return was->size() == 1 && is && is->size() == 1 && sameSingleEntry(*was, *is);
     }
-    bool pendChild(Pending& builder, Property const& property, ChildBuilder& child) const {
+    bool pendChild(B& builder, Property const& property, ChildBuilder& child) const {
         if (!acceptsChildBuilder(property, child))
             return false;
         (builder.*add)(std::move(child));
         return true;
     }
-    void cascade(Impl& element, Pending& builder) const {
+    void cascade(I& element, B& builder) const {
         if (!isSet(builder, this->index))
             return;
         lattix::ModelElement::Builder::Orchestrator* const orchestrator =
@@ -433,7 +407,7 @@ template <class X, class C> struct ElementsRow : CollectionRow<X, C> {
 
 /// The row of a containment sequence or map of elements of X.
 template <class X, class C>
-constexpr ElementsRow<X, C>
+constexpr RowOf<ElementsRow, X, C>
 elements(unsigned long index, std::unique_ptr<C> X::Impl::*field,
          std::unique_ptr<C> X::Impl::Storage::*saved, Maker<C> maker,
          void (X::Impl::BuilderImpl::*add)(std::unique_ptr<lattix::ModelElement::Builder>),

@@ -134,6 +134,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<CompileCommand>;
+
     void makeCollections();
 
     std::u16string m_SrcFile;
@@ -155,7 +157,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class CompileCommand::Impl;
+    friend struct model::Properties<CompileCommand>;
 
     std::u16string m_SrcFile;
     std::u16string m_WorkingDir;

@@ -119,6 +119,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<TraceOutput>;
+
     std::u16string m_Diags;
     std::unique_ptr<LocationMapByFileCollection> m_LocationMapByFile;
 };
@@ -135,7 +137,7 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class TraceOutput::Impl;
+    friend struct model::Properties<TraceOutput>;
 
     std::u16string m_Diags;
     // Made by getOldValue when it is asked for a map nothing was saved of.
