@@ -137,7 +137,8 @@ TEST_F(LinksDocumentTest, WrongAlternativeOrMissingInputChangesNothingASecondRun
 
     LinksAnalysis const bare = LinksAnalysis::create(model, boost::uuids::uuid());
     lattix::test::Journal::clear();
-    expectMessage([&] { bare->fromVariantOutput(linksOutput()); }, "InvalidValue");
+    expectMessage([&] { bare->fromVariantOutput(linksOutput()); }, LATTIX_MESSAGES, "InvalidValue",
+                  {});
     EXPECT_TRUE(changes().empty());
     EXPECT_FALSE(bare->hasOutput());
 }
