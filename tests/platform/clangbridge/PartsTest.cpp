@@ -105,7 +105,6 @@ TEST(CommandLineTest, PathsDefinesAndLanguageReachTheDriver) {
     c.defines = {{"A", false, ""}, {"B", true, ""}, {"C", true, "a \"b\" c"}};
     std::vector<std::string> const expected{"/llvm/bin/clang",
                                             "-fsyntax-only",
-                                            "-ferror-limit=0",
                                             "-resource-dir=/res",
                                             "-fno-caret-diagnostics",
                                             "-fno-color-diagnostics",
