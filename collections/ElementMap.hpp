@@ -49,7 +49,10 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        // An empty key function throws below, once the change is announced.
+        this->modifying([this, &e] {
+            return m_key ? undo::removed(this->m_values, keyOf(e))() : undo::Record();
+        });
         auto const found = this->m_values.find(keyOf(e));
         if (found != this->m_values.end() && detail::sameElement(found->second, e)) {
             this->m_values.erase(found);
@@ -153,7 +156,7 @@ public:
         }
         if (!taken) {
             typename Base::Operation op(*this);
-            this->modifying();
+            this->modifying(undo::added(this->m_values, key, false));
             this->m_values.emplace_hint(found, key, e);
             detail::attachJoined(*this, e);
             op.commit();
@@ -164,7 +167,7 @@ public:
             reportException(messages::UniquenessConstraint());
         case COLLISION_REPLACE: {
             typename Base::Operation op(*this);
-            this->modifying();
+            this->modifying(undo::reassigned(this->m_values, key));
             T const leaving = found->second;
             detail::detachLeaving(*this, leaving);
             found->second = e;
@@ -186,7 +189,7 @@ public:
         }
         K key = this->keyOf(e);
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::added(this->m_values, key));
         this->m_values.emplace(std::move(key), detail::asHandle<T>(e));
         op.commit();
     }
@@ -202,7 +205,7 @@ public:
     /// Removes one entry with upkeep; returns the position after it.
     iterator erase(iterator pos) {
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::removed(this->m_values, pos->first));
         T const leaving = pos->second;
         detail::detachLeaving(*this, leaving);
         iterator const next = this->m_values.erase(pos);
@@ -214,7 +217,7 @@ public:
     /// any entry goes; the whole map is dropped at once.
     void erase(iterator first, iterator last) {
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(this->undoWhole());
         if (detail::hasUpkeep(*this)) {
             for (iterator pos = first; pos != last; ++pos) {
                 detail::detachLeaving(*this, pos->second);

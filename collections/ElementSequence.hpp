@@ -7,6 +7,7 @@
 
 #include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
 #include "tavro/internal/clang/collections/TypedReferenceCollection.hpp"
+#include "tavro/internal/clang/values/LazyView.hpp"
 
 #include <lattix/ProxyId.hpp>
 
@@ -116,9 +117,7 @@ public:
 
     ElementSequence(ModelElement::Impl* owner, bool unique, meta::Property::Impl* property,
                     meta::Property::Impl* opposite = nullptr)
-        : Base(owner, property, opposite), m_unique(unique) {
-        this->m_view = new GenericSequence(this);
-    }
+        : Base(owner, property, opposite), m_unique(unique) {}
 
     ElementSequence(ElementSequence const&) = delete;
     ElementSequence& operator=(ElementSequence const&) = delete;
@@ -140,6 +139,11 @@ public:
     iterator end() { return iterator(this, this->m_values.size()); }
     /// The stored handles as they stand, proxies unresolved.
     std::vector<T> const& getValues() const { return this->m_values; }
+
+    // The generic view, made on first use.
+    GenericCollectionInterface* getGenericInterface() const override { return view(); }
+    void genericAdd(ModelElement const& element) override { view()->genericAdd(element); }
+    void genericRemove(ModelElement const& element) override { view()->genericRemove(element); }
 
     /// The slot at `pos`, its proxy resolved in place first when it can be.
     T& derefResolved(iterator pos) const {
@@ -227,7 +231,7 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::append(this->m_values));
         // Made in place: one count for the stored handle, no temporary.
         static_cast<ModelElement&>(this->m_values.emplace_back()) = e;
         op.commit();
@@ -239,7 +243,7 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::eraseAt(this->m_values, index));
         this->m_values.erase(this->m_values.begin() + index);
         op.commit();
     }
@@ -249,7 +253,8 @@ public:
     virtual void replaceAt(T& slot, ModelElement const& e) {
         this->checkCompatibleModel(e);
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::assignAt(this->m_values,
+                                       static_cast<std::size_t>(&slot - this->m_values.data())));
         resolveProxyAt(slot);
         detail::reassignUpkeep(*this, e, slot);
         slot = detail::asHandle<T>(e);
@@ -297,8 +302,8 @@ public:
             }
         }
         typename Base::Operation op(*this);
-        this->modifying();
         std::size_t const index = pos.index();
+        this->modifying(undo::insertAt(this->m_values, index));
         this->m_values.insert(this->m_values.begin() + index, e);
         detail::attachJoined(*this, e);
         op.commit();
@@ -308,8 +313,8 @@ public:
     /// Removes the element at `pos` with upkeep; returns the position at the same index.
     iterator erase(iterator pos) {
         typename Base::Operation op(*this);
-        this->modifying();
         std::size_t const index = pos.index();
+        this->modifying(undo::eraseAt(this->m_values, index));
         if (detail::hasUpkeep(*this)) {
             T const leaving = derefResolved(pos);
             detail::detachLeaving(*this, leaving);
@@ -323,7 +328,7 @@ public:
     /// any handle is released.
     void erase(iterator first, iterator last) {
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::eraseRange(this->m_values, first.index(), last.index()));
         if (detail::hasUpkeep(*this)) {
             for (iterator pos = first; pos != last; ++pos) {
                 T const leaving = derefResolved(pos);
@@ -337,6 +342,11 @@ public:
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    GenericSequence* view() const {
+        return m_genericView.get(
+            [this] { return new GenericSequence(const_cast<ElementSequence*>(this)); });
+    }
 
     std::vector<T>& slots() const { return const_cast<std::vector<T>&>(this->m_values); }
 
@@ -397,6 +407,7 @@ private:
     }
 
     bool m_unique;
+    internal::LazyView<GenericSequence> m_genericView;
 };
 
 /// The sequence's view: type-erased and positional access for reflection and the host.
@@ -423,7 +434,7 @@ public:
         iterator const at = m_sequence->insert(m_sequence->begin() + index, detail::asHandle<T>(e));
         checkIndex("genericEnsureAt", index, m_sequence->size());
         typename ElementSequence::Operation op(*m_sequence);
-        m_sequence->modifying();
+        m_sequence->modifying(undo::swapAt(m_sequence->m_values, at.index(), index));
         std::swap(m_sequence->m_values[at.index()], m_sequence->m_values[index]);
         op.commit();
     }

@@ -4,6 +4,7 @@
 // with the queries and raw operations that do not depend on the kind of container.
 
 #include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/values/CollectionUndo.hpp"
 
 #include <lattix/ModelElement.hpp>
 #include <lattix/ReferenceCollection.hpp>
@@ -45,7 +46,7 @@ public:
 
     /// Announces the change, then releases every handle; no scope, no upkeep.
     void basicClear() override {
-        modifying();
+        modifying(undo::whole(m_values));
         C released;
         released.swap(m_values);
     }
@@ -54,7 +55,7 @@ public:
     /// class; no upkeep. A copy onto itself leaves the contents as they are.
     void basicCopyValues(ReferenceCollection const& other) override {
         Operation op(*this);
-        modifying();
+        modifying(undo::whole(m_values));
         if (&other != this) {
             C().swap(m_values);
             m_values = static_cast<TypedReferenceCollection const&>(other).m_values;

@@ -43,7 +43,7 @@ public:
             m_proxies = std::make_unique<ProxyTable>();
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::added(*m_proxies, *id));
         m_proxies->emplace(*id, proxy);
         op.commit();
     }
@@ -58,7 +58,7 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::removed(*m_proxies, *id));
         m_proxies->erase(*id);
         op.commit();
     }
@@ -115,12 +115,16 @@ public:
 
     /// The container's copy, then the proxy table's: a copy of the other's, or none.
     void basicCopyValues(ReferenceCollection const& other) override {
-        Base::basicCopyValues(other);
-        if (&other == this) {
-            return;
+        typename Base::Operation op(*this);
+        this->modifying(undoWhole());
+        if (&other != this) {
+            auto const& source = static_cast<TypedReferenceCollectionWithProxies const&>(other);
+            C().swap(this->m_values);
+            this->m_values = source.m_values;
+            m_proxies =
+                source.m_proxies ? std::make_unique<ProxyTable>(*source.m_proxies) : nullptr;
         }
-        auto const& source = static_cast<TypedReferenceCollectionWithProxies const&>(other);
-        m_proxies = source.m_proxies ? std::make_unique<ProxyTable>(*source.m_proxies) : nullptr;
+        op.commit();
     }
 
     /// Whether a stored proxy stands for `e`; that entry's element then joins the container.
@@ -156,6 +160,18 @@ protected:
             return true;
         }
         return false;
+    }
+
+    /// The undo maker of a change of the container and the proxy table at once.
+    auto undoWhole() {
+        return [this] {
+            return undo::by([this, values = this->m_values,
+                             proxies = m_proxies ? std::make_unique<ProxyTable>(*m_proxies)
+                                                 : nullptr]() mutable {
+                this->m_values.swap(values);
+                m_proxies = std::move(proxies);
+            });
+        };
     }
 
     std::unique_ptr<ProxyTable> m_proxies;

@@ -106,7 +106,7 @@ public:
             return {held, false};
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::added(this->m_values, e, false));
         this->m_values.insert(e);
         detail::attachJoined(*this, e);
         op.commit();
@@ -118,7 +118,7 @@ public:
     /// position of the following member.
     const_iterator erase(const_iterator pos) {
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::removed(this->m_values, *pos));
         if (detail::hasUpkeep(*this)) {
             T const leaving = *pos;
             detail::detachLeaving(*this, leaving);
@@ -132,7 +132,7 @@ public:
     /// first of them is removed. Announced also when the range is empty.
     void erase(const_iterator first, const_iterator last) {
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(this->undoWhole());
         if (detail::hasUpkeep(*this)) {
             detachEach(first, last);
         }
@@ -153,7 +153,8 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(
+            [this, &e] { return undo::added(this->m_values, detail::asHandle<T>(e))(); });
         this->m_values.insert(detail::asHandle<T>(e));
         op.commit();
     }
@@ -166,7 +167,7 @@ public:
         }
         T const key = detail::asHandle<T>(e);
         typename Base::Operation op(*this);
-        this->modifying();
+        this->modifying(undo::removed(this->m_values, key));
         this->m_values.erase(key);
         op.commit();
     }

@@ -8,11 +8,17 @@
 //
 // Every element unit model/X.cpp has the same sections in the same order: the table of own
 // properties (Properties<X>: the meta-package members and the rows, both in index order); the
-// handle (metaClass, Uuid, create, query accessors); Impl construction;
-// typed accessors and createInto; the virtual slots in slot order; Storage; the builders;
-// Constrainables. A slot with per-property work hands the property's index to
-// PropertyTable<X> with the base's slot as the fallback. The public header declares the
-// virtual slots in the same order.
+// handle (metaClass, Uuid, create, query accessors); Impl construction; typed accessors and
+// createInto; the virtual slots in slot order; Storage; the builders; Constrainables. A slot
+// with per-property work hands the property's index to PropertyTable<X> with the base's slot
+// as the fallback. The public header declares the virtual slots in the same order.
+//
+// Each destructor first stores REFCOUNT_DELETING into the reference count and issues a
+// full fence: the owned collections are torn down after the body, and a reference taken
+// and dropped on the element meanwhile (by inverse or containment upkeep) must not bring
+// the count to zero a second time. The base destructor stores the marker too, but only
+// once the members are gone; the fence orders the store before the teardown for whatever
+// else reaches the element.
 
 #include "tavro/internal/clang/Export.hpp"
 

@@ -173,6 +173,8 @@ void LinksAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage
 }
 
 void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // The rows restore plain child handles, which reach nothing of the model, so unlike the
+    // classes that restore values and collections no model handle is held.
     Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     Analysis::Impl::copyStateFromStorage(storage);
 }

@@ -150,6 +150,8 @@ void TraceAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage
 }
 
 void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // The rows restore plain child handles, which reach nothing of the model, so unlike the
+    // classes that restore values and collections no model handle is held.
     Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     Analysis::Impl::copyStateFromStorage(storage);
 }

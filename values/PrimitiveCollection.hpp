@@ -15,6 +15,7 @@
 #include "lattix/ModelElement.hpp"
 #include "lattix/Value.hpp"
 #include "tavro/internal/clang/Export.hpp"
+#include "tavro/internal/clang/values/CollectionUndo.hpp"
 #include "tavro/internal/clang/values/PrimitiveValues.hpp"
 
 namespace lattix {
@@ -38,16 +39,18 @@ public:
 
     /// Announces the change also when the collection is already empty.
     void clear() override {
-        change([this] { m_values.clear(); });
+        change([this] { m_values.clear(); }, undo::whole(m_values));
     }
 
     /// Replaces the contents by a copy of other's; announced also when they are equal.
     /// Copying a collection onto itself leaves it as it is.
     void copyValues(PrimitiveCollection const& other) {
-        change([this, &other] {
-            if (&other != this)
-                m_values = other.m_values;
-        });
+        change(
+            [this, &other] {
+                if (&other != this)
+                    m_values = other.m_values;
+            },
+            undo::whole(m_values));
     }
 
     /// Only a collection of the very same class can be copied from.
@@ -74,11 +77,12 @@ public:
     Container const& values() const { return m_values; }
 
 protected:
-    /// The change protocol: open the operation, announce, change, commit. On a throw the
-    /// operation ends without commit and the container stays as the change left it.
-    template <class Change> void change(Change&& apply) {
+    /// The change protocol: open the operation, announce with what undoes the change (a maker
+    /// of values/CollectionUndo.hpp), change, commit. On a throw the operation ends without
+    /// commit and the scope that saw it undoes it.
+    template <class Change, class Undo> void change(Change&& apply, Undo&& undo) {
         AbstractOwnedCollection::Operation operation(*this);
-        modifying();
+        modifying(std::forward<Undo>(undo));
         apply();
         operation.commit();
     }

@@ -70,7 +70,8 @@ public:
         auto const found = this->m_values.find(m_key(value));
         if (found == this->m_values.end() || !(found->second == value))
             return;
-        this->change([this, &found] { this->m_values.erase(found); });
+        this->change([this, &found] { this->m_values.erase(found); },
+                     undo::removed(this->m_values, found->first));
     }
 
     GenericPrimitiveInterface* getGenericInterface() const override { return m_view.get(); }
@@ -104,7 +105,8 @@ public:
             case COLLISION_KEEP:
                 return;
             case COLLISION_REPLACE:
-                this->change([&found, &value] { found->second = value; });
+                this->change([&found, &value] { found->second = value; },
+                             undo::reassigned(this->m_values, key));
                 return;
             case COLLISION_RAISE:
                 reportException(messages::UniquenessConstraint());
@@ -112,8 +114,10 @@ public:
                 break; // any other rule tries the free-key path, which the map refuses
             }
         }
+        bool const had = found != this->m_values.end() && !(key < found->first);
         this->change(
-            [this, &found, &key, &value] { this->m_values.emplace_hint(found, key, value); });
+            [this, &found, &key, &value] { this->m_values.emplace_hint(found, key, value); },
+            undo::added(this->m_values, key, had));
     }
 
     /// The first pair stored for a key wins.

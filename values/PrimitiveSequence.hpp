@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tavro/internal/clang/values/LazyView.hpp"
 #include "tavro/internal/clang/values/PrimitiveCollection.hpp"
 
 namespace lattix {
@@ -94,7 +95,8 @@ public:
             m_sequence->checkIndex("genericReplace", index, false);
             if (m_sequence->refuses(value))
                 return;
-            m_sequence->change([this, &value, index] { m_sequence->m_values[index] = value; });
+            m_sequence->change([this, &value, index] { m_sequence->m_values[index] = value; },
+                               undo::assignAt(m_sequence->m_values, index));
         }
         void genericRemoveAt(std::uint64_t index) override {
             m_sequence->checkIndex("genericRemoveAt", index, false);
@@ -114,8 +116,7 @@ public:
     /// A sequence without property is never unique.
     PrimitiveSequence(ModelElement::CollectionPrivateTag, ModelElement::Impl* owner,
                       meta::Property::Impl* property)
-        : Base(owner, property), m_view(new SequenceInterface(*this)),
-          m_unique(internal::isUniqueProperty(property)) {}
+        : Base(owner, property), m_unique(internal::isUniqueProperty(property)) {}
 
     bool isUnique() const { return m_unique; }
 
@@ -130,7 +131,7 @@ public:
     void push_back(V const& v) {
         if (refuses(v))
             return;
-        this->change([this, &v] { this->m_values.push_back(v); });
+        this->change([this, &v] { this->m_values.push_back(v); }, undo::append(this->m_values));
     }
 
     /// Inserts before position (appends at the end); a refused duplicate gives the place
@@ -141,19 +142,23 @@ public:
             if (at != this->m_values.size())
                 return {&this->m_values, at};
         }
-        this->change([this, &position, &v] {
-            this->m_values.insert(
-                this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()), v);
-        });
+        this->change(
+            [this, &position, &v] {
+                this->m_values.insert(
+                    this->m_values.begin() + static_cast<std::ptrdiff_t>(position.index()), v);
+            },
+            undo::insertAt(this->m_values, position.index()));
         return {&this->m_values, position.index()};
     }
 
     /// Removes the value at position (not the end); the result designates the same place.
     iterator erase(iterator const& position) {
-        this->change([this, &position] {
-            this->m_values.erase(this->m_values.begin() +
-                                 static_cast<std::ptrdiff_t>(position.index()));
-        });
+        this->change(
+            [this, &position] {
+                this->m_values.erase(this->m_values.begin() +
+                                     static_cast<std::ptrdiff_t>(position.index()));
+            },
+            undo::eraseAt(this->m_values, position.index()));
         return {&this->m_values, position.index()};
     }
 
@@ -168,7 +173,10 @@ public:
         erase({&this->m_values, at});
     }
 
-    GenericPrimitiveInterface* getGenericInterface() const override { return m_view.get(); }
+    GenericPrimitiveInterface* getGenericInterface() const override {
+        return m_view.get(
+            [this] { return new SequenceInterface(*const_cast<PrimitiveSequence*>(this)); });
+    }
     std::int32_t getKind() const override { return 1; }
 
 private:
@@ -193,7 +201,7 @@ private:
         return type.getImpl() ? type : this->getCollectionType();
     }
 
-    std::unique_ptr<SequenceInterface> m_view;
+    internal::LazyView<SequenceInterface> m_view;
     bool m_unique;
 };
 

@@ -24,12 +24,13 @@ public:
     /// designates it).
     std::pair<iterator, bool> insert(V const& v) {
         std::pair<iterator, bool> result;
-        this->change([this, &v, &result] { result = this->m_values.insert(v); });
+        this->change([this, &v, &result] { result = this->m_values.insert(v); },
+                     undo::added(this->m_values, v));
         return result;
     }
 
     void erase(V const& v) {
-        this->change([this, &v] { this->m_values.erase(v); });
+        this->change([this, &v] { this->m_values.erase(v); }, undo::removed(this->m_values, v));
     }
 
     /// Unboxing comes first, so a Value of the wrong type announces nothing.

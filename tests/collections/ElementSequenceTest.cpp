@@ -353,7 +353,7 @@ TEST_F(SequenceTest, ContainmentHoldsEachElementOnce) {
     viewOf(children()).genericAdd(a);
     children().push_back(b);
     EXPECT_EQ(names(children().getValues()), Lines({"a", "b"}));
-    expectMessage([&] { children()[1] = a; }, "CannotAddSecondObject");
+    expectMessage([&] { children()[1] = a; }, LATTIX_MESSAGES, "CannotAddSecondObject", {});
     EXPECT_EQ(names(children().getValues()), Lines({"a", "b"}));
     // Removing one entry therefore never leaves a stored element without its container.
     viewOf(children()).genericRemove(a);
@@ -523,10 +523,12 @@ TEST_F(SequenceTest, AssignmentRefusals) {
     lattix::test::kill(dead);
     unique->push_back(a);
     unique->push_back(b);
-    expectMessage([&] { (*unique)[0] = dead; }, "CannotAddNonExistentObject");
-    expectMessage([&] { (*unique)[0] = Node(); }, "CannotAddNonExistentObject");
-    expectMessage([&] { (*unique)[0] = b; }, "CannotAddSecondObject");
-    expectMessage([&] { viewOf(*unique).genericReplace(b, 0); }, "CannotAddSecondObject");
+    expectMessage([&] { (*unique)[0] = dead; }, LATTIX_MESSAGES, "CannotAddNonExistentObject", {});
+    expectMessage([&] { (*unique)[0] = Node(); }, LATTIX_MESSAGES, "CannotAddNonExistentObject",
+                  {});
+    expectMessage([&] { (*unique)[0] = b; }, LATTIX_MESSAGES, "CannotAddSecondObject", {});
+    expectMessage([&] { viewOf(*unique).genericReplace(b, 0); }, LATTIX_MESSAGES,
+                  "CannotAddSecondObject", {});
     EXPECT_EQ(names(unique->getValues()), Lines({"a", "b"}));
 }
 
@@ -587,8 +589,7 @@ TEST_F(SequenceTest, AFailureInsideTheScopeLeavesItUncommitted) {
     lattix::test::failAt(lattix::test::Kind::Resolve);
     lattix::test::Journal::clear();
     EXPECT_THROW(viewOf(children()).genericClear(), lattix::test::InjectedFailure);
-    // The sequence undoes nothing of its own; the framework gives a its container back
-    // (the fixture saves no old contents, so both stay stored).
+    // Nothing was removed, and the framework gives a its container back.
     EXPECT_EQ(containers({"a"}), Lines({"a:o"}));
     EXPECT_EQ(names(children().getValues()), Lines({"a", "p"}));
     Lines const j = journal();
@@ -607,25 +608,25 @@ struct FailureCase {
     Lines held;
 };
 
-TEST_F(SequenceTest, AFailingUpkeepUndoesNothingOfTheChange) {
+TEST_F(SequenceTest, AFailingUpkeepLeavesTheSequenceAsItWas) {
     using lattix::test::Kind;
     std::vector<FailureCase> const cases = {
-        {"push_back keeps the element that basicAdd stored",
+        {"push_back takes out the element that basicAdd stored",
          {},
          Kind::SetContainedByThis,
          0,
          [](SequenceTest& t) { t.children().push_back(t.a); },
          {"OpOpen", "OpOpen", "Modifying", "OpCommit", "OpEnd", "OpEnd"},
          {"a:-", "b:-"},
-         {"a"}},
-        {"insert keeps the inserted element",
+         {}},
+        {"insert takes out the inserted element",
          {},
          Kind::SetContainedByThis,
          0,
          [](SequenceTest& t) { t.children().insert(t.children().begin(), t.a); },
          {"OpOpen", "Modifying", "OpEnd"},
          {"a:-", "b:-"},
-         {"a"}},
+         {}},
         {"assignment whose attach fails keeps the old element",
          [](SequenceTest& t) { t.children().push_back(t.a); },
          Kind::SetContainedByThis,
@@ -694,7 +695,7 @@ TEST_F(SequenceTest, ViewTypeTest) {
         };
     for (auto const& op : ops) {
         SCOPED_TRACE(op.first);
-        expectMessage([&] { op.second(stranger); }, "CannotAddIncompatibleTypes",
+        expectMessage([&] { op.second(stranger); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                       {u"test.Unrelated", u"test.Base"});
         op.second(Node());
     }

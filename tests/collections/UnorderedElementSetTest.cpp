@@ -675,9 +675,12 @@ TEST_F(SetTest, AnOwnerlessSetResolvesOnlyLocally) {
 
 TEST_F(SetTest, ACrossModelProxyOnARestrictedPropertyIsRefusedBeforeATableIsMade) {
     Set& restricted = of(o).restricted;
-    expectMessage([&] { restricted.insert(far); }, "CannotCreateCrossModelAssociation");
-    expectMessage([&] { viewOf(restricted).genericAdd(far); }, "CannotCreateCrossModelAssociation");
-    expectMessage([&] { restricted.basicAddWithProxy(far); }, "CannotCreateCrossModelAssociation");
+    expectMessage([&] { restricted.insert(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
+    expectMessage([&] { viewOf(restricted).genericAdd(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
+    expectMessage([&] { restricted.basicAddWithProxy(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
     EXPECT_EQ(restricted.getProxyTable(), nullptr);
     restricted.insert(p);
     EXPECT_EQ(entries(restricted), "|p");
@@ -706,11 +709,11 @@ TEST_F(SetTest, ViewKindAndTypeTest) {
     EXPECT_FALSE(view.isMapInterface());
     EXPECT_FALSE(view.isMultimapInterface());
 
-    expectMessage([&] { view.genericAdd(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { view.genericAdd(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
-    expectMessage([&] { view.genericRemove(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { view.genericRemove(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
-    expectMessage([&] { members().genericAdd(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { members().genericAdd(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
     EXPECT_FALSE(view.genericContains(u));
     EXPECT_TRUE(members().empty());
@@ -751,25 +754,25 @@ struct FailureCase {
     std::string state;
 };
 
-TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndUndoesNothing) {
+TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndTheSetAsItWas) {
     using lattix::test::Kind;
     auto const holdAB = [](SetTest& t) {
         t.members().insert(t.a);
         t.members().insert(t.b);
     };
     std::vector<FailureCase> const cases = {
-        {"insert: the element stays a member",
+        {"insert: the element is taken out again",
          {},
          Kind::SetContainedByThis,
          0,
          [](SetTest& t) { t.members().insert(t.a); },
-         "M{a} L{} X{} a:- b:- c:-"},
-        {"insert with an opposite: the element stays a member",
+         "M{} L{} X{} a:- b:- c:-"},
+        {"insert with an opposite: the element is taken out again",
          {},
          Kind::InverseAddThis,
          0,
          [](SetTest& t) { t.linked().insert(t.a); },
-         "M{} L{a} X{} a:- b:- c:-"},
+         "M{} L{} X{} a:- b:- c:-"},
         {"erase of one member: nothing is unlinked", [](SetTest& t) { t.members().insert(t.a); },
          Kind::BasicSetContainer, 0, [](SetTest& t) { t.members().erase(t.members().begin()); },
          "M{a} L{} X{} a:o b:- c:-"},
@@ -788,8 +791,8 @@ TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndUndoesNothing) {
         if (!tc.state.empty()) {
             EXPECT_EQ(state(), tc.state);
         } else {
-            // The set undoes nothing of its own; the framework gives back the container of
-            // the member detached first, whichever it was.
+            // Nothing was removed; the framework gives back the container of the member
+            // detached first, whichever it was.
             EXPECT_EQ(entries(members()), "a b");
             EXPECT_EQ(containers({"a", "b"}), Lines({"a:o", "b:o"}));
         }

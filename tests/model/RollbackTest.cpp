@@ -178,7 +178,23 @@ public:
 struct Operation {
     char const* name;
     std::function<void(RollbackTest&)> run;
+    /// Grows the fixture before the operation, outside the sweep.
+    std::function<void(RollbackTest&)> prepare = {};
 };
+
+constexpr int LONG = 10000;
+
+std::u16string numbered(char16_t const* prefix, int i) {
+    std::string const digits = std::to_string(i);
+    return prefix + std::u16string(digits.begin(), digits.end());
+}
+
+/// Commits many changes at once, so that growing the fixture stays quick.
+template <class Fill> void inOneTransaction(RollbackTest& t, Fill fill) {
+    lattix::Transaction transaction = t.model->beginTransaction(false);
+    fill();
+    transaction.commit();
+}
 
 tooling::TraceAnalysis::Output twoFiles() {
     tooling::TraceAnalysis::Output out;
@@ -247,6 +263,50 @@ std::vector<Operation> const& operations() {
              t.map->getLocationMapMutable().insert(pairAt(7, 7, 77), lattix::COLLISION_RAISE);
          }},
         {"setOutput with another output", [](RollbackTest& t) { t.la->setOutput(t.looseOutput); }},
+        {"append to Defines of 10,000",
+         [](RollbackTest& t) { t.cc->getDefinesMutable().push_back(t.looseDefine); },
+         [](RollbackTest& t) {
+             inOneTransaction(t, [&t] {
+                 for (int i = 0; i < LONG; ++i) {
+                     Define const d = Define::create(t.model, boost::uuids::uuid());
+                     d->setKey(numbered(u"K", i));
+                     t.cc->getDefinesMutable().push_back(d);
+                 }
+             });
+         }},
+        {"append to AllowedFiles of 10,000",
+         [](RollbackTest& t) { t.la->getInput()->getAllowedFilesMutable().push_back(u"new.c"); },
+         [](RollbackTest& t) {
+             inOneTransaction(t, [&t] {
+                 LinksInput const in = t.la->getInput();
+                 for (int i = 0; i < LONG; ++i)
+                     in->getAllowedFilesMutable().push_back(numbered(u"f", i));
+             });
+         }},
+        {"insert into LocationMapByFile of 10,000",
+         [](RollbackTest& t) {
+             t.to->getLocationMapByFileMutable().insert(t.looseMap, lattix::COLLISION_RAISE);
+         },
+         [](RollbackTest& t) {
+             inOneTransaction(t, [&t] {
+                 for (int i = 0; i < LONG; ++i) {
+                     LocationMap const m = LocationMap::create(t.model, boost::uuids::uuid());
+                     m->setFile(numbered(u"m", i));
+                     t.to->getLocationMapByFileMutable().insert(m, lattix::COLLISION_RAISE);
+                 }
+             });
+         }},
+        {"insert into a location map of 10,000",
+         [](RollbackTest& t) {
+             t.map->getLocationMapMutable().insert(pairAt(7, 7, 77), lattix::COLLISION_RAISE);
+         },
+         [](RollbackTest& t) {
+             inOneTransaction(t, [&t] {
+                 for (int i = 0; i < LONG; ++i)
+                     t.map->getLocationMapMutable().insert(pairAt(100 + i, 1, i),
+                                                           lattix::COLLISION_RAISE);
+             });
+         }},
     };
     return table;
 }
@@ -258,6 +318,8 @@ TEST_F(RollbackTest, EveryFailingCallPointLeavesTheModelAsItWasAndARerunComplete
         model = lattix::Model::create(u"m");
         labels.clear();
         build();
+        if (op.prepare)
+            op.prepare(*this);
         Lines const before = snapshot();
         lattix::test::countPoints();
         op.run(*this);
@@ -271,6 +333,8 @@ TEST_F(RollbackTest, EveryFailingCallPointLeavesTheModelAsItWasAndARerunComplete
             model = lattix::Model::create(u"m");
             labels.clear();
             build();
+            if (op.prepare)
+                op.prepare(*this);
             ASSERT_EQ(snapshot(), before);
             lattix::test::failAtPoint(point);
             bool failed = false;
@@ -332,6 +396,39 @@ TEST_F(RollbackTest, WhatAnInnerTransactionCommittedGoesWithTheOuterOne) {
         d1->destroy();
         map->setFile(u"z.c");
         EXPECT_NE(snapshot(), before);
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+} // namespace rollbacktest
+
+namespace rollbacktest {
+namespace {
+
+TEST_F(RollbackTest, AnInnerTransactionUndoesBackToItsStartWhateverTheOuterOneSaved) {
+    Lines const before = snapshot();
+    {
+        lattix::Transaction outer = model->beginTransaction(false);
+        cc->setSrcFile(u"outer.c");
+        {
+            // A property the outer scope has not saved yet.
+            lattix::Transaction inner = model->beginTransaction(false);
+            cc->setLanguage(LanguageStandard::C11);
+            inner.commit();
+        }
+        Lines const middle = snapshot();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            lattix::Transaction inner = model->beginTransaction(false);
+            cc->setLanguage(LanguageStandard::C17);
+            cc->setSrcFile(u"inner.c");
+            cc->getDefinesMutable().push_back(looseDefine);
+            cc->getIncludeDirsMutable().push_back(u"/inner");
+            d1->setKey(u"Z");
+            EXPECT_NE(snapshot(), middle);
+        }
+        EXPECT_EQ(snapshot(), middle);
     }
     EXPECT_EQ(snapshot(), before);
 }

@@ -1,5 +1,7 @@
 #include "ChangeLog.hpp"
 
+#include <iterator>
+
 namespace lattix {
 namespace detail {
 
@@ -39,48 +41,92 @@ bool ChangeLog::createdInScope(ModelElement::Impl* element) const {
            m_entries[at].element == element;
 }
 
-ModelElement::Impl::Storage* ChangeLog::storageFor(ModelElement::Impl* element) {
+ChangeLog::Entry* ChangeLog::savedEntry(ModelElement::Impl* element) {
     std::size_t const at = Hooks::logSaved(element);
-    if (at >= scopeStart() && at < m_entries.size() && m_entries[at].what == What::Saved &&
+    if (at < m_entries.size() && m_entries[at].what == What::Saved &&
         m_entries[at].element == element)
-        return m_entries[at].storage;
-    ModelElement::Impl::Storage* storage = nullptr;
-    {
-        Quiet quiet;
-        storage = element->createStorage();
-    }
-    if (!storage)
-        return nullptr;
-    Entry entry(What::Saved, element);
-    entry.storage = storage;
-    try {
-        m_entries.push_back(entry);
-    } catch (...) {
-        delete storage;
-        throw;
-    }
-    element->addRef();
-    Hooks::logSaved(element) = m_entries.size() - 1;
-    return storage;
+        return &m_entries[at];
+    return nullptr;
 }
 
-void ChangeLog::save(ModelElement::Impl* element, ModelElement::Impl::Storage* storage,
-                     unsigned long index) {
+bool ChangeLog::newStore(ModelElement::Impl* element, unsigned long index) {
+    std::size_t const previous = Hooks::logSaved(element);
+    std::unique_ptr<ModelElement::Impl::Storage> storage;
+    {
+        Quiet quiet;
+        storage.reset(element->createStorage());
+    }
+    if (!storage)
+        return false;
     auto& bits = storage->changedBits();
-    if (index == 0 || index >= bits.size() || bits.test(index))
+    if (index == 0 || index >= bits.size())
+        return true;
+    Entry entry(What::Saved, element);
+    entry.savedAt.assign(bits.size(), 0);
+    entry.savedAt[index] = m_entries.size();
+    entry.previous = previous;
+    {
+        Quiet quiet;
+        element->copyValue(storage.get(), index);
+    }
+    bits.set(index);
+    entry.storage = storage.get();
+    m_entries.push_back(std::move(entry));
+    storage.release();
+    element->addRef();
+    Hooks::logSaved(element) = m_entries.size() - 1;
+    return true;
+}
+
+void ChangeLog::saveProperty(ModelElement::Impl* element, unsigned long index) {
+    Entry* const saved = savedEntry(element);
+    if (!saved) {
+        newStore(element, index);
         return;
+    }
+    auto& bits = saved->storage->changedBits();
+    if (index == 0 || index >= bits.size())
+        return;
+    if (bits.test(index)) {
+        // Saved in this scope, or before it began: then this scope needs the value at its
+        // own start, in a store of its own.
+        if (saved->savedAt[index] < scopeStart())
+            newStore(element, index);
+        return;
+    }
+    // Unchanged since the store was made: its value then is the value at the start of every
+    // scope since. A store of an enclosing scope gets a Resaved entry, so that undoing this
+    // scope alone gives the property back.
+    std::size_t const at = m_entries.size();
+    bool const enclosing = Hooks::logSaved(element) < scopeStart();
+    ModelElement::Impl::Storage* const storage = saved->storage;
     {
         Quiet quiet;
         element->copyValue(storage, index);
     }
+    if (enclosing) {
+        Entry entry(What::Resaved, element);
+        entry.storage = storage;
+        entry.previous = index;
+        m_entries.push_back(std::move(entry));
+    }
     bits.set(index);
+    // The push may have moved the entries.
+    m_entries[Hooks::logSaved(element)].savedAt[index] = at;
 }
 
 void ChangeLog::noteModifying(ModelElement::Impl* element, unsigned long index) {
     if (!recording() || createdInScope(element))
         return;
-    if (ModelElement::Impl::Storage* storage = storageFor(element))
-        save(element, storage, index);
+    // A collection saves the undo of its own changes.
+    bool many = false;
+    {
+        Quiet quiet;
+        meta::Property const property = element->getPropertyByIndex(index);
+        many = property.getImpl() && property->isMany();
+    }
+    if (!many)
+        saveProperty(element, index);
 }
 
 void ChangeLog::noteCollection(ModelElement::Impl* owner, meta::Property const& property) {
@@ -94,10 +140,19 @@ void ChangeLog::noteCollection(ModelElement::Impl* owner, meta::Property const& 
         Quiet quiet;
         own = owner->getPropertyByIndex(static_cast<unsigned long>(index)) == property;
     }
-    if (!own)
+    if (own)
+        saveProperty(owner, static_cast<unsigned long>(index));
+}
+
+void ChangeLog::noteUndo(ModelElement::Impl* owner,
+                         std::unique_ptr<AbstractOwnedCollection::Undo> undo) {
+    if (!recordsFor(owner) || !undo)
         return;
-    if (ModelElement::Impl::Storage* storage = storageFor(owner))
-        save(owner, storage, static_cast<unsigned long>(index));
+    Entry entry(What::Undo, owner);
+    entry.undo = undo.get();
+    m_entries.push_back(std::move(entry));
+    undo.release();
+    owner->addRef();
 }
 
 void ChangeLog::noteLink(ModelElement::Impl* element) {
@@ -145,6 +200,28 @@ void ChangeLog::undo(Entry& entry) {
     switch (entry.what) {
     case What::Saved:
         e->copyStateFromStorage(entry.storage);
+        // An older store of the element is found again.
+        Hooks::logSaved(e) = entry.previous;
+        return;
+    case What::Resaved: {
+        // Only the one property, which then counts as unsaved again.
+        auto& bits = entry.storage->changedBits();
+        boost::dynamic_bitset<> const all = bits;
+        bits.reset();
+        bits.set(entry.previous);
+        try {
+            e->copyStateFromStorage(entry.storage);
+        } catch (...) {
+            bits = all;
+            bits.reset(entry.previous);
+            throw;
+        }
+        bits = all;
+        bits.reset(entry.previous);
+        return;
+    }
+    case What::Undo:
+        entry.undo->undo();
         return;
     case What::Link:
         Hooks::setLink(e, entry.container, entry.feature, entry.index);
@@ -170,8 +247,9 @@ void ChangeLog::rollBackTo(std::size_t position) {
             }
         }
     }
-    std::vector<Entry> undone(m_entries.begin() + static_cast<std::ptrdiff_t>(position),
-                              m_entries.end());
+    std::vector<Entry> undone(
+        std::make_move_iterator(m_entries.begin() + static_cast<std::ptrdiff_t>(position)),
+        std::make_move_iterator(m_entries.end()));
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position), m_entries.end());
     release(undone);
     m_restoring = false;
@@ -192,13 +270,16 @@ void ChangeLog::discard() {
 void ChangeLog::release(std::vector<Entry>& entries) {
     // Releasing may delete elements, whose destructors may reach this log again.
     for (Entry& entry : entries) {
-        delete entry.storage;
+        if (entry.what == What::Saved)
+            delete entry.storage;
         entry.storage = nullptr;
+        delete entry.undo;
+        entry.undo = nullptr;
     }
     for (Entry& entry : entries) {
         if (entry.container)
             entry.container->removeRef();
-        if (entry.element && entry.what != What::Registered)
+        if (entry.element && entry.what != What::Registered && entry.what != What::Resaved)
             entry.element->removeRef();
     }
     entries.clear();

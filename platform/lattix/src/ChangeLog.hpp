@@ -1,12 +1,14 @@
 #pragma once
 
 // What a model's open change scopes did, so that a scope that ends without commit can be
-// undone: per element an old-value store filled through the element's own hooks, the
-// container links before they changed, and the elements created and destroyed.
+// undone: per element an old-value store filled through the element's own hooks, the undo
+// of each collection change, the container links before they changed, and the elements
+// created and destroyed.
 
 #include "Detail.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace lattix {
@@ -31,6 +33,11 @@ public:
     // Called before the change they describe.
     void noteModifying(ModelElement::Impl* element, unsigned long index);
     void noteCollection(ModelElement::Impl* owner, meta::Property const& property);
+    /// Whether a change of owner's collections now needs its undo.
+    bool recordsFor(ModelElement::Impl* owner) const {
+        return recording() && !createdInScope(owner);
+    }
+    void noteUndo(ModelElement::Impl* owner, std::unique_ptr<AbstractOwnedCollection::Undo> undo);
     void noteLink(ModelElement::Impl* element);
     void noteRegistered(ModelElement::Impl* element);
     void noteDestroyed(ModelElement::Impl* element);
@@ -41,15 +48,23 @@ public:
     void discard();
 
 private:
-    enum class What { Saved, Link, Registered, Destroyed };
+    enum class What { Saved, Resaved, Undo, Link, Registered, Destroyed };
 
     struct Entry {
         Entry(What w, ModelElement::Impl* e) : what(w), element(e) {}
 
         What what;
-        /// Counted, except for Registered (the model holds those).
+        /// Counted, except for Registered (the model holds those) and Resaved (its Saved
+        /// entry, older, holds it).
         ModelElement::Impl* element;
+        /// Saved: the element's store (owned); Resaved: that of the Saved entry.
         ModelElement::Impl::Storage* storage = nullptr;
+        /// Saved: per property, the position in the log at which it was saved.
+        std::vector<std::size_t> savedAt;
+        /// Saved: the element's older store, if any; Resaved: its property.
+        std::size_t previous = 0;
+        /// Undo: owned; element is the collection's owner.
+        AbstractOwnedCollection::Undo* undo = nullptr;
         /// Link: the old container (counted), its property and index.
         ModelElement::Impl* container = nullptr;
         meta::Property feature;
@@ -60,9 +75,12 @@ private:
     std::size_t scopeStart() const { return m_scopes.back().first; }
     /// Created inside the innermost scope: undoing it removes the element, nothing to save.
     bool createdInScope(ModelElement::Impl* element) const;
-    ModelElement::Impl::Storage* storageFor(ModelElement::Impl* element);
-    void save(ModelElement::Impl* element, ModelElement::Impl::Storage* storage,
-              unsigned long index);
+    /// The element's newest Saved entry in any open scope, or null.
+    Entry* savedEntry(ModelElement::Impl* element);
+    /// Saves property index of the element once per scope that may be undone alone.
+    void saveProperty(ModelElement::Impl* element, unsigned long index);
+    /// A new Saved entry with property index saved; false when the element keeps no store.
+    bool newStore(ModelElement::Impl* element, unsigned long index);
     void undo(Entry& entry);
     /// Undoes and drops the entries from position on, newest first.
     void rollBackTo(std::size_t position);

@@ -21,10 +21,30 @@ detail::ChangeLog* ownerLog(ModelElement::Impl* owner) {
 }
 } // namespace
 
+AbstractOwnedCollection::Undo::~Undo() = default;
+
 void AbstractOwnedCollection::modifying() {
-    test::checkFailure(Kind::Modifying);
+    checkModifying();
     if (detail::ChangeLog* log = ownerLog(m_owner))
         log->noteCollection(m_owner, m_property);
+    noteModifying();
+}
+
+void AbstractOwnedCollection::checkModifying() const {
+    test::checkFailure(Kind::Modifying);
+}
+
+bool AbstractOwnedCollection::recordsUndo() const {
+    detail::ChangeLog* const log = ownerLog(m_owner);
+    return log && log->recordsFor(m_owner);
+}
+
+void AbstractOwnedCollection::keepUndo(std::unique_ptr<Undo> undo) {
+    if (detail::ChangeLog* log = ownerLog(m_owner))
+        log->noteUndo(m_owner, std::move(undo));
+}
+
+void AbstractOwnedCollection::noteModifying() const {
     detail::Note(Kind::Modifying)
         .element(m_owner)
         .collection(this)

@@ -8,6 +8,7 @@
 #include "lattix/meta/Handles.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lattix {
@@ -30,6 +31,20 @@ public:
         bool m_committed = false;
     };
 
+    /// Puts the collection back as it was before one change. The collection makes it just
+    /// before the change; the owner's model keeps it until its outermost scope ends and runs
+    /// it, newest first, when a scope that saw the change is undone. It then finds the state
+    /// the change left, or, when the change failed, the state before it.
+    class LATTIX_API Undo {
+    public:
+        Undo() = default;
+        Undo(Undo const&) = delete;
+        Undo& operator=(Undo const&) = delete;
+        virtual ~Undo();
+        /// Runs quietly; an exception is swallowed.
+        virtual void undo() = 0;
+    };
+
     /// Owner uncounted and may be null; the property is counted when set.
     AbstractOwnedCollection(ModelElement::Impl* owner, meta::Property::Impl* property);
     AbstractOwnedCollection(AbstractOwnedCollection const&) = delete;
@@ -43,8 +58,18 @@ public:
 
     meta::Property const& getCollectionProperty() const { return m_property; }
     ModelElement::Impl* getOwner() const { return m_owner; }
-    /// Tells the framework the collection is about to change.
+    /// Tells the framework the collection is about to change; the framework saves the whole
+    /// property through the owner's hooks once per scope.
     void modifying();
+    /// The same for a change that `make()` (giving a std::unique_ptr<Undo>) undoes: it is
+    /// called only while the owner's model records, and nothing else is saved. A collection
+    /// class gives an Undo for every change or for none.
+    template <class Make> void modifying(Make&& make) {
+        checkModifying();
+        if (recordsUndo())
+            keepUndo(make());
+        noteModifying();
+    }
     /// Depth of open operations on this collection.
     int operationDepth() const { return m_operationDepth; }
 
@@ -53,6 +78,11 @@ protected:
     meta::Property m_property;
 
 private:
+    void checkModifying() const;
+    bool recordsUndo() const;
+    void keepUndo(std::unique_ptr<Undo> undo);
+    void noteModifying() const;
+
     int m_operationDepth = 0;
 };
 

@@ -1,0 +1,141 @@
+#pragma once
+
+// What undoes one change of a collection's container, one maker per kind of change. A
+// collection passes the maker to modifying(); it is called just before the change, and only
+// while the owner's model records. The Undo it gives is run on the state the change left,
+// or, when the change failed half-way, on the state before it, so each one checks what the
+// change did. Later changes are undone first, so that state is exactly the one it knew.
+
+#include "lattix/AbstractOwnedCollection.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lattix {
+namespace undo {
+
+using Record = std::unique_ptr<AbstractOwnedCollection::Undo>;
+
+template <class F> class By final : public AbstractOwnedCollection::Undo {
+public:
+    explicit By(F f) : m_f(std::move(f)) {}
+    void undo() override { m_f(); }
+
+private:
+    F m_f;
+};
+
+/// An Undo that calls f.
+template <class F> Record by(F f) {
+    return std::make_unique<By<F>>(std::move(f));
+}
+
+// Sequences (std::vector).
+
+/// An append: back to the old size.
+template <class V> auto append(V& values) {
+    return [&values] {
+        return by([&values, size = values.size()] {
+            if (values.size() > size)
+                values.erase(values.begin() + static_cast<std::ptrdiff_t>(size), values.end());
+        });
+    };
+}
+
+/// An insert before index.
+template <class V> auto insertAt(V& values, std::size_t index) {
+    return [&values, index] {
+        return by([&values, index, size = values.size()] {
+            if (values.size() == size + 1)
+                values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+        });
+    };
+}
+
+/// The removal of the slot at index: the slot and its value.
+template <class V> auto eraseAt(V& values, std::size_t index) {
+    return [&values, index] {
+        return by([&values, index, size = values.size(), old = values[index]] {
+            if (values.size() + 1 == size)
+                values.insert(values.begin() + static_cast<std::ptrdiff_t>(index), old);
+        });
+    };
+}
+
+/// The removal of the slots [first, last).
+template <class V> auto eraseRange(V& values, std::size_t first, std::size_t last) {
+    return [&values, first, last] {
+        auto const from = values.begin() + static_cast<std::ptrdiff_t>(first);
+        auto const to = values.begin() + static_cast<std::ptrdiff_t>(last);
+        return by([&values, first, size = values.size(), old = V(from, to)] {
+            if (values.size() + old.size() == size)
+                values.insert(values.begin() + static_cast<std::ptrdiff_t>(first), old.begin(),
+                              old.end());
+        });
+    };
+}
+
+/// A new value in the slot at index: the old one.
+template <class V> auto assignAt(V& values, std::size_t index) {
+    return [&values, index] {
+        return by([&values, index, old = values[index]] {
+            if (index < values.size())
+                values[index] = old;
+        });
+    };
+}
+
+/// The exchange of two slots, which cannot fail half-way.
+template <class V> auto swapAt(V& values, std::size_t a, std::size_t b) {
+    return [&values, a, b] {
+        return by([&values, a, b] {
+            using std::swap;
+            swap(values[a], values[b]);
+        });
+    };
+}
+
+// Maps and sets (keyed containers).
+
+/// An insert under key; had: whether the container held the key before.
+template <class M, class K> auto added(M& map, K const& key, bool had) {
+    return [&map, &key, had] { return had ? Record() : by([&map, key] { map.erase(key); }); };
+}
+
+/// An insert under key into a container that may hold it.
+template <class M, class K> auto added(M& map, K const& key) {
+    return [&map, &key] {
+        return map.count(key) != 0 ? Record() : by([&map, key] { map.erase(key); });
+    };
+}
+
+/// The removal of the entry under key, if there is one.
+template <class M, class K> auto removed(M& map, K const& key) {
+    return [&map, &key] {
+        auto const found = map.find(key);
+        return found == map.end() ? Record() : by([&map, old = *found] { map.insert(old); });
+    };
+}
+
+/// A new mapped value under key (held): the old one.
+template <class M, class K> auto reassigned(M& map, K const& key) {
+    return [&map, &key] {
+        return by([&map, key, old = map.at(key)] {
+            auto const found = map.find(key);
+            if (found != map.end())
+                found->second = old;
+        });
+    };
+}
+
+// Any container.
+
+/// A change of the whole container: its contents before.
+template <class C> auto whole(C& values) {
+    return [&values] { return by([&values, old = values]() mutable { values.swap(old); }); };
+}
+
+} // namespace undo
+} // namespace lattix
