@@ -246,6 +246,10 @@ CompileCommand::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mod
 
 CompileCommand::Impl::Storage::~Storage() = default;
 
+bool CompileCommand::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool CompileCommand::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<CompileCommand::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
@@ -261,16 +265,20 @@ lattix::Value CompileCommand::Impl::Storage::getOldValue(P property, Tag tag) co
 
 CompileCommand::Impl::BuilderImpl::~BuilderImpl() = default;
 
+bool CompileCommand::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
+
 std::u16string CompileCommand::Impl::BuilderImpl::getSrcFile() const {
-    return model::isSet(*this, SRC_FILE) ? m_SrcFile : std::u16string();
+    return isSet(SRC_FILE) ? m_SrcFile : std::u16string();
 }
 
 std::u16string CompileCommand::Impl::BuilderImpl::getWorkingDir() const {
-    return model::isSet(*this, WORKING_DIR) ? m_WorkingDir : std::u16string();
+    return isSet(WORKING_DIR) ? m_WorkingDir : std::u16string();
 }
 
 LanguageStandard CompileCommand::Impl::BuilderImpl::getLanguage() const {
-    return model::isSet(*this, LANGUAGE) ? m_Language : LanguageStandard::C90;
+    return isSet(LANGUAGE) ? m_Language : LanguageStandard::C90;
 }
 
 void CompileCommand::Impl::BuilderImpl::doAddIncludeDirs(std::u16string const& includeDir) {

@@ -165,6 +165,10 @@ Define::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const
 
 Define::Impl::Storage::~Storage() = default;
 
+bool Define::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool Define::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<Define::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
@@ -180,12 +184,16 @@ lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
 
 Define::Impl::BuilderImpl::~BuilderImpl() = default;
 
+bool Define::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
+
 std::u16string Define::Impl::BuilderImpl::getKey() const {
-    return model::isSet(*this, KEY) ? m_Key : std::u16string();
+    return isSet(KEY) ? m_Key : std::u16string();
 }
 
 boost::optional<std::u16string> Define::Impl::BuilderImpl::getValue() const {
-    return model::isSet(*this, VALUE) ? m_Value : boost::none;
+    return isSet(VALUE) ? m_Value : boost::none;
 }
 
 unsigned long Define::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,

@@ -197,6 +197,10 @@ LinksAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 
 LinksAnalysis::Impl::Storage::~Storage() = default;
 
+bool LinksAnalysis::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool LinksAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<LinksAnalysis::Impl const*>(element));
     return Analysis::Impl::Storage::revertUnchanged(element);
@@ -211,6 +215,10 @@ lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) con
 
 // The child builders go first, Output before Input.
 LinksAnalysis::Impl::BuilderImpl::~BuilderImpl() = default;
+
+bool LinksAnalysis::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
 
 LinksInput LinksAnalysis::Impl::BuilderImpl::getInput() const {
     return model::makeFromChildBuilder<LinksInput>(builder(), m_Input);

@@ -181,6 +181,10 @@ LinksInput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model c
 
 LinksInput::Impl::Storage::~Storage() = default;
 
+bool LinksInput::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool LinksInput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<LinksInput::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
@@ -196,9 +200,12 @@ lattix::Value LinksInput::Impl::Storage::getOldValue(P property, Tag tag) const 
 
 LinksInput::Impl::BuilderImpl::~BuilderImpl() = default;
 
+bool LinksInput::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
+
 TraceLinkSupport LinksInput::Impl::BuilderImpl::getTraceLinkSupport() const {
-    return model::isSet(*this, TRACE_LINK_SUPPORT) ? m_TraceLinkSupport
-                                                   : TraceLinkSupport::INCLUDE_TRACE_LINKS;
+    return isSet(TRACE_LINK_SUPPORT) ? m_TraceLinkSupport : TraceLinkSupport::INCLUDE_TRACE_LINKS;
 }
 
 void LinksInput::Impl::BuilderImpl::doAddAllowedFiles(std::u16string const& allowedFile) {

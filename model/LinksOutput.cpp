@@ -190,6 +190,10 @@ LinksOutput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 
 LinksOutput::Impl::Storage::~Storage() = default;
 
+bool LinksOutput::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool LinksOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<LinksOutput::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
@@ -205,20 +209,24 @@ lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const
 
 LinksOutput::Impl::BuilderImpl::~BuilderImpl() = default;
 
+bool LinksOutput::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
+
 std::u16string LinksOutput::Impl::BuilderImpl::getLinks() const {
-    return model::isSet(*this, LINKS) ? m_Links : std::u16string();
+    return isSet(LINKS) ? m_Links : std::u16string();
 }
 
 std::u16string LinksOutput::Impl::BuilderImpl::getDiags() const {
-    return model::isSet(*this, DIAGS) ? m_Diags : std::u16string();
+    return isSet(DIAGS) ? m_Diags : std::u16string();
 }
 
 unsigned long LinksOutput::Impl::BuilderImpl::getNumLinks() const {
-    return model::isSet(*this, NUM_LINKS) ? m_NumLinks : 0;
+    return isSet(NUM_LINKS) ? m_NumLinks : 0;
 }
 
 unsigned long LinksOutput::Impl::BuilderImpl::getNumDiags() const {
-    return model::isSet(*this, NUM_DIAGS) ? m_NumDiags : 0;
+    return isSet(NUM_DIAGS) ? m_NumDiags : 0;
 }
 
 unsigned long LinksOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,

@@ -200,6 +200,10 @@ LocationMap::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 
 LocationMap::Impl::Storage::~Storage() = default;
 
+bool LocationMap::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool LocationMap::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<LocationMap::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
@@ -215,8 +219,12 @@ lattix::Value LocationMap::Impl::Storage::getOldValue(P property, Tag tag) const
 
 LocationMap::Impl::BuilderImpl::~BuilderImpl() = default;
 
+bool LocationMap::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
+
 std::u16string LocationMap::Impl::BuilderImpl::getFile() const {
-    return model::isSet(*this, FILE) ? m_File : std::u16string();
+    return isSet(FILE) ? m_File : std::u16string();
 }
 
 void LocationMap::Impl::BuilderImpl::doAddLocationMap(CodeLocationPair const& pair) {

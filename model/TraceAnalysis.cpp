@@ -174,6 +174,10 @@ TraceAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 
 TraceAnalysis::Impl::Storage::~Storage() = default;
 
+bool TraceAnalysis::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool TraceAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<TraceAnalysis::Impl const*>(element));
     return Analysis::Impl::Storage::revertUnchanged(element);
@@ -187,6 +191,10 @@ lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) con
 // --- Builders ------------------------------------------------------------------------------
 
 TraceAnalysis::Impl::BuilderImpl::~BuilderImpl() = default;
+
+bool TraceAnalysis::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
 
 TraceOutput TraceAnalysis::Impl::BuilderImpl::getOutput() const {
     return model::makeFromChildBuilder<TraceOutput>(builder(), m_Output);

@@ -208,6 +208,10 @@ TraceOutput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 
 TraceOutput::Impl::Storage::~Storage() = default;
 
+bool TraceOutput::Impl::Storage::changed(unsigned long index) const {
+    return model::changed(*this, index);
+}
+
 bool TraceOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
     Table::revertUnchanged(*this, *static_cast<TraceOutput::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
@@ -223,8 +227,12 @@ lattix::Value TraceOutput::Impl::Storage::getOldValue(P property, Tag tag) const
 
 TraceOutput::Impl::BuilderImpl::~BuilderImpl() = default;
 
+bool TraceOutput::Impl::BuilderImpl::isSet(unsigned long index) const {
+    return model::isSet(*this, index);
+}
+
 std::u16string TraceOutput::Impl::BuilderImpl::getDiags() const {
-    return model::isSet(*this, DIAGS) ? m_Diags : std::u16string();
+    return isSet(DIAGS) ? m_Diags : std::u16string();
 }
 
 void TraceOutput::Impl::BuilderImpl::doAddLocationMapByFile(

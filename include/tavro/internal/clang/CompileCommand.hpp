@@ -167,6 +167,9 @@ public:
 private:
     friend struct model::Properties<CompileCommand>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     std::u16string m_SrcFile;
     std::u16string m_WorkingDir;
     LanguageStandard m_Language = LanguageStandard::C90;
@@ -183,6 +186,9 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
+
     void doSetSrcFile(std::u16string const& srcFile) { m_SrcFile = srcFile; }
     std::u16string getSrcFile() const;
     void doSetWorkingDir(std::u16string const& workingDir) { m_WorkingDir = workingDir; }

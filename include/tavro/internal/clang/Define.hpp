@@ -127,6 +127,9 @@ public:
 private:
     friend struct model::Properties<Define>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;
 };
@@ -138,6 +141,9 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
+
     void doSetKey(std::u16string const& key) { m_Key = key; }
     std::u16string getKey() const;
     void doSetValue(boost::optional<std::u16string> const& value) { m_Value = value; }

@@ -146,6 +146,9 @@ public:
 private:
     friend struct model::Properties<LinksAnalysis>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     LinksInput m_Input;
     LinksOutput m_Output;
 };
@@ -157,6 +160,9 @@ public:
     explicit BuilderImpl(lattix::ModelElement::Builder& builder)
         : Analysis::Impl::BuilderImpl(builder) {}
     ~BuilderImpl() override;
+
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
 
     /// Takes over the child builder; one held before is deleted.
     void doSetInput(std::unique_ptr<lattix::ModelElement::Builder> input) {

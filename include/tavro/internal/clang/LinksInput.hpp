@@ -137,6 +137,9 @@ public:
 private:
     friend struct model::Properties<LinksInput>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
     // Made by getOldValue when it is asked for a list nothing was saved of.
     mutable std::unique_ptr<AllowedFilesCollection> m_AllowedFiles;
@@ -149,6 +152,9 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
+
     void doSetTraceLinkSupport(TraceLinkSupport const& traceLinkSupport) {
         m_TraceLinkSupport = traceLinkSupport;
     }

@@ -137,6 +137,9 @@ public:
 private:
     friend struct model::Properties<LinksOutput>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     std::u16string m_Links;
     std::u16string m_Diags;
     unsigned long m_NumLinks = 0;
@@ -150,6 +153,8 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
 
     void doSetLinks(std::u16string const& links) { m_Links = links; }
     void doSetLinks(std::u16string&& links) { m_Links = std::move(links); }

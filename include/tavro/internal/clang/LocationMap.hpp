@@ -136,6 +136,9 @@ public:
 private:
     friend struct model::Properties<LocationMap>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     std::u16string m_File;
     // Made by getOldValue when it is asked for a map nothing was saved of.
     mutable std::unique_ptr<LocationMapCollection> m_LocationMap;
@@ -148,6 +151,9 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
+
     void doSetFile(std::u16string const& file) { m_File = file; }
     std::u16string getFile() const;
 

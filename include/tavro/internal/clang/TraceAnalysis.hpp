@@ -135,6 +135,9 @@ public:
 private:
     friend struct model::Properties<TraceAnalysis>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     TraceOutput m_Output;
 };
 
@@ -145,6 +148,9 @@ public:
     explicit BuilderImpl(lattix::ModelElement::Builder& builder)
         : Analysis::Impl::BuilderImpl(builder) {}
     ~BuilderImpl() override;
+
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
 
     /// Takes over the child builder; one held before is deleted.
     void doSetOutput(std::unique_ptr<lattix::ModelElement::Builder> output) {

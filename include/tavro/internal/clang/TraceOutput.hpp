@@ -146,6 +146,9 @@ public:
 private:
     friend struct model::Properties<TraceOutput>;
 
+    /// Whether a value is saved for the property index (model::changed).
+    bool changed(unsigned long index) const;
+
     std::u16string m_Diags;
     // Made by getOldValue when it is asked for a map nothing was saved of.
     mutable std::unique_ptr<LocationMapByFileCollection> m_LocationMapByFile;
@@ -159,6 +162,9 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
+
     void doSetDiags(std::u16string const& diags) { m_Diags = diags; }
     std::u16string getDiags() const;
 
