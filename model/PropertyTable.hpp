@@ -461,29 +461,22 @@ public:
 
     template <class Base>
     static bool hasPropertyValue(Impl const& element, Property const& property, Base base) {
-        bool result = false;
-        if (visit(indexOf(property), [&](auto const& row) { result = row.has(element); }))
-            return result;
-        return base();
+        auto const has = [&](auto const& row) { return row.has(element); };
+        return answer(indexOf(property), has, base);
     }
 
     template <class Base>
     static lattix::Value getPropertyValue(Impl const& element, Property const& property,
                                           Tag const& tag, Base base) {
-        lattix::Value result;
-        if (visit(indexOf(property),
-                  [&](auto const& row) { result = row.get(element, property, tag); }))
-            return result;
-        return base();
+        auto const get = [&](auto const& row) { return row.get(element, property, tag); };
+        return answer(indexOf(property), get, base);
     }
 
     template <class Base>
     static void setPropertyValue(Impl& element, Property const& property,
                                  lattix::Value const& value, Tag const& tag, Base base) {
-        bool served = false;
-        visit(indexOf(property),
-              [&](auto const& row) { served = row.put(element, property, value, tag); });
-        if (!served)
+        if (!serves(indexOf(property),
+                    [&](auto const& row) { return row.put(element, property, value, tag); }))
             base();
     }
 
@@ -491,18 +484,15 @@ public:
     template <class Base>
     static void inverseAdd(Impl& element, lattix::ModelElement const& child,
                            Property const& property, Base base) {
-        bool served = false;
-        visit(indexOf(property), [&](auto const& row) { served = row.inverseAdd(element, child); });
-        if (!served)
+        if (!serves(indexOf(property),
+                    [&](auto const& row) { return row.inverseAdd(element, child); }))
             base();
     }
     template <class Base>
     static void inverseRemove(Impl& element, lattix::ModelElement const& child,
                               Property const& property, Base base) {
-        bool served = false;
-        visit(indexOf(property),
-              [&](auto const& row) { served = row.inverseRemove(element, child); });
-        if (!served)
+        if (!serves(indexOf(property),
+                    [&](auto const& row) { return row.inverseRemove(element, child); }))
             base();
     }
 
@@ -544,11 +534,10 @@ public:
     template <class Base>
     static lattix::Value getOldValue(Storage const& storage, Property const& property, Base base) {
         unsigned long const index = indexOf(property);
-        lattix::Value result;
-        if (index != 0 && changed(storage, index) &&
-            visit(index, [&](auto const& row) { result = row.old(storage, property); }))
-            return result;
-        return base();
+        if (index == 0 || !changed(storage, index))
+            return base();
+        auto const old = [&](auto const& row) { return row.old(storage, property); };
+        return answer(index, old, base);
     }
 
     /// The builder's setOrAdd of a value: the index served, or the fallback's answer.
@@ -556,9 +545,9 @@ public:
     static unsigned long doSetOrAdd(Pending& pending, Property const& property,
                                     lattix::Value const& value, Base base) {
         unsigned long const index = indexOf(property);
-        bool served = false;
-        visit(index, [&](auto const& row) { served = row.pendValue(pending, value); });
-        return served ? index : base();
+        if (serves(index, [&](auto const& row) { return row.pendValue(pending, value); }))
+            return index;
+        return base();
     }
 
     static unsigned long doSetOrAdd(Pending& pending, Property const& property,
@@ -572,9 +561,9 @@ public:
                                     std::unique_ptr<lattix::ModelElement::Builder>& child,
                                     Base base) {
         unsigned long const index = indexOf(property);
-        bool served = false;
-        visit(index, [&](auto const& row) { served = row.pendChild(pending, property, child); });
-        return served ? index : base();
+        if (serves(index, [&](auto const& row) { return row.pendChild(pending, property, child); }))
+            return index;
+        return base();
     }
 
 private:
@@ -583,6 +572,23 @@ private:
         return std::apply(
             [&](auto const&... row) { return ((row.index == index && (f(row), true)) || ...); },
             Properties<X>::rows);
+    }
+
+    /// The answer of the row of the index, `f` asking it; the fallback's when no row has the
+    /// index.
+    template <class F, class Base> static auto answer(unsigned long index, F&& f, Base& base) {
+        decltype(base()) result{};
+        if (visit(index, [&](auto const& row) { result = f(row); }))
+            return result;
+        return base();
+    }
+
+    /// Whether the row of the index takes the call, `f` giving the row's answer; false when no
+    /// row has the index.
+    template <class F> static bool serves(unsigned long index, F&& f) {
+        bool taken = false;
+        visit(index, [&](auto const& row) { taken = f(row); });
+        return taken;
     }
 
     /// Runs `f` on every row, in index order.
