@@ -233,9 +233,8 @@ void CompileCommand::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Stor
 }
 
 lattix::meta::Property CompileCommand::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return Table::propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------

@@ -152,9 +152,8 @@ void Define::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* sto
 }
 
 lattix::meta::Property Define::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return Table::propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------

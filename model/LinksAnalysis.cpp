@@ -180,9 +180,8 @@ void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Stora
 }
 
 lattix::meta::Property LinksAnalysis::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return Table::propertyAt(index);
-    return Analysis::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(index,
+                                     [&] { return Analysis::Impl::getPropertyByIndex(index); });
 }
 
 ::tavro::tooling::VariantAnalysisInput LinksAnalysis::Impl::toVariantInput() const {

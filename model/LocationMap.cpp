@@ -187,9 +187,8 @@ void LocationMap::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage
 }
 
 lattix::meta::Property LocationMap::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return Table::propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------

@@ -443,6 +443,13 @@ public:
         return ownProperty(index, Properties<X>::members);
     }
 
+    /// The own property of an index, or the fallback's for any other index.
+    template <class Base> static Property getPropertyByIndex(unsigned long index, Base base) {
+        if (index >= 1 && index <= Impl::PROPERTY_COUNT)
+            return propertyAt(index);
+        return base();
+    }
+
     /// Makes the element's collections, in index order.
     static void makeCollections(Impl& element) {
         each([&](auto const& row) { row.make(element, propertyAt(row.index)); });

@@ -157,9 +157,8 @@ void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Stora
 }
 
 lattix::meta::Property TraceAnalysis::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return Table::propertyAt(index);
-    return Analysis::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(index,
+                                     [&] { return Analysis::Impl::getPropertyByIndex(index); });
 }
 
 ::tavro::tooling::VariantAnalysisInput TraceAnalysis::Impl::toVariantInput() const {
