@@ -142,6 +142,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<CompileCommand>;
+
     void makeCollections();
 
     std::u16string m_SrcFile;
@@ -163,8 +165,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class CompileCommand::Impl;
+    friend struct model::Properties<CompileCommand>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     std::u16string m_SrcFile;
@@ -183,6 +186,7 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     void doSetSrcFile(std::u16string const& srcFile) { m_SrcFile = srcFile; }

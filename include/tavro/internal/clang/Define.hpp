@@ -107,6 +107,8 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
+    friend struct model::Properties<Define>;
+
     std::u16string m_Key;
     boost::optional<std::u16string> m_Value;
 };
@@ -123,8 +125,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class Define::Impl;
+    friend struct model::Properties<Define>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     std::u16string m_Key;
@@ -138,6 +141,7 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     void doSetKey(std::u16string const& key) { m_Key = key; }

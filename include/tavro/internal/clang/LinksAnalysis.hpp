@@ -125,7 +125,7 @@ public:
     void fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) override;
 
 private:
-    friend class Storage;
+    friend struct model::Properties<LinksAnalysis>;
 
     // The getters may resolve or drop the stored child.
     mutable LinksInput m_Input;
@@ -144,8 +144,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LinksAnalysis::Impl;
+    friend struct model::Properties<LinksAnalysis>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     LinksInput m_Input;
@@ -160,6 +161,7 @@ public:
         : Analysis::Impl::BuilderImpl(builder) {}
     ~BuilderImpl() override;
 
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     /// Takes over the child builder; one held before is deleted.

@@ -117,7 +117,7 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
+    friend struct model::Properties<LinksInput>;
 
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
     std::unique_ptr<AllowedFilesCollection> m_AllowedFiles;
@@ -135,8 +135,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LinksInput::Impl;
+    friend struct model::Properties<LinksInput>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
@@ -151,6 +152,7 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     void doSetTraceLinkSupport(TraceLinkSupport const& traceLinkSupport) {

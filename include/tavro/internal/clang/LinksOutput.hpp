@@ -115,7 +115,7 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
+    friend struct model::Properties<LinksOutput>;
 
     std::u16string m_Links;
     std::u16string m_Diags;
@@ -135,8 +135,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LinksOutput::Impl;
+    friend struct model::Properties<LinksOutput>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     std::u16string m_Links;
@@ -152,6 +153,8 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
+    bool isSet(unsigned long index) const;
 
     void doSetLinks(std::u16string const& links) { m_Links = links; }
     void doSetLinks(std::u16string&& links) { m_Links = std::move(links); }
@@ -169,8 +172,6 @@ public:
                              std::unique_ptr<lattix::ModelElement::Builder>& child);
 
 private:
-    bool isSet(unsigned long index) const;
-
     lattix::ModelElement::Builder& m_builder;
     std::u16string m_Links;
     std::u16string m_Diags;

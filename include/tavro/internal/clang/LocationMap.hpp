@@ -116,7 +116,7 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
+    friend struct model::Properties<LocationMap>;
 
     std::u16string m_File;
     std::unique_ptr<LocationMapCollection> m_LocationMap;
@@ -134,8 +134,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class LocationMap::Impl;
+    friend struct model::Properties<LocationMap>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     std::u16string m_File;
@@ -150,6 +151,7 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     void doSetFile(std::u16string const& file) { m_File = file; }

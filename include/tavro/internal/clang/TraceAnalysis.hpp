@@ -115,7 +115,7 @@ public:
     void fromVariantOutput(::tavro::tooling::VariantAnalysisOutput const& output) override;
 
 private:
-    friend class Storage;
+    friend struct model::Properties<TraceAnalysis>;
 
     // The getters may resolve or drop the stored child.
     mutable TraceOutput m_Output;
@@ -133,8 +133,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class TraceAnalysis::Impl;
+    friend struct model::Properties<TraceAnalysis>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     TraceOutput m_Output;
@@ -148,6 +149,7 @@ public:
         : Analysis::Impl::BuilderImpl(builder) {}
     ~BuilderImpl() override;
 
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     /// Takes over the child builder; one held before is deleted.

@@ -126,7 +126,7 @@ public:
     lattix::meta::Property getPropertyByIndex(unsigned long index) const override;
 
 private:
-    friend class Storage;
+    friend struct model::Properties<TraceOutput>;
 
     std::u16string m_Diags;
     std::unique_ptr<LocationMapByFileCollection> m_LocationMapByFile;
@@ -144,8 +144,9 @@ public:
     lattix::Value getOldValue(P property, Tag tag) const override;
 
 private:
-    friend class TraceOutput::Impl;
+    friend struct model::Properties<TraceOutput>;
 
+    /// Whether a value is saved for the property index (model::changed).
     bool changed(unsigned long index) const;
 
     std::u16string m_Diags;
@@ -161,6 +162,7 @@ public:
     virtual ~BuilderImpl();
 
     lattix::ModelElement::Builder& builder() const { return m_builder; }
+    /// Whether a value is set for the property index (model::isSet).
     bool isSet(unsigned long index) const;
 
     void doSetDiags(std::u16string const& diags) { m_Diags = diags; }
