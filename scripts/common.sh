@@ -49,7 +49,7 @@ Variables read:
   BUILD_TYPE=<type>      CMake build type (default: RelWithDebInfo)
   CMAKE_ARGS="..."       more arguments for CMake's configure step
   JOBS=<n>               parallel build jobs (default: the number of cores)
-  CLANGBRIDGE_JOBS=<n>   at most this many threads for the clang service
+  CLANGBRIDGE_JOBS=<n>   at most this many clang worker processes
   SETUP_ALL=1            scripts/setup installs the optional packages too (CI)
 VARS
 }
