@@ -63,7 +63,7 @@ the clang service found.
   --json FILE              also writes the links document to FILE
   --help                   this text
 
-The environment variable CLANGBRIDGE_JOBS limits the service's threads.
+The environment variable CLANGBRIDGE_JOBS limits the clang worker processes.
 )";
 
 /// One compile command in plain UTF-8.

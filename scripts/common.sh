@@ -45,11 +45,13 @@ configure() {
 print_variables() {
   cat <<'VARS'
 Variables read:
-  BUILD_DIR=<dir>        the build folder (default: build/)
-  BUILD_TYPE=<type>      CMake build type (default: RelWithDebInfo)
-  CMAKE_ARGS="..."       more arguments for CMake's configure step
-  JOBS=<n>               parallel build jobs (default: the number of cores)
-  CLANGBRIDGE_JOBS=<n>   at most this many threads for the clang service
-  SETUP_ALL=1            scripts/setup installs the optional packages too (CI)
+  BUILD_DIR=<dir>         the build folder (default: build/)
+  BUILD_TYPE=<type>       CMake build type (default: RelWithDebInfo)
+  CMAKE_ARGS="..."        more arguments for CMake's configure step
+  JOBS=<n>                parallel build jobs (default: the number of cores)
+  CC=..., CXX=...         the compilers, when a build folder is configured first
+  CLANGBRIDGE_JOBS=<n>    at most this many clang worker processes
+  CLANGBRIDGE_TIMEOUT=<s> seconds one command may take in clang (default: 300)
+  SETUP_ALL=1             scripts/setup installs the optional packages too (CI)
 VARS
 }

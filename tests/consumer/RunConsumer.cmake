@@ -62,6 +62,27 @@ function(expect_soname library soname)
   endif()
 endfunction()
 
+# The README's first C++ block that holds `text`, into `out`.
+function(readme_block text out)
+  file(READ ${SOURCE_DIR}/README.md readme)
+  while(TRUE)
+    string(FIND "${readme}" "```cpp\n" start)
+    if(start EQUAL -1)
+      message(FATAL_ERROR "README.md has no C++ block holding ${text}")
+    endif()
+    math(EXPR start "${start} + 7")
+    string(SUBSTRING "${readme}" ${start} -1 readme)
+    string(FIND "${readme}" "```" end) # also the end of an indented block
+    string(SUBSTRING "${readme}" 0 ${end} block)
+    string(FIND "${block}" "${text}" found)
+    if(NOT found EQUAL -1)
+      set(${out} "${block}" PARENT_SCOPE)
+      return()
+    endif()
+    string(SUBSTRING "${readme}" ${end} -1 readme)
+  endwhile()
+endfunction()
+
 if(ROW STREQUAL "install")
   # Each component into a folder of its own, and all of them, one by one, into the prefix.
   # Only its own folders: the rows that need no install may be running. The product
@@ -159,7 +180,8 @@ elseif(ROW STREQUAL "platform_elsewhere")
 elseif(ROW STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
   run(pkg-config --cflags --libs clangbridge_lattix OUTPUT flags)
-  if(flags MATCHES "//|/\\./")
+  if(NOT flags MATCHES "^-I${prefix}/include/clangbridge_lattix -L${prefix}/lib -lclangbridge_lattix "
+     OR flags MATCHES "//|/\\./|/\\.\\./")
     message(FATAL_ERROR "unclean paths from pkg-config: ${flags}")
   endif()
   consume(pkg_config ${installed} -DCONSUMER_MODE=pkg_config)
@@ -198,20 +220,15 @@ elseif(ROW STREQUAL "top_level_options")
   endif()
 
 elseif(ROW STREQUAL "readme_program")
-  # The README's first C++ block as it stands there, built against the installed package
-  # and run on a C file without faults: it prints the version and the counts.
-  file(READ ${SOURCE_DIR}/README.md readme)
-  string(FIND "${readme}" "```cpp\n" start)
-  if(start EQUAL -1)
-    message(FATAL_ERROR "README.md has no C++ block")
-  endif()
-  math(EXPR start "${start} + 7")
-  string(SUBSTRING "${readme}" ${start} -1 readme)
-  string(FIND "${readme}" "\n```" end)
-  string(SUBSTRING "${readme}" 0 ${end} program)
+  # The README's smallest program and its function that reads a trace output, as they
+  # stand there, built against the installed package and run on a C file without faults:
+  # the program prints the version and the counts, the function every mapped position.
+  readme_block("int main(" program)
+  readme_block("void printPositions(" positions)
   set(build ${WORK_DIR}/readme_program)
   file(REMOVE_RECURSE ${build})
   file(WRITE ${build}/main.cpp "${program}\n")
+  file(WRITE ${build}/readme_trace.inc "${positions}\n")
   file(WRITE ${build}/run/hello.c "static int twice(int v) { return 2 * v; }\nint main(void) { return twice(1); }\n")
   run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer/readme -B ${build} -G Ninja ${installed}
     -DCMAKE_PREFIX_PATH=${prefix} -DREADME_PROGRAM=${build}/main.cpp
@@ -220,6 +237,10 @@ elseif(ROW STREQUAL "readme_program")
   run(${build}/links_demo ${build}/run/hello.c SHOW OUTPUT out)
   if(NOT out MATCHES "^clangbridge_lattix ${VERSION}: 2 references, 0 diagnostics\n$")
     message(FATAL_ERROR "unexpected output of the README's program:\n${out}")
+  endif()
+  run(${build}/trace_demo ${build}/run/hello.c SHOW OUTPUT out)
+  if(NOT out MATCHES "^${build}/run/hello.c:1:1 -> bytes 0 to [0-9]+\n(${build}/run/hello.c:[12]:[0-9]+ -> bytes [0-9]+ to [0-9]+\n)+$")
+    message(FATAL_ERROR "unexpected output of the README's printPositions:\n${out}")
   endif()
 
 else()
