@@ -78,6 +78,43 @@ TEST_F(LinksDocumentTest, KeepsTheAllowedFilesAndWritesTheCompactSortedDocument)
     EXPECT_EQ(o->getDiags(), u"d0\nd1\nd2\nd3\n");
 }
 
+TEST_F(LinksDocumentTest, AnyTextGivesTheJsonLibrarysOwnCompactForm) {
+    // Every control character, quote, backslash, slash, DEL, a surrogate pair and
+    // unpaired surrogates (which become U+FFFD, so two such paths share one key).
+    std::u16string text;
+    for (char16_t c = 0; c < 0x20; ++c)
+        text.push_back(c);
+    text += u"\"\\/\x7f\U0001F600";
+    text.push_back(0xD800);
+    text += u"x";
+    text.push_back(0xDC00);
+    std::u16string loneHigh = u"a?.c", loneLow = u"a?.c";
+    loneHigh[1] = 0xD801;
+    loneLow[1] = 0xDC01;
+    std::vector<std::u16string> const files{u"\uE000.c", u"\U00010000.c", loneHigh, loneLow};
+    tooling::LinksAnalysis::Output out;
+    tooling::NavLinks& nav = out.links.getNavLinks();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SourceRange const anchor = range(files[i], i, i, text);
+        nav.add(range(files[i], 10 + i, 12 + i, text + u"ref"), anchor);
+    }
+    out.traceLinks.add(tooling::TraceLink(range(files[0], 5, 9, text), text, 3, 4));
+
+    std::string const links =
+        br::i18n::ustring_to_utf8(store(linksAnalysis(files), out)->getLinks());
+    nlohmann::json const doc = nlohmann::json::parse(links);
+    EXPECT_EQ(doc.dump(), links);
+    std::vector<std::string> keys;
+    for (auto const& [key, entries] : doc["Anchors"].items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a\xef\xbf\xbd.c", "\xee\x80\x80.c",
+                                              "\xf0\x90\x80\x80.c"}));
+    EXPECT_EQ(doc["Anchors"]["a\xef\xbf\xbd.c"].size(), 2u);
+    EXPECT_EQ(doc["References"]["a\xef\xbf\xbd.c"].size(), 2u);
+    EXPECT_EQ(doc["Traces"]["\xee\x80\x80.c"].at(0)["ScriptName"].get<std::string>(),
+              br::i18n::ustring_to_utf8(text));
+}
+
 TEST_F(LinksDocumentTest, EachReferenceRepeatsTheNumberOfItsAnchor) {
     tooling::LinksAnalysis::Output out;
     tooling::NavLinks& nav = out.links.getNavLinks();
