@@ -38,6 +38,8 @@ install(TARGETS ${_tavro_platform_targets}
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/
   DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT development
   FILES_MATCHING PATTERN "*.hpp")
+install(FILES ${TAVRO_BUILD_INCLUDEDIR}/tavro/internal/clang/Version.hpp
+  DESTINATION ${TAVRO_INSTALL_INCLUDEDIR}/tavro/internal/clang COMPONENT development)
 foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
@@ -45,7 +47,7 @@ foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
       FILES_MATCHING PATTERN "*.hpp" PATTERN "*.inc")
   endif()
 endforeach()
-# A stand-in without headers (liblangcompat) has no include folder.
+# A stand-in without headers has no include folder.
 foreach(dir IN LISTS _tavro_platform_include_dirs)
   if(IS_DIRECTORY ${dir})
     install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT platform)
@@ -78,13 +80,22 @@ install(FILES
   ${PROJECT_BINARY_DIR}/clangbridge_lattixConfigVersion.cmake
   DESTINATION ${TAVRO_INSTALL_CMAKEDIR} COMPONENT development)
 
-# pkg-config: paths relative to the file's own folder, so the prefix can move.
-file(RELATIVE_PATH TAVRO_PC_PREFIX "/prefix/${TAVRO_INSTALL_PKGCONFIGDIR}" "/prefix")
+# pkg-config: the prefix is written when installing, so that every path is plain
+# (`pkg-config --define-prefix` finds a prefix that has moved since). Staged per prefix:
+# installs from one build into two prefixes may run at once.
+set(TAVRO_PC_PREFIX "@TAVRO_PC_INSTALL_PREFIX@") # filled in by the install step
 set(TAVRO_PC_LIBS "-lclangbridge_lattix")
 foreach(lib IN LISTS TAVRO_PUBLIC_PLATFORM_LIBS)
   string(APPEND TAVRO_PC_LIBS " -l${lib}")
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/clangbridge_lattix.pc.in
-  ${PROJECT_BINARY_DIR}/clangbridge_lattix.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/clangbridge_lattix.pc
-  DESTINATION ${TAVRO_INSTALL_PKGCONFIGDIR} COMPONENT development)
+  ${PROJECT_BINARY_DIR}/clangbridge_lattix.pc.in @ONLY)
+install(CODE "
+  get_filename_component(TAVRO_PC_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  string(MD5 _tavro_pc_stage \"\${TAVRO_PC_INSTALL_PREFIX}\")
+  set(_tavro_pc_stage \"${PROJECT_BINARY_DIR}/pkgconfig/\${_tavro_pc_stage}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/clangbridge_lattix.pc.in\"
+    \"\${_tavro_pc_stage}/clangbridge_lattix.pc\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${TAVRO_INSTALL_PKGCONFIGDIR}\" TYPE FILE
+    FILES \"\${_tavro_pc_stage}/clangbridge_lattix.pc\")
+" COMPONENT development)

@@ -26,7 +26,7 @@ file(WRITE ${WORK_DIR}/compile_commands.json "[\n${body}\n]\n")
 foreach(jobs 1 15)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env CLANGBRIDGE_JOBS=${jobs}
-            ${EXAMPLE} ${WORK_DIR}/compile_commands.json ${WORK_DIR}/links-${jobs}.json
+            ${EXAMPLE} ${WORK_DIR}/compile_commands.json --json ${WORK_DIR}/links-${jobs}.json
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${jobs} workers: failed (${rc})\n${out}")

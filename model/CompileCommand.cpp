@@ -1,8 +1,6 @@
 #include "tavro/internal/clang/CompileCommand.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
-
-#include <boost/uuid/nil_generator.hpp>
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
@@ -10,39 +8,49 @@ namespace tavro::internal::clang {
 
 namespace {
 
-using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_CompileCommand_SrcFile,
-    &MetaPackage::tavro_internal_clang_CompileCommand_WorkingDir,
-    &MetaPackage::tavro_internal_clang_CompileCommand_Language,
-    &MetaPackage::tavro_internal_clang_CompileCommand_IncludeDirs,
-    &MetaPackage::tavro_internal_clang_CompileCommand_Defines,
-};
-static_assert(std::size(PROPERTIES) == CompileCommand::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
-
 /// Collections of the element (owner set) or of a saved copy (no owner).
 std::unique_ptr<CompileCommand::Impl::IncludeDirsCollection>
-makeIncludeDirs(lattix::ModelElement::Impl* owner) {
+makeIncludeDirs(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
     return std::make_unique<CompileCommand::Impl::IncludeDirsCollection>(
-        lattix::ModelElement::CollectionPrivateTag(), owner,
-        propertyAt(CompileCommand::Impl::INCLUDE_DIRS).getImpl());
+        lattix::ModelElement::CollectionPrivateTag(), owner, property.getImpl());
 }
 
 std::unique_ptr<CompileCommand::Impl::DefinesCollection>
-makeDefines(lattix::ModelElement::Impl* owner) {
-    return std::make_unique<CompileCommand::Impl::DefinesCollection>(
-        owner, false, propertyAt(CompileCommand::Impl::DEFINES).getImpl(), nullptr);
+makeDefines(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
+    return std::make_unique<CompileCommand::Impl::DefinesCollection>(owner, false,
+                                                                     property.getImpl(), nullptr);
 }
+
+} // namespace
+
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter or collection maker, builder setter, builder getter).
+template <> struct model::Properties<CompileCommand> : model::RowNames<CompileCommand> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_CompileCommand_SrcFile,
+        &MetaPackage::tavro_internal_clang_CompileCommand_WorkingDir,
+        &MetaPackage::tavro_internal_clang_CompileCommand_Language,
+        &MetaPackage::tavro_internal_clang_CompileCommand_IncludeDirs,
+        &MetaPackage::tavro_internal_clang_CompileCommand_Defines,
+    };
+    static constexpr auto rows = std::make_tuple(
+        value<CompileCommand>(I::SRC_FILE, &I::m_SrcFile, &S::m_SrcFile, &I::setSrcFile,
+                              &B::doSetSrcFile),
+        value<CompileCommand>(I::WORKING_DIR, &I::m_WorkingDir, &S::m_WorkingDir, &I::setWorkingDir,
+                              &B::doSetWorkingDir),
+        value<CompileCommand>(I::LANGUAGE, &I::m_Language, &S::m_Language, &I::setLanguage,
+                              &B::doSetLanguage),
+        values<CompileCommand>(I::INCLUDE_DIRS, &I::m_IncludeDirs, &S::m_IncludeDirs,
+                               &makeIncludeDirs, &B::doAddIncludeDirs, &B::getIncludeDirs),
+        elements<CompileCommand>(I::DEFINES, &I::m_Defines, &S::m_Defines, &makeDefines,
+                                 &B::doAddDefines, &B::getDefines));
+};
+
+namespace {
+
+using model::MetaPackage;
+using Table = model::PropertyTable<CompileCommand>;
+static_assert(Table::checked());
 
 } // namespace
 
@@ -64,22 +72,22 @@ CompileCommand CompileCommand::create(lattix::Model const& model, boost::uuids::
 }
 
 CompileCommand::Attribute<std::u16string, false>& CompileCommand::srcFile() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::SRC_FILE));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::SRC_FILE));
     return constrainable;
 }
 
 CompileCommand::Attribute<std::u16string, false>& CompileCommand::workingDir() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::WORKING_DIR));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::WORKING_DIR));
     return constrainable;
 }
 
 CompileCommand::Attribute<LanguageStandard, false>& CompileCommand::language() {
-    static Attribute<LanguageStandard, false> constrainable({}, propertyAt(Impl::LANGUAGE));
+    static Attribute<LanguageStandard, false> constrainable({}, Table::propertyAt(Impl::LANGUAGE));
     return constrainable;
 }
 
 CompileCommand::Relation<Define>& CompileCommand::defines() {
-    static Relation<Define> constrainable({}, propertyAt(Impl::DEFINES));
+    static Relation<Define> constrainable({}, Table::propertyAt(Impl::DEFINES));
     return constrainable;
 }
 
@@ -94,16 +102,11 @@ CompileCommand::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id), m_SrcFile(builder.getSrcFile()),
       m_WorkingDir(builder.getWorkingDir()), m_Language(builder.getLanguage()) {
     makeCollections();
-    if (builder.isSet(INCLUDE_DIRS)) {
-        m_IncludeDirs->reserve(builder.getIncludeDirs().size());
-        for (std::u16string const& includeDir : builder.getIncludeDirs())
-            m_IncludeDirs->push_back(includeDir);
-    }
+    Table::fillFromBuilder(*this, builder);
 }
 
 void CompileCommand::Impl::makeCollections() {
-    m_IncludeDirs = makeIncludeDirs(this);
-    m_Defines = makeDefines(this);
+    Table::makeCollections(*this);
 }
 
 CompileCommand CompileCommand::Impl::This() const {
@@ -142,17 +145,7 @@ Define CompileCommand::Impl::createIntoDefines(Define::BuilderWrapper wrapper,
 }
 
 void CompileCommand::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (!builder.isSet(DEFINES))
-        return;
-    lattix::ModelElement::Builder::Orchestrator* const orchestrator =
-        builder.builder().activeOrchestrator();
-    m_Defines->reserve(m_Defines->size() + builder.getDefines().size());
-    for (auto const& child : builder.getDefines()) {
-        if (orchestrator)
-            orchestrator->addBuilder(*child);
-        Define const define(child->create(boost::uuids::nil_uuid()));
-        m_Defines->push_back(define);
-    }
+    Table::cascadeCreation(*this, builder);
 }
 
 // --- Impl: virtual slots -------------------------------------------------------------------
@@ -168,84 +161,41 @@ lattix::meta::Class const& CompileCommand::Impl::getMetaClass() const {
 }
 
 void CompileCommand::Impl::invalidate() {
-    if (ElementImpl::m_callback) {
-        ElementImpl::m_callback(this, m_IncludeDirs.get());
-        ElementImpl::m_callback(this, m_Defines.get());
-    }
+    Table::invalidate(*this);
     lattix::ModelElement::Impl::invalidate();
 }
 
 bool CompileCommand::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case SRC_FILE:
-    case WORKING_DIR:
-    case LANGUAGE:
-        return true;
-    case INCLUDE_DIRS:
-        return hasIncludeDirs();
-    case DEFINES:
-        return hasDefines();
-    default:
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value CompileCommand::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case SRC_FILE:
-        return model::boxString(property, m_SrcFile);
-    case WORKING_DIR:
-        return model::boxString(property, m_WorkingDir);
-    case LANGUAGE:
-        return model::boxEnum(property, m_Language);
-    case INCLUDE_DIRS:
-        return model::referTo(property, m_IncludeDirs.get());
-    case DEFINES:
-        if (model::resolvesProxies(tag))
-            m_Defines->resolveAll();
-        return model::referTo(property, m_Defines.get());
-    default:
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void CompileCommand::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case SRC_FILE:
-        setSrcFile(value.getValue<std::u16string>());
-        return;
-    case WORKING_DIR:
-        setWorkingDir(value.getValue<std::u16string>());
-        return;
-    case LANGUAGE:
-        setLanguage(values::readEnumCell<LanguageStandard>(value));
-        return;
-    default:
-        // The collections are never replaced.
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void CompileCommand::Impl::doDestroy(bool a, bool b) {
-    model::destroyContained(*this, m_Defines.get(), a, b);
+    Table::doDestroy(*this, a, b);
     lattix::ModelElement::Impl::doDestroy(a, b);
 }
 
 void CompileCommand::Impl::inverseAdd(E element, P property) {
-    if (indexOf(property) == DEFINES) {
-        notifyModifying(DEFINES);
-        _basicAdd(m_Defines.get(), element);
-        return;
-    }
-    lattix::ModelElement::Impl::inverseAdd(element, property);
+    Table::inverseAdd(*this, element, property,
+                      [&] { lattix::ModelElement::Impl::inverseAdd(element, property); });
 }
 
 void CompileCommand::Impl::inverseRemove(E element, P property) {
-    if (indexOf(property) == DEFINES) {
-        _basicRemove(m_Defines.get(), element);
-        return;
-    }
-    lattix::ModelElement::Impl::inverseRemove(element, property);
+    Table::inverseRemove(*this, element, property,
+                         [&] { lattix::ModelElement::Impl::inverseRemove(element, property); });
 }
 
 bool CompileCommand::Impl::inverseContainsProxyTo(E element, P property) const {
@@ -257,8 +207,7 @@ void CompileCommand::Impl::disassociateIncoming() {}
 void CompileCommand::Impl::convertReferencesToProxies(bool, boost::optional<lattix::ProxyId>&) {}
 
 void CompileCommand::Impl::basicDisassociateAll() {
-    if (m_Defines)
-        _basicClear(m_Defines.get());
+    Table::basicDisassociateAll(*this);
 }
 
 lattix::ModelElement::Impl::Changes* CompileCommand::Impl::createChanges() const {
@@ -271,60 +220,21 @@ lattix::ModelElement::Impl::Storage* CompileCommand::Impl::createStorage() const
 
 void CompileCommand::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                      unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case SRC_FILE:
-        saved->m_SrcFile = m_SrcFile;
-        return;
-    case WORKING_DIR:
-        saved->m_WorkingDir = m_WorkingDir;
-        return;
-    case LANGUAGE:
-        saved->m_Language = m_Language;
-        return;
-    case INCLUDE_DIRS:
-        // An empty list saves nothing; a list saved earlier stays.
-        if (hasIncludeDirs()) {
-            auto copy = makeIncludeDirs(nullptr);
-            copy->copyValues(*m_IncludeDirs);
-            saved->m_IncludeDirs = std::move(copy);
-        }
-        return;
-    case DEFINES:
-        if (hasDefines()) {
-            auto copy = makeDefines(nullptr);
-            const_cast<Impl*>(this)->_basicCopyValues(copy.get(), m_Defines.get());
-            saved->m_Defines = std::move(copy);
-        }
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void CompileCommand::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(SRC_FILE))
-        m_SrcFile = saved->m_SrcFile;
-    if (saved->changed(WORKING_DIR))
-        m_WorkingDir = saved->m_WorkingDir;
-    if (saved->changed(LANGUAGE))
-        m_Language = saved->m_Language;
-    if (saved->changed(INCLUDE_DIRS) && m_IncludeDirs) {
-        m_IncludeDirs->clear();
-        if (saved->m_IncludeDirs)
-            m_IncludeDirs->copyValues(*saved->m_IncludeDirs);
-    }
-    if (saved->changed(DEFINES))
-        _basicCopyValues(m_Defines.get(), saved->m_Defines.get());
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property CompileCommand::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------
@@ -336,57 +246,18 @@ CompileCommand::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mod
 CompileCommand::Impl::Storage::~Storage() = default;
 
 bool CompileCommand::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool CompileCommand::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<CompileCommand::Impl const*>(element);
-    if (changed(SRC_FILE) && m_SrcFile == current->m_SrcFile)
-        changedBits().reset(SRC_FILE);
-    if (changed(WORKING_DIR) && m_WorkingDir == current->m_WorkingDir)
-        changedBits().reset(WORKING_DIR);
-    if (changed(LANGUAGE) && m_Language == current->m_Language)
-        changedBits().reset(LANGUAGE);
-    // A saved list is never compared.
-    if (changed(INCLUDE_DIRS) && !m_IncludeDirs && !current->hasIncludeDirs())
-        changedBits().reset(INCLUDE_DIRS);
-    if (changed(DEFINES)) {
-        bool unchanged = false;
-        if (!m_Defines) {
-            unchanged = !current->hasDefines();
-        } else if (m_Defines->size() == 1 && current->m_Defines &&
-                   current->m_Defines->size() == 1) {
-            unchanged = m_Defines->derefResolvedCopy(m_Defines->begin()).getImpl() ==
-                        current->m_Defines->getValues().front().getImpl();
-        }
-        if (unchanged)
-            changedBits().reset(DEFINES);
-    }
+    Table::revertUnchanged(*this, *static_cast<CompileCommand::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value CompileCommand::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case SRC_FILE:
-            return model::boxString(property, m_SrcFile);
-        case WORKING_DIR:
-            return model::boxString(property, m_WorkingDir);
-        case LANGUAGE:
-            return model::boxEnum(property, m_Language);
-        case INCLUDE_DIRS:
-            if (!m_IncludeDirs)
-                m_IncludeDirs = makeIncludeDirs(nullptr);
-            return model::referTo(property, m_IncludeDirs.get());
-        case DEFINES:
-            if (!m_Defines)
-                m_Defines = makeDefines(nullptr);
-            return model::referTo(property, m_Defines.get());
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -394,8 +265,7 @@ lattix::Value CompileCommand::Impl::Storage::getOldValue(P property, Tag tag) co
 CompileCommand::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool CompileCommand::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 std::u16string CompileCommand::Impl::BuilderImpl::getSrcFile() const {
@@ -427,33 +297,12 @@ void CompileCommand::Impl::BuilderImpl::doAddDefines(
 
 unsigned long CompileCommand::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                             lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case SRC_FILE:
-        doSetSrcFile(value.getValue<std::u16string>());
-        return SRC_FILE;
-    case WORKING_DIR:
-        doSetWorkingDir(value.getValue<std::u16string>());
-        return WORKING_DIR;
-    case LANGUAGE:
-        doSetLanguage(values::readEnumCell<LanguageStandard>(value));
-        return LANGUAGE;
-    case INCLUDE_DIRS:
-        doAddIncludeDirs(value.getValue<std::u16string>());
-        return INCLUDE_DIRS;
-    default:
-        // Defines takes child builders only.
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long CompileCommand::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    if (indexOf(property) != DEFINES || !child)
-        return model::NOT_SERVED;
-    if (!child->getMetaClass()->conformsTo(property->getType()))
-        return model::NOT_SERVED;
-    doAddDefines(std::move(child));
-    return DEFINES;
+    return Table::doSetOrAdd(*this, property, child, [] { return model::NOT_SERVED; });
 }
 
 CompileCommand::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}
@@ -488,10 +337,10 @@ CompileCommand::Constrainables::Constrainables(lattix::query::AbstractQuery& que
                                                lattix::meta::Class const& metaClass,
                                                lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
-      srcFile(lattix::query::InstanceAttachment(*this), propertyAt(Impl::SRC_FILE)),
-      workingDir(lattix::query::InstanceAttachment(*this), propertyAt(Impl::WORKING_DIR)),
-      language(lattix::query::InstanceAttachment(*this), propertyAt(Impl::LANGUAGE)),
-      defines(lattix::query::InstanceAttachment(*this), propertyAt(Impl::DEFINES)) {}
+      srcFile(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::SRC_FILE)),
+      workingDir(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::WORKING_DIR)),
+      language(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::LANGUAGE)),
+      defines(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::DEFINES)) {}
 
 CompileCommand::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

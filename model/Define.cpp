@@ -1,29 +1,28 @@
 #include "tavro/internal/clang/Define.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter).
+template <> struct model::Properties<Define> : model::RowNames<Define> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_Define_Key,
+        &MetaPackage::tavro_internal_clang_Define_Value,
+    };
+    static constexpr auto rows = std::make_tuple(
+        value<Define>(I::KEY, &I::m_Key, &S::m_Key, &I::setKey, &B::doSetKey),
+        value<Define>(I::VALUE, &I::m_Value, &S::m_Value, &I::setValue, &B::doSetValue));
+};
+
 namespace {
 
 using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_Define_Key,
-    &MetaPackage::tavro_internal_clang_Define_Value,
-};
-static_assert(std::size(PROPERTIES) == Define::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
+using Table = model::PropertyTable<Define>;
+static_assert(Table::checked());
 
 } // namespace
 
@@ -45,12 +44,12 @@ Define Define::create(lattix::Model const& model, boost::uuids::uuid const& id) 
 }
 
 Define::Attribute<std::u16string, false>& Define::key() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::KEY));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::KEY));
     return constrainable;
 }
 
 Define::Attribute<std::u16string, true>& Define::value() {
-    static Attribute<std::u16string, true> constrainable({}, propertyAt(Impl::VALUE));
+    static Attribute<std::u16string, true> constrainable({}, Table::propertyAt(Impl::VALUE));
     return constrainable;
 }
 
@@ -91,38 +90,21 @@ lattix::meta::Class const& Define::Impl::getMetaClass() const {
 }
 
 bool Define::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case KEY:
-        return true;
-    case VALUE:
-        return m_Value.has_value();
-    default:
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value Define::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case KEY:
-        return model::boxString(property, m_Key);
-    case VALUE:
-        return model::boxOptional(property, m_Value);
-    default:
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void Define::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case KEY:
-        setKey(value.getValue<std::u16string>());
-        return;
-    case VALUE:
-        setValue(model::readOptional(value));
-        return;
-    default:
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void Define::Impl::doDestroy(bool a, bool b) {
@@ -157,33 +139,21 @@ lattix::ModelElement::Impl::Storage* Define::Impl::createStorage() const {
 
 void Define::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                              unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case KEY:
-        saved->m_Key = m_Key;
-        return;
-    case VALUE:
-        saved->m_Value = m_Value;
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void Define::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(KEY))
-        m_Key = saved->m_Key;
-    if (saved->changed(VALUE))
-        m_Value = saved->m_Value;
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property Define::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------
@@ -195,30 +165,18 @@ Define::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model const
 Define::Impl::Storage::~Storage() = default;
 
 bool Define::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool Define::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<Define::Impl const*>(element);
-    if (changed(KEY) && m_Key == current->m_Key)
-        changedBits().reset(KEY);
-    if (changed(VALUE) && m_Value == current->m_Value)
-        changedBits().reset(VALUE);
+    Table::revertUnchanged(*this, *static_cast<Define::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case KEY:
-            return model::boxString(property, m_Key);
-        case VALUE:
-            return model::boxOptional(property, m_Value);
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -226,8 +184,7 @@ lattix::Value Define::Impl::Storage::getOldValue(P property, Tag tag) const {
 Define::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool Define::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 std::u16string Define::Impl::BuilderImpl::getKey() const {
@@ -240,16 +197,7 @@ boost::optional<std::u16string> Define::Impl::BuilderImpl::getValue() const {
 
 unsigned long Define::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                     lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case KEY:
-        doSetKey(value.getValue<std::u16string>());
-        return KEY;
-    case VALUE:
-        doSetValue(model::readOptional(value));
-        return VALUE;
-    default:
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long
@@ -284,8 +232,8 @@ Define::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
                                        lattix::meta::Class const& metaClass,
                                        lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
-      key(lattix::query::InstanceAttachment(*this), propertyAt(Impl::KEY)),
-      value(lattix::query::InstanceAttachment(*this), propertyAt(Impl::VALUE)) {}
+      key(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::KEY)),
+      value(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::VALUE)) {}
 
 Define::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

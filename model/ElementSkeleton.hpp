@@ -7,11 +7,18 @@
 // and X::Impl::BuilderImpl (with the two doSetOrAdd); everything here is the same for all.
 //
 // Every element unit model/X.cpp has the same sections in the same order: the table of own
-// properties (PROPERTIES, in index order, with indexOf and propertyAt); the handle (metaClass,
-// Uuid, create, query accessors); Impl construction; typed accessors and createInto; the
-// virtual slots in slot order; Storage; the builders; Constrainables. Each switch over a
-// property has one case per own property, in index order, and a default that goes to the
-// base. The public header declares the virtual slots in the same order.
+// properties (Properties<X>: the meta-package members and the rows, both in index order); the
+// handle (metaClass, Uuid, create, query accessors); Impl construction; typed accessors and
+// createInto; the virtual slots in slot order; Storage; the builders; Constrainables. A slot
+// with per-property work hands the property's index to PropertyTable<X> with the base's slot
+// as the fallback. The public header declares the virtual slots in the same order.
+//
+// Each destructor first stores REFCOUNT_DELETING into the reference count and issues a
+// full fence: the owned collections are torn down after the body, and a reference taken
+// and dropped on the element meanwhile (by inverse or containment upkeep) must not bring
+// the count to zero a second time. The base destructor stores the marker too, but only
+// once the members are gone; the fence orders the store before the teardown for whatever
+// else reaches the element.
 
 #include "tavro/internal/clang/Export.hpp"
 
@@ -26,6 +33,11 @@
 #include <memory>
 
 namespace tavro::internal::clang::model {
+
+/// The table of X's own properties (model/PropertyTable.hpp), specialised in model/X.cpp:
+/// `members` (meta-package members) and `rows`, one per property in index order. A friend
+/// of X::Impl and X::Impl::Storage, whose fields the rows name.
+template <class X> struct Properties;
 
 /// Returned by doSetOrAdd for a property the class does not serve.
 constexpr unsigned long NOT_SERVED = ~0UL;

@@ -81,6 +81,18 @@ lattix::meta::Property const& ownProperty(unsigned long index, PropertyMember co
     return MetaPackage::getInstance()->*own[index - 1];
 }
 
+/// Whether the store holds a saved value for the property index.
+inline bool changed(lattix::ModelElement::Impl::Storage const& storage, unsigned long index) {
+    auto const& bits = const_cast<lattix::ModelElement::Impl::Storage&>(storage).changedBits();
+    return index < bits.size() && bits.test(index);
+}
+
+/// Whether the builder holding `pending` has a value set for the property index.
+template <class Pending> bool isSet(Pending const& pending, unsigned long index) {
+    auto const& bits = pending.builder().setBits();
+    return index < bits.size() && bits.test(index);
+}
+
 /// An enumeration value of the property's type.
 template <class E> lattix::Value boxEnum(lattix::meta::Property const& property, E value) {
     return values::makeEnumSingle(property->getType(), value);

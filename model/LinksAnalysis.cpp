@@ -1,30 +1,31 @@
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter, the child the builder makes).
+template <> struct model::Properties<LinksAnalysis> : model::RowNames<LinksAnalysis> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_LinksAnalysis_Input,
+        &MetaPackage::tavro_internal_clang_LinksAnalysis_Output,
+    };
+    static constexpr auto rows =
+        std::make_tuple(child<LinksAnalysis>(I::INPUT, &I::m_Input, &S::m_Input, &I::setInput,
+                                             &B::doSetInput, &B::getInput),
+                        child<LinksAnalysis>(I::OUTPUT, &I::m_Output, &S::m_Output, &I::setOutput,
+                                             &B::doSetOutput, &B::getOutput));
+};
+
 namespace {
 
 using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_LinksAnalysis_Input,
-    &MetaPackage::tavro_internal_clang_LinksAnalysis_Output,
-};
-static_assert(std::size(PROPERTIES) == LinksAnalysis::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
+using Table = model::PropertyTable<LinksAnalysis>;
+static_assert(Table::checked());
 
 } // namespace
 
@@ -46,12 +47,12 @@ LinksAnalysis LinksAnalysis::create(lattix::Model const& model, boost::uuids::uu
 }
 
 LinksAnalysis::Relation<LinksInput>& LinksAnalysis::input() {
-    static Relation<LinksInput> constrainable({}, propertyAt(Impl::INPUT));
+    static Relation<LinksInput> constrainable({}, Table::propertyAt(Impl::INPUT));
     return constrainable;
 }
 
 LinksAnalysis::Relation<LinksOutput>& LinksAnalysis::output() {
-    static Relation<LinksOutput> constrainable({}, propertyAt(Impl::OUTPUT));
+    static Relation<LinksOutput> constrainable({}, Table::propertyAt(Impl::OUTPUT));
     return constrainable;
 }
 
@@ -75,7 +76,7 @@ LinksInput LinksAnalysis::Impl::getInput() const {
 }
 
 void LinksAnalysis::Impl::setInput(LinksInput const& input) {
-    model::assignChild(*this, INPUT, propertyAt(INPUT), m_Input, input);
+    model::assignChild(*this, INPUT, Table::propertyAt(INPUT), m_Input, input);
 }
 
 LinksInput LinksAnalysis::Impl::createIntoInput(LinksInput::BuilderWrapper wrapper,
@@ -89,7 +90,7 @@ LinksOutput LinksAnalysis::Impl::getOutput() const {
 }
 
 void LinksAnalysis::Impl::setOutput(LinksOutput const& output) {
-    model::assignChild(*this, OUTPUT, propertyAt(OUTPUT), m_Output, output);
+    model::assignChild(*this, OUTPUT, Table::propertyAt(OUTPUT), m_Output, output);
 }
 
 LinksOutput LinksAnalysis::Impl::createIntoOutput(LinksOutput::BuilderWrapper wrapper,
@@ -99,10 +100,7 @@ LinksOutput LinksAnalysis::Impl::createIntoOutput(LinksOutput::BuilderWrapper wr
 }
 
 void LinksAnalysis::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (builder.isSet(INPUT))
-        setInput(builder.getInput());
-    if (builder.isSet(OUTPUT))
-        setOutput(builder.getOutput());
+    Table::cascadeCreation(*this, builder);
     Analysis::Impl::cascadeCreation(builder);
 }
 
@@ -119,75 +117,33 @@ lattix::meta::Class const& LinksAnalysis::Impl::getMetaClass() const {
 }
 
 bool LinksAnalysis::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case INPUT:
-        return hasInput();
-    case OUTPUT:
-        return hasOutput();
-    default:
-        return Analysis::Impl::hasPropertyValue(property, tag);
-    }
+    return Table::hasPropertyValue(*this, property,
+                                   [&] { return Analysis::Impl::hasPropertyValue(property, tag); });
 }
 
 lattix::Value LinksAnalysis::Impl::getPropertyValue(P property, Tag tag) const {
-    bool const resolve = model::resolvesProxies(tag);
-    switch (indexOf(property)) {
-    case INPUT:
-        return model::boxChild(property, resolve ? getInput() : m_Input);
-    case OUTPUT:
-        return model::boxChild(property, resolve ? getOutput() : m_Output);
-    default:
-        return Analysis::Impl::getPropertyValue(property, tag);
-    }
+    return Table::getPropertyValue(*this, property, tag,
+                                   [&] { return Analysis::Impl::getPropertyValue(property, tag); });
 }
 
 void LinksAnalysis::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case INPUT:
-        model::assignChildValue(*this, INPUT, property, m_Input, value, tag);
-        return;
-    case OUTPUT:
-        model::assignChildValue(*this, OUTPUT, property, m_Output, value, tag);
-        return;
-    default:
-        Analysis::Impl::setPropertyValue(property, value, tag);
-    }
+    Table::setPropertyValue(*this, property, value, tag,
+                            [&] { Analysis::Impl::setPropertyValue(property, value, tag); });
 }
 
 void LinksAnalysis::Impl::doDestroy(bool a, bool b) {
-    model::destroyChild(*this, INPUT, m_Input, a, b);
-    model::destroyChild(*this, OUTPUT, m_Output, a, b);
+    Table::doDestroy(*this, a, b);
     Analysis::Impl::doDestroy(a, b);
 }
 
 void LinksAnalysis::Impl::inverseAdd(E element, P property) {
-    switch (indexOf(property)) {
-    case INPUT:
-        notifyModifying(INPUT);
-        basicSetInput(LinksInput(element));
-        return;
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(LinksOutput(element));
-        return;
-    default:
-        Analysis::Impl::inverseAdd(element, property);
-    }
+    Table::inverseAdd(*this, element, property,
+                      [&] { Analysis::Impl::inverseAdd(element, property); });
 }
 
 void LinksAnalysis::Impl::inverseRemove(E element, P property) {
-    switch (indexOf(property)) {
-    case INPUT:
-        notifyModifying(INPUT);
-        basicSetInput(LinksInput());
-        return;
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(LinksOutput());
-        return;
-    default:
-        Analysis::Impl::inverseRemove(element, property);
-    }
+    Table::inverseRemove(*this, element, property,
+                         [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 
 bool LinksAnalysis::Impl::inverseContainsProxyTo(E element, P property) const {
@@ -199,8 +155,7 @@ void LinksAnalysis::Impl::disassociateIncoming() {}
 void LinksAnalysis::Impl::convertReferencesToProxies(bool, boost::optional<lattix::ProxyId>&) {}
 
 void LinksAnalysis::Impl::basicDisassociateAll() {
-    basicSetInput(LinksInput());
-    basicSetOutput(LinksOutput());
+    Table::basicDisassociateAll(*this);
 }
 
 lattix::ModelElement::Impl::Changes* LinksAnalysis::Impl::createChanges() const {
@@ -213,32 +168,20 @@ lattix::ModelElement::Impl::Storage* LinksAnalysis::Impl::createStorage() const 
 
 void LinksAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                     unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case INPUT:
-        saved->m_Input = m_Input;
-        return;
-    case OUTPUT:
-        saved->m_Output = m_Output;
-        return;
-    default:
-        Analysis::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { Analysis::Impl::copyValue(storage, index); });
 }
 
 void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
-    auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(INPUT))
-        m_Input = saved->m_Input;
-    if (saved->changed(OUTPUT))
-        m_Output = saved->m_Output;
+    // The rows restore plain child handles, which reach nothing of the model, so unlike the
+    // classes that restore values and collections no model handle is held.
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     Analysis::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property LinksAnalysis::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return Analysis::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(index,
+                                     [&] { return Analysis::Impl::getPropertyByIndex(index); });
 }
 
 ::tavro::tooling::VariantAnalysisInput LinksAnalysis::Impl::toVariantInput() const {
@@ -254,30 +197,17 @@ LinksAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 LinksAnalysis::Impl::Storage::~Storage() = default;
 
 bool LinksAnalysis::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool LinksAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<LinksAnalysis::Impl const*>(element);
-    if (changed(INPUT) && m_Input.getImpl() == current->m_Input.getImpl())
-        changedBits().reset(INPUT);
-    if (changed(OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
-        changedBits().reset(OUTPUT);
+    Table::revertUnchanged(*this, *static_cast<LinksAnalysis::Impl const*>(element));
     return Analysis::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case INPUT:
-            return model::boxChild(property, m_Input);
-        case OUTPUT:
-            return model::boxChild(property, m_Output);
-        }
-    }
-    return Analysis::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property,
+                              [&] { return Analysis::Impl::Storage::getOldValue(property, tag); });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -286,8 +216,7 @@ lattix::Value LinksAnalysis::Impl::Storage::getOldValue(P property, Tag tag) con
 LinksAnalysis::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool LinksAnalysis::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = builder().setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 LinksInput LinksAnalysis::Impl::BuilderImpl::getInput() const {
@@ -306,21 +235,9 @@ unsigned long LinksAnalysis::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Propert
 
 unsigned long LinksAnalysis::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    switch (indexOf(property)) {
-    case INPUT:
-        if (model::acceptsChildBuilder(property, child)) {
-            doSetInput(std::move(child));
-            return INPUT;
-        }
-        break;
-    case OUTPUT:
-        if (model::acceptsChildBuilder(property, child)) {
-            doSetOutput(std::move(child));
-            return OUTPUT;
-        }
-        break;
-    }
-    return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    return Table::doSetOrAdd(*this, property, child, [&] {
+        return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    });
 }
 
 LinksAnalysis::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}
@@ -337,8 +254,8 @@ LinksAnalysis::Constrainables::Constrainables(lattix::query::AbstractQuery& quer
                                               lattix::meta::Class const& metaClass,
                                               lattix::query::SearchClassMatchMode mode)
     : Analysis::Constrainables(query, metaClass, mode),
-      input(lattix::query::InstanceAttachment(*this), propertyAt(Impl::INPUT)),
-      output(lattix::query::InstanceAttachment(*this), propertyAt(Impl::OUTPUT)) {}
+      input(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::INPUT)),
+      output(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::OUTPUT)) {}
 
 LinksAnalysis::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

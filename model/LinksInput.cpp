@@ -1,6 +1,6 @@
 #include "tavro/internal/clang/LinksInput.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
@@ -8,30 +8,34 @@ namespace tavro::internal::clang {
 
 namespace {
 
-using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_LinksInput_TraceLinkSupport,
-    &MetaPackage::tavro_internal_clang_LinksInput_AllowedFiles,
-};
-static_assert(std::size(PROPERTIES) == LinksInput::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
-
 /// The list of the element (owner set) or of a saved copy (no owner).
 std::unique_ptr<LinksInput::Impl::AllowedFilesCollection>
-makeAllowedFiles(lattix::ModelElement::Impl* owner) {
+makeAllowedFiles(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
     return std::make_unique<LinksInput::Impl::AllowedFilesCollection>(
-        lattix::ModelElement::CollectionPrivateTag(), owner,
-        propertyAt(LinksInput::Impl::ALLOWED_FILES).getImpl());
+        lattix::ModelElement::CollectionPrivateTag(), owner, property.getImpl());
 }
+
+} // namespace
+
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter or collection maker, builder setter, builder getter).
+template <> struct model::Properties<LinksInput> : model::RowNames<LinksInput> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_LinksInput_TraceLinkSupport,
+        &MetaPackage::tavro_internal_clang_LinksInput_AllowedFiles,
+    };
+    static constexpr auto rows = std::make_tuple(
+        value<LinksInput>(I::TRACE_LINK_SUPPORT, &I::m_TraceLinkSupport, &S::m_TraceLinkSupport,
+                          &I::setTraceLinkSupport, &B::doSetTraceLinkSupport),
+        values<LinksInput>(I::ALLOWED_FILES, &I::m_AllowedFiles, &S::m_AllowedFiles,
+                           &makeAllowedFiles, &B::doAddAllowedFiles, &B::getAllowedFiles));
+};
+
+namespace {
+
+using model::MetaPackage;
+using Table = model::PropertyTable<LinksInput>;
+static_assert(Table::checked());
 
 } // namespace
 
@@ -53,24 +57,23 @@ LinksInput LinksInput::create(lattix::Model const& model, boost::uuids::uuid con
 }
 
 LinksInput::Attribute<TraceLinkSupport, false>& LinksInput::traceLinkSupport() {
-    static Attribute<TraceLinkSupport, false> constrainable({},
-                                                            propertyAt(Impl::TRACE_LINK_SUPPORT));
+    static Attribute<TraceLinkSupport, false> constrainable(
+        {}, Table::propertyAt(Impl::TRACE_LINK_SUPPORT));
     return constrainable;
 }
 
 // --- Impl: construction --------------------------------------------------------------------
 
 LinksInput::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(model, id), m_AllowedFiles(makeAllowedFiles(this)) {}
+    : lattix::ModelElement::Impl(model, id) {
+    Table::makeCollections(*this);
+}
 
 LinksInput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id),
-      m_TraceLinkSupport(builder.getTraceLinkSupport()), m_AllowedFiles(makeAllowedFiles(this)) {
-    if (builder.isSet(ALLOWED_FILES)) {
-        m_AllowedFiles->reserve(builder.getAllowedFiles().size());
-        for (std::u16string const& allowedFile : builder.getAllowedFiles())
-            m_AllowedFiles->push_back(allowedFile);
-    }
+      m_TraceLinkSupport(builder.getTraceLinkSupport()) {
+    Table::makeCollections(*this);
+    Table::fillFromBuilder(*this, builder);
 }
 
 LinksInput LinksInput::Impl::This() const {
@@ -98,42 +101,26 @@ lattix::meta::Class const& LinksInput::Impl::getMetaClass() const {
 }
 
 void LinksInput::Impl::invalidate() {
-    if (ElementImpl::m_callback)
-        ElementImpl::m_callback(this, m_AllowedFiles.get());
+    Table::invalidate(*this);
     lattix::ModelElement::Impl::invalidate();
 }
 
 bool LinksInput::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case TRACE_LINK_SUPPORT:
-        return true;
-    case ALLOWED_FILES:
-        return hasAllowedFiles();
-    default:
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value LinksInput::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case TRACE_LINK_SUPPORT:
-        return model::boxEnum(property, m_TraceLinkSupport);
-    case ALLOWED_FILES:
-        return model::referTo(property, m_AllowedFiles.get());
-    default:
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void LinksInput::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case TRACE_LINK_SUPPORT:
-        setTraceLinkSupport(values::readEnumCell<TraceLinkSupport>(value));
-        return;
-    default:
-        // The list is never replaced.
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void LinksInput::Impl::doDestroy(bool a, bool b) {
@@ -168,41 +155,21 @@ lattix::ModelElement::Impl::Storage* LinksInput::Impl::createStorage() const {
 
 void LinksInput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                  unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case TRACE_LINK_SUPPORT:
-        saved->m_TraceLinkSupport = m_TraceLinkSupport;
-        return;
-    case ALLOWED_FILES:
-        // An empty list saves nothing; a list saved earlier stays.
-        if (hasAllowedFiles()) {
-            auto copy = makeAllowedFiles(nullptr);
-            copy->copyValues(*m_AllowedFiles);
-            saved->m_AllowedFiles = std::move(copy);
-        }
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void LinksInput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(TRACE_LINK_SUPPORT))
-        m_TraceLinkSupport = saved->m_TraceLinkSupport;
-    if (saved->changed(ALLOWED_FILES) && m_AllowedFiles) {
-        m_AllowedFiles->clear();
-        if (saved->m_AllowedFiles)
-            m_AllowedFiles->copyValues(*saved->m_AllowedFiles);
-    }
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property LinksInput::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------
@@ -214,33 +181,18 @@ LinksInput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model c
 LinksInput::Impl::Storage::~Storage() = default;
 
 bool LinksInput::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool LinksInput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<LinksInput::Impl const*>(element);
-    if (changed(TRACE_LINK_SUPPORT) && m_TraceLinkSupport == current->m_TraceLinkSupport)
-        changedBits().reset(TRACE_LINK_SUPPORT);
-    // A saved list is never compared.
-    if (changed(ALLOWED_FILES) && !m_AllowedFiles && !current->hasAllowedFiles())
-        changedBits().reset(ALLOWED_FILES);
+    Table::revertUnchanged(*this, *static_cast<LinksInput::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksInput::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case TRACE_LINK_SUPPORT:
-            return model::boxEnum(property, m_TraceLinkSupport);
-        case ALLOWED_FILES:
-            if (!m_AllowedFiles)
-                m_AllowedFiles = makeAllowedFiles(nullptr);
-            return model::referTo(property, m_AllowedFiles.get());
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -248,8 +200,7 @@ lattix::Value LinksInput::Impl::Storage::getOldValue(P property, Tag tag) const 
 LinksInput::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool LinksInput::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 TraceLinkSupport LinksInput::Impl::BuilderImpl::getTraceLinkSupport() const {
@@ -268,16 +219,7 @@ void LinksInput::Impl::BuilderImpl::doAddAllowedFiles(
 
 unsigned long LinksInput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                         lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case TRACE_LINK_SUPPORT:
-        doSetTraceLinkSupport(values::readEnumCell<TraceLinkSupport>(value));
-        return TRACE_LINK_SUPPORT;
-    case ALLOWED_FILES:
-        doAddAllowedFiles(value.getValue<std::u16string>());
-        return ALLOWED_FILES;
-    default:
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long
@@ -308,7 +250,7 @@ LinksInput::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
                                            lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
       traceLinkSupport(lattix::query::InstanceAttachment(*this),
-                       propertyAt(Impl::TRACE_LINK_SUPPORT)) {}
+                       Table::propertyAt(Impl::TRACE_LINK_SUPPORT)) {}
 
 LinksInput::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

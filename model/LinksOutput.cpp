@@ -1,31 +1,34 @@
 #include "tavro/internal/clang/LinksOutput.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter).
+template <> struct model::Properties<LinksOutput> : model::RowNames<LinksOutput> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_LinksOutput_Links,
+        &MetaPackage::tavro_internal_clang_LinksOutput_Diags,
+        &MetaPackage::tavro_internal_clang_LinksOutput_NumLinks,
+        &MetaPackage::tavro_internal_clang_LinksOutput_NumDiags,
+    };
+    static constexpr auto rows = std::make_tuple(
+        value<LinksOutput>(I::LINKS, &I::m_Links, &S::m_Links, &I::setLinks, &B::doSetLinks),
+        value<LinksOutput>(I::DIAGS, &I::m_Diags, &S::m_Diags, &I::setDiags, &B::doSetDiags),
+        value<LinksOutput>(I::NUM_LINKS, &I::m_NumLinks, &S::m_NumLinks, &I::setNumLinks,
+                           &B::doSetNumLinks),
+        value<LinksOutput>(I::NUM_DIAGS, &I::m_NumDiags, &S::m_NumDiags, &I::setNumDiags,
+                           &B::doSetNumDiags));
+};
+
 namespace {
 
 using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_LinksOutput_Links,
-    &MetaPackage::tavro_internal_clang_LinksOutput_Diags,
-    &MetaPackage::tavro_internal_clang_LinksOutput_NumLinks,
-    &MetaPackage::tavro_internal_clang_LinksOutput_NumDiags,
-};
-static_assert(std::size(PROPERTIES) == LinksOutput::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
+using Table = model::PropertyTable<LinksOutput>;
+static_assert(Table::checked());
 
 } // namespace
 
@@ -47,22 +50,22 @@ LinksOutput LinksOutput::create(lattix::Model const& model, boost::uuids::uuid c
 }
 
 LinksOutput::Attribute<std::u16string, false>& LinksOutput::links() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::LINKS));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::LINKS));
     return constrainable;
 }
 
 LinksOutput::Attribute<std::u16string, false>& LinksOutput::diags() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::DIAGS));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::DIAGS));
     return constrainable;
 }
 
 LinksOutput::Attribute<unsigned long, false>& LinksOutput::numLinks() {
-    static Attribute<unsigned long, false> constrainable({}, propertyAt(Impl::NUM_LINKS));
+    static Attribute<unsigned long, false> constrainable({}, Table::propertyAt(Impl::NUM_LINKS));
     return constrainable;
 }
 
 LinksOutput::Attribute<unsigned long, false>& LinksOutput::numDiags() {
-    static Attribute<unsigned long, false> constrainable({}, propertyAt(Impl::NUM_DIAGS));
+    static Attribute<unsigned long, false> constrainable({}, Table::propertyAt(Impl::NUM_DIAGS));
     return constrainable;
 }
 
@@ -112,49 +115,21 @@ lattix::meta::Class const& LinksOutput::Impl::getMetaClass() const {
 }
 
 bool LinksOutput::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case LINKS:
-    case DIAGS:
-    case NUM_LINKS:
-    case NUM_DIAGS:
-        return true;
-    default:
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value LinksOutput::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case LINKS:
-        return model::boxString(property, m_Links);
-    case DIAGS:
-        return model::boxString(property, m_Diags);
-    case NUM_LINKS:
-        return model::boxNumber(property, m_NumLinks);
-    case NUM_DIAGS:
-        return model::boxNumber(property, m_NumDiags);
-    default:
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void LinksOutput::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case LINKS:
-        setLinks(value.getValue<std::u16string>());
-        return;
-    case DIAGS:
-        setDiags(value.getValue<std::u16string>());
-        return;
-    case NUM_LINKS:
-        setNumLinks(value.getValue<unsigned long>());
-        return;
-    case NUM_DIAGS:
-        setNumDiags(value.getValue<unsigned long>());
-        return;
-    default:
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void LinksOutput::Impl::doDestroy(bool a, bool b) {
@@ -189,43 +164,21 @@ lattix::ModelElement::Impl::Storage* LinksOutput::Impl::createStorage() const {
 
 void LinksOutput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                   unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case LINKS:
-        saved->m_Links = m_Links;
-        return;
-    case DIAGS:
-        saved->m_Diags = m_Diags;
-        return;
-    case NUM_LINKS:
-        saved->m_NumLinks = m_NumLinks;
-        return;
-    case NUM_DIAGS:
-        saved->m_NumDiags = m_NumDiags;
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void LinksOutput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(LINKS))
-        m_Links = saved->m_Links;
-    if (saved->changed(DIAGS))
-        m_Diags = saved->m_Diags;
-    if (saved->changed(NUM_LINKS))
-        m_NumLinks = saved->m_NumLinks;
-    if (saved->changed(NUM_DIAGS))
-        m_NumDiags = saved->m_NumDiags;
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property LinksOutput::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------
@@ -237,38 +190,18 @@ LinksOutput::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 LinksOutput::Impl::Storage::~Storage() = default;
 
 bool LinksOutput::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool LinksOutput::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<LinksOutput::Impl const*>(element);
-    if (changed(LINKS) && m_Links == current->m_Links)
-        changedBits().reset(LINKS);
-    if (changed(DIAGS) && m_Diags == current->m_Diags)
-        changedBits().reset(DIAGS);
-    if (changed(NUM_LINKS) && m_NumLinks == current->m_NumLinks)
-        changedBits().reset(NUM_LINKS);
-    if (changed(NUM_DIAGS) && m_NumDiags == current->m_NumDiags)
-        changedBits().reset(NUM_DIAGS);
+    Table::revertUnchanged(*this, *static_cast<LinksOutput::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case LINKS:
-            return model::boxString(property, m_Links);
-        case DIAGS:
-            return model::boxString(property, m_Diags);
-        case NUM_LINKS:
-            return model::boxNumber(property, m_NumLinks);
-        case NUM_DIAGS:
-            return model::boxNumber(property, m_NumDiags);
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -276,8 +209,7 @@ lattix::Value LinksOutput::Impl::Storage::getOldValue(P property, Tag tag) const
 LinksOutput::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool LinksOutput::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 std::u16string LinksOutput::Impl::BuilderImpl::getLinks() const {
@@ -298,22 +230,7 @@ unsigned long LinksOutput::Impl::BuilderImpl::getNumDiags() const {
 
 unsigned long LinksOutput::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                          lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case LINKS:
-        doSetLinks(value.getValue<std::u16string>());
-        return LINKS;
-    case DIAGS:
-        doSetDiags(value.getValue<std::u16string>());
-        return DIAGS;
-    case NUM_LINKS:
-        doSetNumLinks(value.getValue<unsigned long>());
-        return NUM_LINKS;
-    case NUM_DIAGS:
-        doSetNumDiags(value.getValue<unsigned long>());
-        return NUM_DIAGS;
-    default:
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long
@@ -366,10 +283,10 @@ LinksOutput::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
                                             lattix::meta::Class const& metaClass,
                                             lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
-      links(lattix::query::InstanceAttachment(*this), propertyAt(Impl::LINKS)),
-      diags(lattix::query::InstanceAttachment(*this), propertyAt(Impl::DIAGS)),
-      numLinks(lattix::query::InstanceAttachment(*this), propertyAt(Impl::NUM_LINKS)),
-      numDiags(lattix::query::InstanceAttachment(*this), propertyAt(Impl::NUM_DIAGS)) {}
+      links(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::LINKS)),
+      diags(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::DIAGS)),
+      numLinks(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::NUM_LINKS)),
+      numDiags(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::NUM_DIAGS)) {}
 
 LinksOutput::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

@@ -3,7 +3,7 @@
 #include "tavro/internal/clang/TraceOutput.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/Messages.hpp"
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 
 #include <atomic>
 
@@ -11,30 +11,35 @@ namespace tavro::internal::clang {
 
 namespace {
 
-using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_LocationMap_File,
-    &MetaPackage::tavro_internal_clang_LocationMap_LocationMap,
-};
-static_assert(std::size(PROPERTIES) == LocationMap::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
-
 /// The value map of the element (owner set) or of a saved copy (no owner).
 std::unique_ptr<LocationMap::Impl::LocationMapCollection>
-makeLocationMap(lattix::ModelElement::Impl* owner) {
+makeLocationMap(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
     return std::make_unique<LocationMap::Impl::LocationMapCollection>(
         lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation,
-        owner, propertyAt(LocationMap::Impl::LOCATION_MAP).getImpl());
+        owner, property.getImpl());
 }
+
+} // namespace
+
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter or collection maker, builder setter, builder getter).
+template <> struct model::Properties<LocationMap> : model::RowNames<LocationMap> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_LocationMap_File,
+        &MetaPackage::tavro_internal_clang_LocationMap_LocationMap,
+    };
+    static constexpr auto rows = std::make_tuple(
+        // setFile re-keys the element in its trace output; a restore assigns.
+        value<LocationMap>(I::FILE, &I::m_File, &S::m_File, &I::setFile, &B::doSetFile),
+        values<LocationMap>(I::LOCATION_MAP, &I::m_LocationMap, &S::m_LocationMap, &makeLocationMap,
+                            &B::doAddLocationMap, &B::getLocationMap));
+};
+
+namespace {
+
+using model::MetaPackage;
+using Table = model::PropertyTable<LocationMap>;
+static_assert(Table::checked());
 
 /// Whether the element is held in the map of a trace output.
 bool heldByFile(lattix::ModelElement::Impl const& element) {
@@ -62,23 +67,21 @@ LocationMap LocationMap::create(lattix::Model const& model, boost::uuids::uuid c
 }
 
 LocationMap::Attribute<std::u16string, false>& LocationMap::file() {
-    static Attribute<std::u16string, false> constrainable({}, propertyAt(Impl::FILE));
+    static Attribute<std::u16string, false> constrainable({}, Table::propertyAt(Impl::FILE));
     return constrainable;
 }
 
 // --- Impl: construction --------------------------------------------------------------------
 
 LocationMap::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(model, id), m_LocationMap(makeLocationMap(this)) {}
+    : lattix::ModelElement::Impl(model, id) {
+    Table::makeCollections(*this);
+}
 
 LocationMap::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(builder.builder(), id), m_File(builder.getFile()),
-      m_LocationMap(makeLocationMap(this)) {
-    // The first pair for a position wins.
-    if (builder.isSet(LOCATION_MAP)) {
-        for (CodeLocationPair const& pair : builder.getLocationMap())
-            m_LocationMap->insert(pair, lattix::COLLISION_KEEP);
-    }
+    : lattix::ModelElement::Impl(builder.builder(), id), m_File(builder.getFile()) {
+    Table::makeCollections(*this);
+    Table::fillFromBuilder(*this, builder);
 }
 
 LocationMap LocationMap::Impl::This() const {
@@ -133,42 +136,26 @@ lattix::meta::Class const& LocationMap::Impl::getMetaClass() const {
 }
 
 void LocationMap::Impl::invalidate() {
-    if (ElementImpl::m_callback)
-        ElementImpl::m_callback(this, m_LocationMap.get());
+    Table::invalidate(*this);
     lattix::ModelElement::Impl::invalidate();
 }
 
 bool LocationMap::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case FILE:
-        return true;
-    case LOCATION_MAP:
-        return hasLocationMap();
-    default:
+    return Table::hasPropertyValue(*this, property, [&] {
         return lattix::ModelElement::Impl::hasPropertyValue(property, tag);
-    }
+    });
 }
 
 lattix::Value LocationMap::Impl::getPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case FILE:
-        return model::boxString(property, m_File);
-    case LOCATION_MAP:
-        return model::referTo(property, m_LocationMap.get());
-    default:
+    return Table::getPropertyValue(*this, property, tag, [&] {
         return lattix::ModelElement::Impl::getPropertyValue(property, tag);
-    }
+    });
 }
 
 void LocationMap::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case FILE:
-        setFile(value.getValue<std::u16string>());
-        return;
-    default:
-        // The value map is never replaced.
+    Table::setPropertyValue(*this, property, value, tag, [&] {
         lattix::ModelElement::Impl::setPropertyValue(property, value, tag);
-    }
+    });
 }
 
 void LocationMap::Impl::disassociateIncoming() {}
@@ -187,42 +174,21 @@ lattix::ModelElement::Impl::Storage* LocationMap::Impl::createStorage() const {
 
 void LocationMap::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                   unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case FILE:
-        saved->m_File = m_File;
-        return;
-    case LOCATION_MAP:
-        // An empty map saves nothing; a map saved earlier stays.
-        if (hasLocationMap()) {
-            auto copy = makeLocationMap(nullptr);
-            copy->copyValues(*m_LocationMap);
-            saved->m_LocationMap = std::move(copy);
-        }
-        return;
-    default:
-        lattix::ModelElement::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { lattix::ModelElement::Impl::copyValue(storage, index); });
 }
 
 void LocationMap::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
-    auto* const saved = static_cast<Storage*>(storage);
-    // File is assigned without re-keying.
-    if (saved->changed(FILE))
-        m_File = saved->m_File;
-    if (saved->changed(LOCATION_MAP)) {
-        m_LocationMap->clear();
-        if (saved->m_LocationMap)
-            m_LocationMap->copyValues(*saved->m_LocationMap);
-    }
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     lattix::ModelElement::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property LocationMap::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return lattix::ModelElement::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(
+        index, [&] { return lattix::ModelElement::Impl::getPropertyByIndex(index); });
 }
 
 // --- Storage -------------------------------------------------------------------------------
@@ -234,33 +200,18 @@ LocationMap::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Model 
 LocationMap::Impl::Storage::~Storage() = default;
 
 bool LocationMap::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool LocationMap::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<LocationMap::Impl const*>(element);
-    if (changed(FILE) && m_File == current->m_File)
-        changedBits().reset(FILE);
-    // A saved map is never compared.
-    if (changed(LOCATION_MAP) && !m_LocationMap && !current->hasLocationMap())
-        changedBits().reset(LOCATION_MAP);
+    Table::revertUnchanged(*this, *static_cast<LocationMap::Impl const*>(element));
     return lattix::ModelElement::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value LocationMap::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case FILE:
-            return model::boxString(property, m_File);
-        case LOCATION_MAP:
-            if (!m_LocationMap)
-                m_LocationMap = makeLocationMap(nullptr);
-            return model::referTo(property, m_LocationMap.get());
-        }
-    }
-    return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property, [&] {
+        return lattix::ModelElement::Impl::Storage::getOldValue(property, tag);
+    });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -268,8 +219,7 @@ lattix::Value LocationMap::Impl::Storage::getOldValue(P property, Tag tag) const
 LocationMap::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool LocationMap::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = m_builder.setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 std::u16string LocationMap::Impl::BuilderImpl::getFile() const {
@@ -288,16 +238,7 @@ void LocationMap::Impl::BuilderImpl::doAddLocationMap(
 
 unsigned long LocationMap::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Property const& property,
                                                          lattix::Value const& value) {
-    switch (indexOf(property)) {
-    case FILE:
-        doSetFile(value.getValue<std::u16string>());
-        return FILE;
-    case LOCATION_MAP:
-        doAddLocationMap(value.getValue<CodeLocationPair>());
-        return LOCATION_MAP;
-    default:
-        return model::NOT_SERVED;
-    }
+    return Table::doSetOrAdd(*this, property, value);
 }
 
 unsigned long
@@ -327,7 +268,7 @@ LocationMap::Constrainables::Constrainables(lattix::query::AbstractQuery& query,
                                             lattix::meta::Class const& metaClass,
                                             lattix::query::SearchClassMatchMode mode)
     : lattix::ModelElement::Constrainables(query, metaClass, mode),
-      file(lattix::query::InstanceAttachment(*this), propertyAt(Impl::FILE)) {}
+      file(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::FILE)) {}
 
 LocationMap::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

@@ -1,29 +1,27 @@
 #include "tavro/internal/clang/TraceAnalysis.hpp"
 
-#include "tavro/internal/clang/model/ElementSupport.hpp"
+#include "tavro/internal/clang/model/PropertyTable.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
 
 #include <atomic>
 
 namespace tavro::internal::clang {
 
+/// The own properties in index order: as meta-package members, and as rows (index, field,
+/// saved field, typed setter, builder setter, the child the builder makes).
+template <> struct model::Properties<TraceAnalysis> : model::RowNames<TraceAnalysis> {
+    static constexpr PropertyMember members[] = {
+        &MetaPackage::tavro_internal_clang_TraceAnalysis_Output,
+    };
+    static constexpr auto rows = std::make_tuple(child<TraceAnalysis>(
+        I::OUTPUT, &I::m_Output, &S::m_Output, &I::setOutput, &B::doSetOutput, &B::getOutput));
+};
+
 namespace {
 
 using model::MetaPackage;
-
-/// The own properties in index order.
-constexpr model::PropertyMember PROPERTIES[] = {
-    &MetaPackage::tavro_internal_clang_TraceAnalysis_Output,
-};
-static_assert(std::size(PROPERTIES) == TraceAnalysis::Impl::PROPERTY_COUNT);
-
-unsigned long indexOf(lattix::meta::Property const& property) {
-    return model::ownIndex(property, PROPERTIES);
-}
-
-lattix::meta::Property const& propertyAt(unsigned long index) {
-    return model::ownProperty(index, PROPERTIES);
-}
+using Table = model::PropertyTable<TraceAnalysis>;
+static_assert(Table::checked());
 
 } // namespace
 
@@ -45,7 +43,7 @@ TraceAnalysis TraceAnalysis::create(lattix::Model const& model, boost::uuids::uu
 }
 
 TraceAnalysis::Relation<TraceOutput>& TraceAnalysis::output() {
-    static Relation<TraceOutput> constrainable({}, propertyAt(Impl::OUTPUT));
+    static Relation<TraceOutput> constrainable({}, Table::propertyAt(Impl::OUTPUT));
     return constrainable;
 }
 
@@ -69,7 +67,7 @@ TraceOutput TraceAnalysis::Impl::getOutput() const {
 }
 
 void TraceAnalysis::Impl::setOutput(TraceOutput const& output) {
-    model::assignChild(*this, OUTPUT, propertyAt(OUTPUT), m_Output, output);
+    model::assignChild(*this, OUTPUT, Table::propertyAt(OUTPUT), m_Output, output);
 }
 
 TraceOutput TraceAnalysis::Impl::createIntoOutput(TraceOutput::BuilderWrapper wrapper,
@@ -79,8 +77,7 @@ TraceOutput TraceAnalysis::Impl::createIntoOutput(TraceOutput::BuilderWrapper wr
 }
 
 void TraceAnalysis::Impl::cascadeCreation(BuilderImpl& builder) {
-    if (builder.isSet(OUTPUT))
-        setOutput(builder.getOutput());
+    Table::cascadeCreation(*this, builder);
     Analysis::Impl::cascadeCreation(builder);
 }
 
@@ -97,59 +94,33 @@ lattix::meta::Class const& TraceAnalysis::Impl::getMetaClass() const {
 }
 
 bool TraceAnalysis::Impl::hasPropertyValue(P property, Tag tag) const {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        return hasOutput();
-    default:
-        return Analysis::Impl::hasPropertyValue(property, tag);
-    }
+    return Table::hasPropertyValue(*this, property,
+                                   [&] { return Analysis::Impl::hasPropertyValue(property, tag); });
 }
 
 lattix::Value TraceAnalysis::Impl::getPropertyValue(P property, Tag tag) const {
-    bool const resolve = model::resolvesProxies(tag);
-    switch (indexOf(property)) {
-    case OUTPUT:
-        return model::boxChild(property, resolve ? getOutput() : m_Output);
-    default:
-        return Analysis::Impl::getPropertyValue(property, tag);
-    }
+    return Table::getPropertyValue(*this, property, tag,
+                                   [&] { return Analysis::Impl::getPropertyValue(property, tag); });
 }
 
 void TraceAnalysis::Impl::setPropertyValue(P property, V value, Tag tag) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        model::assignChildValue(*this, OUTPUT, property, m_Output, value, tag);
-        return;
-    default:
-        Analysis::Impl::setPropertyValue(property, value, tag);
-    }
+    Table::setPropertyValue(*this, property, value, tag,
+                            [&] { Analysis::Impl::setPropertyValue(property, value, tag); });
 }
 
 void TraceAnalysis::Impl::doDestroy(bool a, bool b) {
-    model::destroyChild(*this, OUTPUT, m_Output, a, b);
+    Table::doDestroy(*this, a, b);
     Analysis::Impl::doDestroy(a, b);
 }
 
 void TraceAnalysis::Impl::inverseAdd(E element, P property) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(TraceOutput(element));
-        return;
-    default:
-        Analysis::Impl::inverseAdd(element, property);
-    }
+    Table::inverseAdd(*this, element, property,
+                      [&] { Analysis::Impl::inverseAdd(element, property); });
 }
 
 void TraceAnalysis::Impl::inverseRemove(E element, P property) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        notifyModifying(OUTPUT);
-        basicSetOutput(TraceOutput());
-        return;
-    default:
-        Analysis::Impl::inverseRemove(element, property);
-    }
+    Table::inverseRemove(*this, element, property,
+                         [&] { Analysis::Impl::inverseRemove(element, property); });
 }
 
 bool TraceAnalysis::Impl::inverseContainsProxyTo(E element, P property) const {
@@ -161,7 +132,7 @@ void TraceAnalysis::Impl::disassociateIncoming() {}
 void TraceAnalysis::Impl::convertReferencesToProxies(bool, boost::optional<lattix::ProxyId>&) {}
 
 void TraceAnalysis::Impl::basicDisassociateAll() {
-    basicSetOutput(TraceOutput());
+    Table::basicDisassociateAll(*this);
 }
 
 lattix::ModelElement::Impl::Changes* TraceAnalysis::Impl::createChanges() const {
@@ -174,27 +145,20 @@ lattix::ModelElement::Impl::Storage* TraceAnalysis::Impl::createStorage() const 
 
 void TraceAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
                                     unsigned long index) const {
-    auto* const saved = static_cast<Storage*>(storage);
-    switch (index) {
-    case OUTPUT:
-        saved->m_Output = m_Output;
-        return;
-    default:
-        Analysis::Impl::copyValue(storage, index);
-    }
+    Table::copyValue(*this, *static_cast<Storage*>(storage), index,
+                     [&] { Analysis::Impl::copyValue(storage, index); });
 }
 
 void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
-    auto* const saved = static_cast<Storage*>(storage);
-    if (saved->changed(OUTPUT))
-        m_Output = saved->m_Output;
+    // The rows restore plain child handles, which reach nothing of the model, so unlike the
+    // classes that restore values and collections no model handle is held.
+    Table::copyStateFromStorage(*this, *static_cast<Storage*>(storage));
     Analysis::Impl::copyStateFromStorage(storage);
 }
 
 lattix::meta::Property TraceAnalysis::Impl::getPropertyByIndex(unsigned long index) const {
-    if (index >= 1 && index <= PROPERTY_COUNT)
-        return propertyAt(index);
-    return Analysis::Impl::getPropertyByIndex(index);
+    return Table::getPropertyByIndex(index,
+                                     [&] { return Analysis::Impl::getPropertyByIndex(index); });
 }
 
 ::tavro::tooling::VariantAnalysisInput TraceAnalysis::Impl::toVariantInput() const {
@@ -210,26 +174,17 @@ TraceAnalysis::Impl::Storage::Storage(boost::uuids::uuid const& id, lattix::Mode
 TraceAnalysis::Impl::Storage::~Storage() = default;
 
 bool TraceAnalysis::Impl::Storage::changed(unsigned long index) const {
-    auto& bits = const_cast<Storage*>(this)->changedBits();
-    return index < bits.size() && bits.test(index);
+    return model::changed(*this, index);
 }
 
 bool TraceAnalysis::Impl::Storage::revertUnchanged(lattix::ModelElement::Impl* element) {
-    auto const* const current = static_cast<TraceAnalysis::Impl const*>(element);
-    if (changed(OUTPUT) && m_Output.getImpl() == current->m_Output.getImpl())
-        changedBits().reset(OUTPUT);
+    Table::revertUnchanged(*this, *static_cast<TraceAnalysis::Impl const*>(element));
     return Analysis::Impl::Storage::revertUnchanged(element);
 }
 
 lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) const {
-    unsigned long const index = indexOf(property);
-    if (index != 0 && changed(index)) {
-        switch (index) {
-        case OUTPUT:
-            return model::boxChild(property, m_Output);
-        }
-    }
-    return Analysis::Impl::Storage::getOldValue(property, tag);
+    return Table::getOldValue(*this, property,
+                              [&] { return Analysis::Impl::Storage::getOldValue(property, tag); });
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -237,8 +192,7 @@ lattix::Value TraceAnalysis::Impl::Storage::getOldValue(P property, Tag tag) con
 TraceAnalysis::Impl::BuilderImpl::~BuilderImpl() = default;
 
 bool TraceAnalysis::Impl::BuilderImpl::isSet(unsigned long index) const {
-    auto& bits = builder().setBits();
-    return index < bits.size() && bits.test(index);
+    return model::isSet(*this, index);
 }
 
 TraceOutput TraceAnalysis::Impl::BuilderImpl::getOutput() const {
@@ -253,15 +207,9 @@ unsigned long TraceAnalysis::Impl::BuilderImpl::doSetOrAdd(lattix::meta::Propert
 
 unsigned long TraceAnalysis::Impl::BuilderImpl::doSetOrAdd(
     lattix::meta::Property const& property, std::unique_ptr<lattix::ModelElement::Builder>& child) {
-    switch (indexOf(property)) {
-    case OUTPUT:
-        if (model::acceptsChildBuilder(property, child)) {
-            doSetOutput(std::move(child));
-            return OUTPUT;
-        }
-        break;
-    }
-    return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    return Table::doSetOrAdd(*this, property, child, [&] {
+        return Analysis::Impl::BuilderImpl::doSetOrAdd(property, child);
+    });
 }
 
 TraceAnalysis::Builder::Builder(lattix::Model const& model) : BuilderBase(model) {}
@@ -278,7 +226,7 @@ TraceAnalysis::Constrainables::Constrainables(lattix::query::AbstractQuery& quer
                                               lattix::meta::Class const& metaClass,
                                               lattix::query::SearchClassMatchMode mode)
     : Analysis::Constrainables(query, metaClass, mode),
-      output(lattix::query::InstanceAttachment(*this), propertyAt(Impl::OUTPUT)) {}
+      output(lattix::query::InstanceAttachment(*this), Table::propertyAt(Impl::OUTPUT)) {}
 
 TraceAnalysis::Constrainables::Constrainables(
     std::pair<lattix::query::AbstractQuery&, lattix::query::SearchClassMatchMode const> const&

@@ -6,6 +6,7 @@
 #include "tests/hostbind/host/Module.hpp"
 
 #include <hx/matrix/test/HxErrorLog.hpp>
+#include <lattix/Model.hpp>
 #include <lattix/hostif/test/Hooks.hpp>
 #include <lattix/meta/MetaRegistry.hpp>
 #include <objsys/Package.hpp>
@@ -112,6 +113,27 @@ TEST(EndToEnd, ScriptRunsAnalysesThroughTheLoadedPackage) {
     EXPECT_LE(host.liveArrays() - startArrays, 2u) << "the GNU_C11 value object and its values";
     EXPECT_EQ(matrix::test::hxErrorCount(), hostErrors) << "no host error raised";
 
+    product.terminate();
+    product.close();
+}
+
+// The README's smallest script as it stands there (readme_script.inc): its source file is
+// missing, so the document lists the file without entries.
+TEST(EndToEnd, ReadmeScriptRunsAsWritten) {
+    Host host;
+    tavro::tooling::test::resetService();
+    Module product;
+    product.load();
+    product.initialize();
+    product.initializePackage();
+    {
+        lattix::Model const model = lattix::Model::create(u"readme");
+#include "readme_script.inc"
+        nlohmann::json const doc = nlohmann::json::parse(br::i18n::ustring_to_utf8(document));
+        EXPECT_EQ(doc.at("Anchors").at("/src/a.c"), nlohmann::json::array()) << doc.dump();
+        EXPECT_EQ(doc.at("References").at("/src/a.c"), nlohmann::json::array());
+    }
+    EXPECT_EQ(host.liveObjects(), 0u);
     product.terminate();
     product.close();
 }

@@ -1,7 +1,10 @@
-// End to end: `runAnalyses` over the C fixtures with the real clang service, through the
-// links document and the stored location maps.
+// End to end with the real clang service: `runAnalyses` over the C fixtures, through the
+// links document and the stored location maps; what `runFormat` raises and what it does not.
 
 #include "tests/model/bridge/BridgeSupport.hpp"
+
+#include "tavro/internal/clang/CodeFormat.hpp"
+#include "tavro/internal/clang/messages/ExceptionTypes.hpp"
 #include "tests/platform/clangbridge/Annotations.hpp"
 #include "tests/platform/clangbridge/Fixtures.hpp"
 
@@ -11,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace bridgetest {
@@ -126,6 +131,43 @@ TEST_F(RealServiceTest, LinksDocumentAndLocationMapsOfTheCFixtures) {
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[file("gen.c")], 45u);
     EXPECT_GT(sizes[file("a.c")], 100u);
+}
+
+std::string contents(fs::path const& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(RealServiceTest, FormatFailsOnlyAsAWholeNeverForOneFile) {
+    // A missing file, a folder and a file under a broken style file are left alone, the
+    // good file is formatted, and the call returns normally.
+    std::ofstream(dir / "good.c") << "int  twice( int v ){return 2*v;}\n";
+    fs::create_directories(dir / "style");
+    std::ofstream(dir / "style" / ".clang-format") << "BasedOnStyle: [not a style\n";
+    std::string const styled = "int  kept( int v ){return v;}\n";
+    std::ofstream(dir / "style" / "kept.c") << styled;
+    CodeFormat::runFormat({file("good.c"), file("missing.c"), file("inc"), file("style/kept.c")});
+    EXPECT_EQ(contents(dir / "good.c"), "int twice(int v) { return 2 * v; }\n");
+    EXPECT_EQ(contents(dir / "style" / "kept.c"), styled);
+    EXPECT_FALSE(fs::exists(dir / "missing.c"));
+
+    // A worker program that cannot be started: the service's text; none at all: no service.
+    using Plain = bedrock::core::except::detail::AnonymousInternalException<std::exception>;
+    using WithText = bedrock::core::except::detail::AnonymousInternalException<std::runtime_error>;
+    ::setenv("CLANGBRIDGE_WORKER", "/bin/true", 1);
+    try {
+        CodeFormat::runFormat({file("good.c")});
+        ADD_FAILURE() << "nothing raised";
+    } catch (WithText const& e) {
+        EXPECT_NE(ustring_to_utf8(e.ToUstringImpl()).find("cannot be started"), std::string::npos)
+            << ustring_to_utf8(e.ToUstringImpl());
+    }
+    ::setenv("CLANGBRIDGE_WORKER", (dir / "none").c_str(), 1);
+    EXPECT_THROW(CodeFormat::runFormat({file("good.c")}), Plain);
+    ::unsetenv("CLANGBRIDGE_WORKER");
+    EXPECT_EQ(contents(dir / "good.c"), "int twice(int v) { return 2 * v; }\n");
 }
 
 } // namespace

@@ -181,7 +181,7 @@ TEST_F(CommandTest, ResultsDoNotDependOnTheNumberOfThreads) {
         std::string code;
         for (int h = i % 4; h < 4; ++h)
             code += "#include \"h" + std::to_string(h) + ".h\"\n";
-        code += "/* @trace-begin gen.m " + std::to_string(i) + " 1 */\n";
+        code += "/* @trace-begin gen_1 " + std::to_string(i) + " 1 */\n";
         int const h = i % 4;
         code += "int g" + std::to_string(h) + "(struct s" + std::to_string(h) +
                 " const *p) { return M" + std::to_string(h) + "(p->f); }\n";

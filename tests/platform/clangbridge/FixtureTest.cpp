@@ -139,10 +139,10 @@ TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
         actual.insert(utf8(link.getScriptName()) + " " + std::to_string(link.getScriptInstance()) +
                       " " + std::to_string(link.getScriptLine()) + " " + shown(link.getSource()));
     std::set<std::string> const expected{
-        "ctrl.m 1 12 " + shown("gen.c", "t1"),
-        "dir with space/ctrl.m 2 13 " + shown("gen.c", "t2"),
-        "sub.m 1 4 " + shown("gen.c", "t3"),
-        "ctrl.m 1 14 " + shown("gen.c", "t4"),
+        "ctrl_1 1 12 " + shown("gen.c", "t1"),
+        "dir with space/ctrl_1 2 13 " + shown("gen.c", "t2"),
+        "sub_1 1 4 " + shown("gen.c", "t3"),
+        "ctrl_1 1 14 " + shown("gen.c", "t4"),
     };
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(
@@ -156,13 +156,13 @@ TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
 TEST_F(FixtureTest, TraceMarkersInHeadersAndRegionsLeftOpen) {
     // A region left open closes at the end of its file; a region with no token gives
     // no link; the regions of a header are found through the command that includes it.
-    write("m.h", "/* @trace-begin h.m 3 4 */\n$h1[[int from_header;]]\n");
-    write("m.c", "#include \"m.h\"\n// @trace-begin c.m 1 1\n// @trace-end\nint x;\n");
+    write("m.h", "/* @trace-begin h_1 3 4 */\n$h1[[int from_header;]]\n");
+    write("m.c", "#include \"m.h\"\n// @trace-begin c_1 1 1\n// @trace-end\nint x;\n");
     auto const out = links({command("m.c"), command("m.c")});
     ASSERT_EQ(out.traceLinks.getLinks().size(), 1u);
     auto const& link = *out.traceLinks.getLinks().begin();
     EXPECT_EQ(utf8(link.getScriptName()) + " " + shown(link.getSource()),
-              "h.m " + shown("m.h", "h1"));
+              "h_1 " + shown("m.h", "h1"));
     EXPECT_EQ(link.getScriptInstance(), 3u);
     EXPECT_EQ(link.getScriptLine(), 4u);
     EXPECT_EQ(texts(out.diagnostics),
