@@ -2,28 +2,40 @@
 # The clang service against the plain compiler, measured side by side in one run:
 #   1. one runAnalyses call (links + trace, through examples/analyze_example) over every
 #      command of a compilation database, against `clang-14 -fsyntax-only` over the same
-#      commands, as many processes at a time as the machine has cores (wall time);
-#   2. on one big C++ unit, the instructions executed (valgrind's callgrind) by the
+#      commands, as many processes at a time as the service has threads (wall time): this
+#      build's own database, then a generated C project of 34 units (bench/c_database.py);
+#   2. loading the product with dlopen, in a fresh process: its time and resident
+#      memory, and whether any clang library is mapped then;
+#   3. on one big C++ unit, the instructions executed (valgrind's callgrind) by the
 #      service and by clang-14, and the times of c-index-test -index-file and
 #      clangd --check on that unit.
+# bench_clang_service (Google Benchmark) measures one call on one small file and the peak
+# memory on a generated 10 MB C file.
 # Both sides get the same flags: the database's -I/-isystem/-iquote (all as -I), -D, -std
 # and -x, which is what the service's compile commands carry.
 #
 #   bench/clang_service.sh [BUILD_DIR] [BIG_UNIT]
-#   SKIP_CALLGRIND=1 leaves out part 2's instruction counts (minutes under valgrind).
+#   SKIP_CALLGRIND=1 leaves out part 3's instruction counts (minutes under valgrind).
+#   C_DATABASE=compile_commands.json compares that database instead of the generated one.
+#   DATABASE=compile_commands.json is this build's database (e.g. of a build with tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 big=${2:-$root/tests/collections/UnorderedElementSetTest.cpp}
-db=$build/compile_commands.json
+db=${DATABASE:-$build/compile_commands.json}
 example=$build/examples/analyze_example
 [ -x "$example" ] && [ -f "$db" ] || { echo "build first: $example, $db" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# As many compilers at a time as the service runs threads.
 cores=$(nproc)
+[ -n "${CLANGBRIDGE_JOBS:-}" ] && [ "$CLANGBRIDGE_JOBS" -gt 0 ] && [ "$CLANGBRIDGE_JOBS" -lt "$cores" ] &&
+  cores=$CLANGBRIDGE_JOBS
 
-# The baseline's command lines, one per line as NUL-separated arguments in a file each.
-python3 - "$db" "$tmp" "$big" <<'PY'
+# The baseline's command lines of database $1, one shell line each, in $2/baseline.txt;
+# the entry of the big unit $3, if there is one, in $2/big.json and $2/big.txt.
+baseline() {
+python3 - "$1" "$2" "$3" <<'PY'
 import json, os, shlex, sys
 db, out, big = sys.argv[1], sys.argv[2], sys.argv[3]
 entries = json.load(open(db))
@@ -60,7 +72,7 @@ def flags(e):
                     lang = v
         i += 1
     d = e.get("directory", ".")
-    line = ["clang-14", "-fsyntax-only", "-ferror-limit=0", "-fno-caret-diagnostics",
+    line = ["clang-14", "-fsyntax-only", "-fno-caret-diagnostics",
             "-fno-color-diagnostics", "-x", lang] + (["-std=" + std] if std else [])
     line += ["-I" + os.path.normpath(os.path.join(d, p)) for p in inc] + ["-D" + x for x in defs]
     line.append(os.path.normpath(os.path.join(d, f)))
@@ -72,37 +84,75 @@ with open(os.path.join(out, "baseline.txt"), "w") as all_:
             json.dump([e], open(os.path.join(out, "big.json"), "w"))
             open(os.path.join(out, "big.txt"), "w").write(shlex.join(flags(e)))
 PY
-commands=$(wc -l < "$tmp/baseline.txt")
+}
 
 now() { date +%s.%N; }
-echo "machine: $cores cores; load at start: $(uptime | sed 's/.*load average: //')"
+echo "machine: $(nproc) cores, $cores at a time; load at start: $(uptime | sed 's/.*load average: //')"
 
-# 1. The whole database.
-t0=$(now)
-"$example" "$db" > "$tmp/service.out" 2> /dev/null
-t1=$(now)
-xargs -P "$cores" -I{} sh -c '{} > /dev/null 2>&1' < "$tmp/baseline.txt" || true
-t2=$(now)
-service=$(echo "$t1 - $t0" | bc)
-compiler=$(echo "$t2 - $t1" | bc)
-echo "database: $commands commands"
-echo "service, one runAnalyses call (links + trace): wall $service s"
-echo "clang-14 -fsyntax-only, $cores processes at a time: wall $compiler s"
-echo "ratio service / compiler (goal <= 1.15): $(echo "scale=3; $service / $compiler" | bc)"
-grep '^totals:' "$tmp/service.out" | sed 's/^/service found: /'
+# 1. A whole database ($1, named $2): the example's process and its runAnalyses call
+# against the compiler processes.
+compare() {
+  local dir=$tmp/$2 t0 t1 t2 service call compiler
+  mkdir -p "$dir"
+  baseline "$1" "$dir" "$big"
+  t0=$(now)
+  "$example" "$1" > "$dir/service.out" 2> /dev/null
+  t1=$(now)
+  xargs -P "$cores" -I{} sh -c '{} > /dev/null 2>&1' < "$dir/baseline.txt" || true
+  t2=$(now)
+  service=$(echo "$t1 - $t0" | bc)
+  call=$(sed -n 's/^totals: [0-9]* commands in \([0-9.]*\) s.*/\1/p' "$dir/service.out")
+  compiler=$(echo "$t2 - $t1" | bc)
+  echo "database $2: $(wc -l < "$dir/baseline.txt") commands"
+  echo "  service, the example's process (links + trace): wall $service s"
+  echo "  service, its one runAnalyses call: wall $call s"
+  echo "  clang-14 -fsyntax-only, $cores processes at a time: wall $compiler s"
+  echo "  ratio process / compiler (goal <= 1.10): $(echo "scale=3; $service / $compiler" | bc)"
+  echo "  ratio runAnalyses / compiler (goal <= 1.10): $(echo "scale=3; $call / $compiler" | bc)"
+  grep '^totals:' "$dir/service.out" | sed 's/^/  service found: /'
+}
+compare "$db" "this-build"
+cdb=${C_DATABASE:-}
+if [ -z "$cdb" ]; then
+  python3 "$root/bench/c_database.py" "$tmp/c-project" 34
+  cdb=$tmp/c-project/compile_commands.json
+fi
+compare "$cdb" "c-project"
+baseline "$db" "$tmp" "$big"
 
-# 2. The big unit.
+# 2. Loading the product.
+python3 - "$build/libclangbridge_lattix.so" <<'PY'
+import ctypes, sys, time
+def rss():
+    for line in open("/proc/self/status"):
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+def clang():
+    return sorted({l.split()[-1] for l in open("/proc/self/maps")
+                   if "libclang-cpp" in l or "libLLVM" in l})
+before = rss()
+t0 = time.perf_counter()
+ctypes.CDLL(sys.argv[1], mode=ctypes.RTLD_GLOBAL)
+t1 = time.perf_counter()
+after = rss()
+print("dlopen of the product: %.2f ms (goal <= 5), %.1f MB resident (goal <= 10), "
+      "clang libraries mapped: %s" % ((t1 - t0) * 1e3, (after - before) / 1024.0,
+                                      ", ".join(clang()) or "none"))
+PY
+
+# 3. The big unit.
 [ -f "$tmp/big.json" ] || { echo "big unit not in the database: $big"; exit 0; }
 echo "big unit: $big"
 bigline=$(cat "$tmp/big.txt")
 if [ -z "${SKIP_CALLGRIND:-}" ]; then
-  count() { # instructions of a command under callgrind
-    valgrind --tool=callgrind --callgrind-out-file="$tmp/cg.out" "$@" > /dev/null 2> "$tmp/cg.err" || true
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/cg.err" | tail -1
+  count() { # instructions of a command and every process it starts, under callgrind
+    valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$tmp/cg.%p.out" \
+      "$@" > /dev/null 2> "$tmp/cg.err" || true
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/cg.err" | paste -sd+ | bc
   }
   si=$(CLANGBRIDGE_JOBS=1 count "$example" "$tmp/big.json")
   ci=$(eval count $bigline)
-  echo "instructions, service (links + trace, whole process): $si"
+  echo "instructions, service (links + trace, its processes together): $si"
   echo "instructions, clang-14 -fsyntax-only: $ci"
   echo "ratio service / compiler (goal <= 1.10): $(echo "scale=3; $si / $ci" | bc)"
 fi

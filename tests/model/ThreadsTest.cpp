@@ -22,11 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -243,22 +247,36 @@ TEST_F(ThreadsTest, ModelsOfTheirOwnWorkWithTheDefaultService) {
     if (!tooling::ClangBridgeProvider::getService())
         GTEST_SKIP() << "built without clang";
     mp();
-    // The default service finds none of the files: no links, no positions, one
-    // diagnostic per command.
+    // Every thread's calls run clang workers on a file of its own: one reference each.
+    std::filesystem::path const dir = std::filesystem::temp_directory_path() /
+                                      ("clangbridge-threads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
     std::vector<std::string> const failures =
-        runTogether([](int thread, std::vector<std::string>& f) {
+        runTogether([&](int thread, std::vector<std::string>& f) {
+            std::string const file = (dir / ("t" + std::to_string(thread) + ".c")).string();
+            std::ofstream(file) << "int g(void) { return " << thread
+                                << "; }\nint h(void) { return g(); }\n";
             lattix::Model const model = lattix::Model::create(u"builtin");
             for (int round = 0; round < ROUNDS; ++round) {
                 CompileCommand const command =
                     CompileCommand::create(model, boost::uuids::nil_uuid());
-                command->setSrcFile(text("/nonexistent/t" + std::to_string(thread) + ".c"));
+                command->setSrcFile(text(file));
+                command->setWorkingDir(text(dir.string()));
+                command->setLanguage(LanguageStandard::C11);
+                LinksAnalysis const links = LinksAnalysis::create(model, boost::uuids::nil_uuid());
+                LinksInput const input = LinksInput::create(model, boost::uuids::nil_uuid());
+                input->getAllowedFilesMutable().push_back(text(file));
+                links->setInput(input);
                 TraceAnalysis const trace = TraceAnalysis::create(model, boost::uuids::nil_uuid());
-                Analysis::runAnalyses({command}, {trace});
+                Analysis::runAnalyses({command}, {links, trace});
+                LinksOutput const linksOut = links->getOutput();
+                expect(linksOut && linksOut->getNumLinks() == 1, "one reference", f);
+                expect(linksOut && linksOut->getNumDiags() == 0, "no diagnostic", f);
                 TraceOutput const out = trace->getOutput();
                 expect(out && out->getLocationMapByFile().size() == 1, "one map per file", f);
-                expect(out && !out->getDiags().empty(), "file not found", f);
             }
         });
+    std::filesystem::remove_all(dir);
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 

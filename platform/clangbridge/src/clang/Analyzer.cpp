@@ -46,7 +46,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <unordered_map>
 
 namespace tavro::tooling::compiler {
 
@@ -214,7 +213,7 @@ struct UnitState {
                             std::to_string(p.getColumn()) + ": warning: " + what});
     }
 
-    void position(FileID fid, unsigned offset, std::uint64_t& line, std::uint64_t& column) {
+    void position(FileID fid, unsigned offset, std::uint32_t& line, std::uint32_t& column) {
         line = sm->getLineNumber(fid, offset);
         column = sm->getColumnNumber(fid, offset);
     }
@@ -594,7 +593,35 @@ private:
     FileID m_mainFile;
 };
 
-using ExtentMap = std::unordered_map<unsigned, std::pair<unsigned, unsigned>>;
+using Extent32 = std::pair<unsigned, unsigned>;
+/// (token offset, extent), sorted by offset, one per offset: far smaller than a hash map.
+using ExtentList = std::vector<std::pair<unsigned, Extent32>>;
+
+/// Sorts `list` by offset and keeps one extent per offset: the first that no later one of
+/// that offset is `better` than.
+template <class Better> void onePerOffset(ExtentList& list, Better better) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (auto const& entry : list) {
+        if (kept && list[kept - 1].first == entry.first) {
+            if (better(entry.second, list[kept - 1].second))
+                list[kept - 1].second = entry.second;
+        } else {
+            list[kept++] = entry;
+        }
+    }
+    list.resize(kept);
+    list.shrink_to_fit();
+}
+
+/// The extent that `list` holds for `offset`, or null; `cursor` moves forward only, so
+/// increasing offsets cost one pass over the list.
+Extent32 const* extentAt(ExtentList const& list, std::size_t& cursor, unsigned offset) {
+    while (cursor < list.size() && list[cursor].first < offset)
+        ++cursor;
+    return cursor < list.size() && list[cursor].first == offset ? &list[cursor].second : nullptr;
+}
 
 /// Runs the visitor and keeps, per token offset, the largest extent it designates and
 /// the largest extent that begins there.
@@ -607,7 +634,7 @@ public:
         m_state.guarded([&] { visit(ctx); });
     }
 
-    ExtentMap designated, begins;
+    ExtentList designated, begins;
 
 private:
     void visit(ASTContext& ctx) {
@@ -615,20 +642,18 @@ private:
         m_state.langOpts = ctx.getLangOpts();
         UnitVisitor visitor(m_state, m_collector);
         visitor.TraverseDecl(ctx.getTranslationUnitDecl());
-        auto larger = [](std::pair<unsigned, unsigned> a, std::pair<unsigned, unsigned> b) {
+        designated.reserve(visitor.designated.size());
+        for (auto const& [at, index] : visitor.designated)
+            designated.push_back({at, visitor.extents[index]});
+        std::vector<std::pair<unsigned, std::size_t>>().swap(visitor.designated);
+        onePerOffset(designated, [](Extent32 a, Extent32 b) {
             return a.second - a.first > b.second - b.first;
-        };
-        for (auto const& [at, index] : visitor.designated) {
-            auto const& ext = visitor.extents[index];
-            auto [it, fresh] = designated.try_emplace(at, ext);
-            if (!fresh && larger(ext, it->second))
-                it->second = ext;
-        }
-        for (auto const& ext : visitor.extents) {
-            auto [it, fresh] = begins.try_emplace(ext.first, ext);
-            if (!fresh && ext.second > it->second.second)
-                it->second = ext;
-        }
+        });
+        begins.reserve(visitor.extents.size());
+        for (auto const& ext : visitor.extents)
+            begins.push_back({ext.first, ext});
+        std::vector<Extent32>().swap(visitor.extents);
+        onePerOffset(begins, [](Extent32 a, Extent32 b) { return a.second > b.second; });
     }
 
     UnitState& m_state;
@@ -788,8 +813,10 @@ private:
         SourceManager& sm = *m_state.sm;
         FileID const fid = sm.getMainFileID();
         llvm::StringRef const buffer = sm.getBufferData(fid);
-        Lexer lexer(sm.getLocForStartOfFile(fid), m_state.langOpts, buffer.begin(), buffer.begin(),
-                    buffer.end());
+        auto lexerOfFile = [&] {
+            return Lexer(sm.getLocForStartOfFile(fid), m_state.langOpts, buffer.begin(),
+                         buffer.begin(), buffer.end());
+        };
         auto emit = [&](unsigned start, unsigned b, unsigned e) {
             MapEntry entry;
             m_state.position(fid, start, entry.line, entry.column);
@@ -799,6 +826,13 @@ private:
             m_state.position(fid, e, entry.aligned.endLine, entry.aligned.endColumn);
             m_state.result.map.push_back(entry);
         };
+        // At most one entry per token: counted first, so the map is allocated once.
+        std::size_t tokens = 0;
+        Token token;
+        for (Lexer counter = lexerOfFile(); counter.LexFromRawLexer(token), token.isNot(tok::eof);)
+            ++tokens;
+        m_state.result.map.reserve(tokens);
+        Lexer lexer = lexerOfFile();
         std::vector<std::pair<unsigned, unsigned>> directive; // its tokens
         auto flushDirective = [&] {
             if (directive.empty())
@@ -809,7 +843,7 @@ private:
             directive.clear();
         };
         bool inDirective = false;
-        Token token;
+        std::size_t designatedAt = 0, beginsAt = 0;
         while (true) {
             lexer.LexFromRawLexer(token);
             if (token.is(tok::eof))
@@ -826,10 +860,10 @@ private:
             }
             if (m_state.inSkipped(fid, offset))
                 continue;
-            if (auto it = visitor.designated.find(offset); it != visitor.designated.end())
-                emit(offset, it->second.first, it->second.second);
-            else if (auto jt = visitor.begins.find(offset); jt != visitor.begins.end())
-                emit(offset, jt->second.first, jt->second.second);
+            if (Extent32 const* d = extentAt(visitor.designated, designatedAt, offset))
+                emit(offset, d->first, d->second);
+            else if (Extent32 const* b = extentAt(visitor.begins, beginsAt, offset))
+                emit(offset, b->first, b->second);
             else
                 emit(offset, offset, last);
         }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -137,20 +138,30 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     return order;
 }
 
-/// Converts the merged results to tooling records, each path once.
+/// Converts the merged results to tooling records, each interned path and text once.
 class Records {
 public:
     SourceRange range(Range const& r) {
-        auto [it, fresh] = m_paths.try_emplace(r.path);
-        if (fresh)
-            it->second = toUtf16(*r.path);
-        return SourceRange(SourceLocation(it->second, r.start), SourceLocation(it->second, r.end),
-                           toUtf16(*r.text));
+        std::u16string const& path = text(r.path);
+        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
+                           text(r.text));
     }
 
 private:
-    std::unordered_map<PathRef, std::u16string> m_paths;
+    std::u16string const& text(std::string const* interned) {
+        auto [it, fresh] = m_texts.try_emplace(interned);
+        if (fresh)
+            it->second = toUtf16(*interned);
+        return it->second;
+    }
+
+    std::unordered_map<std::string const*, std::u16string> m_texts;
 };
+
+/// Frees a vector's memory now.
+template <class T> void release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
 
 Diagnostic fileNotFound(std::u16string const& name) {
     return Diagnostic(kNotAnalysed, u"file not found: " + name);
@@ -171,6 +182,24 @@ unsigned poolSize(std::size_t tasks) {
 std::vector<VariantAnalysisOutput>
 ClangService::analyze(std::vector<CompileCommand> const& commands,
                       std::vector<VariantAnalysisInput> const& inputs) {
+    try {
+        return analyzeAll(commands, inputs);
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory in the clang service");
+    }
+}
+
+DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& files) {
+    try {
+        return formatAll(files);
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory in the clang service");
+    }
+}
+
+std::vector<VariantAnalysisOutput>
+ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
+                         std::vector<VariantAnalysisInput> const& inputs) {
     detail::logAnalyze(commands, inputs);
     AnalyzeOptions options;
     options.links = options.trace = false;
@@ -228,17 +257,51 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
             diagnostics.add(d.diag ? Diagnostic(d.diag->phase, toUtf16(d.diag->text))
                                    : fileNotFound(commands[d.unit].getSrcFile()));
 
+        // The trace maps are built beside the links.
+        TraceAnalysis::Output trace;
+        // A unit's map goes once its last command has it.
+        std::vector<std::size_t> lastUse(units.size());
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            lastUse[unitOf[i]] = i;
+        auto traceMaps = [&] {
+            for (std::size_t i = 0; i < commands.size(); ++i) {
+                auto& map = trace.locations[commands[i].getSrcFile()];
+                std::vector<MapEntry>& entries = units[unitOf[i]].map;
+                map.reserve(map.size() + entries.size());
+                for (MapEntry const& entry : entries) {
+                    Extent const& a = entry.aligned;
+                    map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
+                                    CodeLocation{a.startOffset, a.endOffset, a.startLine,
+                                                 a.startColumn, a.endLine, a.endColumn});
+                }
+                if (lastUse[unitOf[i]] == i)
+                    release(entries);
+            }
+        };
+        std::future<void> pendingMaps; // waited for before `trace` goes
+        if (options.trace && options.links) {
+            try {
+                pendingMaps = std::async(std::launch::async, traceMaps);
+            } catch (std::system_error const&) {
+                // no thread: built after the links
+            }
+        }
+
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            for (Anchor const& anchor : mergeAnchors(ordered)) {
+            std::vector<Anchor> anchors = mergeAnchors(ordered);
+            for (UnitResult& unit : units)
+                release(unit.occurrences);
+            for (Anchor& anchor : anchors) {
                 SourceRange const sink = records.range(anchor.sink);
                 nav.addSink(sink);
                 for (Range const& source : anchor.sources) {
                     SourceRange converted = records.range(source);
                     if (converted != sink)
-                        nav.add(converted, sink);
+                        nav.add(std::move(converted), sink);
                 }
+                release(anchor.sources);
             }
             for (TraceRegion const& region : mergeTraceRegions(ordered))
                 links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
@@ -246,27 +309,28 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
             links.diagnostics = diagnostics;
         }
 
-        TraceAnalysis::Output trace;
         if (options.trace) {
-            for (std::size_t i = 0; i < commands.size(); ++i) {
-                auto& map = trace.locations[commands[i].getSrcFile()];
-                for (MapEntry const& entry : ordered[i]->map) {
-                    Extent const& a = entry.aligned;
-                    map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
-                                    CodeLocation{a.startOffset, a.endOffset, a.startLine,
-                                                 a.startColumn, a.endLine, a.endColumn});
-                }
-            }
+            if (pendingMaps.valid())
+                pendingMaps.get();
+            else
+                traceMaps();
             trace.diagnostics = diagnostics;
         }
 
+        // The last output of each kind takes the result itself, the others a copy.
+        std::size_t lastOf[2] = {0, 0};
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            lastOf[inputs[i].index()] = i;
         std::vector<VariantAnalysisOutput> outputs;
         outputs.reserve(inputs.size());
-        for (auto const& input : inputs) {
-            if (input.index() == 0)
-                outputs.emplace_back(std::in_place_index<0>, links);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            bool const last = lastOf[inputs[i].index()] == i;
+            if (inputs[i].index() == 0)
+                outputs.emplace_back(std::in_place_index<0>,
+                                     last ? std::move(links) : LinksAnalysis::Output(links));
             else
-                outputs.emplace_back(std::in_place_index<1>, trace);
+                outputs.emplace_back(std::in_place_index<1>,
+                                     last ? std::move(trace) : TraceAnalysis::Output(trace));
         }
         return outputs;
     } catch (std::bad_alloc const&) {
@@ -274,7 +338,7 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
     }
 }
 
-DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& files) {
+DiagnosticResults ClangService::formatAll(std::vector<std::u16string> const& files) {
     detail::logFormat(files);
     // A name given twice is formatted once.
     std::vector<std::u16string> names;

@@ -22,6 +22,11 @@ public:
             std::vector<VariantAnalysisInput> const& inputs) override;
 
 private:
+    // The calls; memory running out is turned into `LLVMException` around them.
+    DiagnosticResults formatAll(std::vector<std::u16string> const& files);
+    std::vector<VariantAnalysisOutput> analyzeAll(std::vector<CompileCommand> const& commands,
+                                                  std::vector<VariantAnalysisInput> const& inputs);
+
     std::string m_worker;
 };
 

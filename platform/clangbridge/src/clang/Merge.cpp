@@ -7,7 +7,51 @@
 
 namespace tavro::tooling::compiler {
 
+namespace {
+
+/// A range as numbers that order as `Range::operator<` does: each interned path and text
+/// by its rank in text order.
+struct RangeKey {
+    std::uint32_t path, start, end, text;
+    Range const* range;
+    bool operator<(RangeKey const& o) const {
+        return std::tie(path, start, end, text) < std::tie(o.path, o.start, o.end, o.text);
+    }
+    bool operator==(RangeKey const& o) const {
+        return std::tie(path, start, end, text) == std::tie(o.path, o.start, o.end, o.text);
+    }
+};
+
+/// The ranks of every path and text of the occurrences of `units`.
+class Ranks {
+public:
+    explicit Ranks(std::vector<UnitResult const*> const& units) {
+        for (UnitResult const* unit : units)
+            for (Occurrence const& o : unit->occurrences) {
+                m_rank.try_emplace(o.range.path, 0);
+                m_rank.try_emplace(o.range.text, 0);
+            }
+        std::vector<std::string const*> texts;
+        texts.reserve(m_rank.size());
+        for (auto const& entry : m_rank)
+            texts.push_back(entry.first);
+        std::sort(texts.begin(), texts.end(),
+                  [](std::string const* a, std::string const* b) { return *a < *b; });
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            m_rank[texts[i]] = static_cast<std::uint32_t>(i);
+    }
+    RangeKey key(Range const& r) const {
+        return {m_rank.at(r.path), r.start, r.end, m_rank.at(r.text), &r};
+    }
+
+private:
+    std::unordered_map<std::string const*, std::uint32_t> m_rank;
+};
+
+} // namespace
+
 std::vector<Anchor> mergeAnchors(std::vector<UnitResult const*> const& units) {
+    Ranks const ranks(units);
     // Entities in order of first occurrence, so nothing depends on hash order.
     std::unordered_map<std::uint64_t, std::size_t> index;
     std::vector<std::vector<Occurrence const*>> entities;
@@ -19,7 +63,9 @@ std::vector<Anchor> mergeAnchors(std::vector<UnitResult const*> const& units) {
             entities[it->second].push_back(&occurrence);
         }
     std::vector<Anchor> anchors;
+    std::vector<RangeKey> sinks;
     anchors.reserve(entities.size());
+    std::vector<RangeKey> sources;
     for (auto const& occurrences : entities) {
         Occurrence const* best = nullptr;
         for (Role role : {Role::Definition, Role::Declaration}) {
@@ -32,19 +78,31 @@ std::vector<Anchor> mergeAnchors(std::vector<UnitResult const*> const& units) {
         }
         if (!best)
             continue; // references only: a builtin macro, an implicit builtin
-        Anchor anchor;
-        anchor.sink = best->range;
+        sources.clear();
         for (Occurrence const* o : occurrences)
             if (o->range != best->range)
-                anchor.sources.push_back(o->range);
-        std::sort(anchor.sources.begin(), anchor.sources.end());
-        anchor.sources.erase(std::unique(anchor.sources.begin(), anchor.sources.end()),
-                             anchor.sources.end());
+                sources.push_back(ranks.key(o->range));
+        std::sort(sources.begin(), sources.end());
+        sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+        Anchor anchor;
+        anchor.sink = best->range;
+        anchor.sources.reserve(sources.size());
+        for (RangeKey const& source : sources)
+            anchor.sources.push_back(*source.range);
+        sinks.push_back(ranks.key(best->range));
         anchors.push_back(std::move(anchor));
     }
-    std::sort(anchors.begin(), anchors.end(),
-              [](Anchor const& a, Anchor const& b) { return a.sink < b.sink; });
-    return anchors;
+    // By sink: the ranges are sorted by their keys, each keeping its anchor's index.
+    std::vector<std::size_t> order(anchors.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return sinks[a] < sinks[b]; });
+    std::vector<Anchor> sorted;
+    sorted.reserve(anchors.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(anchors[i]));
+    return sorted;
 }
 
 std::vector<TraceRegion> mergeTraceRegions(std::vector<UnitResult const*> const& units) {

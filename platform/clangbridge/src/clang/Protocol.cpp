@@ -169,7 +169,7 @@ std::string encodeUnit(UnitResult const& unit) {
     body.number(unit.map.size());
     for (MapEntry const& m : unit.map) {
         Extent const& a = m.aligned;
-        for (std::uint64_t v : {m.line, m.column, a.startOffset, a.endOffset - a.startOffset,
+        for (std::uint32_t v : {m.line, m.column, a.startOffset, a.endOffset - a.startOffset,
                                 a.startLine, a.startColumn, a.endLine - a.startLine, a.endColumn})
             body.number(v);
     }
@@ -223,14 +223,14 @@ UnitResult decodeUnit(std::string_view payload, PathTable& table) {
     unit.map.resize(r.count());
     for (MapEntry& m : unit.map) {
         Extent& a = m.aligned;
-        m.line = r.number();
-        m.column = r.number();
-        a.startOffset = r.number();
-        a.endOffset = a.startOffset + r.number();
-        a.startLine = r.number();
-        a.startColumn = r.number();
-        a.endLine = a.startLine + r.number();
-        a.endColumn = r.number();
+        m.line = r.number32();
+        m.column = r.number32();
+        a.startOffset = r.number32();
+        a.endOffset = a.startOffset + r.number32();
+        a.startLine = r.number32();
+        a.startColumn = r.number32();
+        a.endLine = a.startLine + r.number32();
+        a.endColumn = r.number32();
     }
     unit.diagnostics = readDiags(r);
     if (!r.done())

@@ -100,16 +100,18 @@ struct TraceRegion {
 };
 
 /// An aligned range: offsets inclusive, 1-based lines and byte columns of both ends.
+/// 32 bits, as the offsets of a `Range`: a map has an entry per token.
 struct Extent {
-    std::uint64_t startOffset = 0, endOffset = 0;
-    std::uint64_t startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
+    std::uint32_t startOffset = 0, endOffset = 0;
+    std::uint32_t startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
 };
 
 /// One key of the aligned-range map: a token start of the main file and its extent.
 struct MapEntry {
-    std::uint64_t line = 0, column = 0;
+    std::uint32_t line = 0, column = 0;
     Extent aligned;
 };
+static_assert(sizeof(MapEntry) == 32, "a map entry is eight 32-bit numbers");
 
 /// Phases of the service's diagnostics.
 enum Phase : int {

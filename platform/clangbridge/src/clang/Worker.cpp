@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
                      argc > 0 ? argv[0] : "clangbridge-worker", wire::kServeArgument);
         return 2;
     }
+    // Large blocks (a unit's tables) always mapped, so that what one command frees goes
+    // back to the system instead of staying in the heap.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     std::set_new_handler(outOfMemory);
     llvm::install_bad_alloc_error_handler(llvmOutOfMemory);
     int const fd = 0;

@@ -143,7 +143,8 @@ std::string WorkerProcess::end(bool kill) {
     if (got < 0)
         return "clang stopped"; // reaped elsewhere: the caller ignores its children
     if (WIFSIGNALED(status))
-        return "clang crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
+        return std::string(WTERMSIG(status) == SIGKILL ? "clang was killed" : "clang crashed") +
+               " (signal " + std::to_string(WTERMSIG(status)) + ")";
     if (WIFEXITED(status) && WEXITSTATUS(status) == wire::kOutOfMemoryExit)
         return "clang ran out of memory";
     return "clang stopped (exit status " + std::to_string(WEXITSTATUS(status)) + ")";

@@ -182,6 +182,9 @@ public:
     void add(SourceRange const& source, SourceRange const& sink) {
         m_sources[&*m_sinks.insert(sink).first].insert(source);
     }
+    void add(SourceRange&& source, SourceRange const& sink) {
+        m_sources[&*m_sinks.insert(sink).first].insert(std::move(source));
+    }
     /// An anchor nothing refers to (yet).
     void addSink(SourceRange const& sink) { m_sinks.insert(sink); }
     SourceRangeSet const& getAllSinks() const { return m_sinks; }
