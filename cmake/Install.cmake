@@ -38,6 +38,8 @@ install(TARGETS ${_tavro_platform_targets}
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/
   DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT development
   FILES_MATCHING PATTERN "*.hpp")
+install(FILES ${TAVRO_BUILD_INCLUDEDIR}/tavro/internal/clang/Version.hpp
+  DESTINATION ${TAVRO_INSTALL_INCLUDEDIR}/tavro/internal/clang COMPONENT development)
 foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
@@ -45,7 +47,7 @@ foreach(dir IN LISTS TAVRO_HEADER_FOLDERS)
       FILES_MATCHING PATTERN "*.hpp" PATTERN "*.inc")
   endif()
 endforeach()
-# A stand-in without headers (liblangcompat) has no include folder.
+# A stand-in without headers has no include folder.
 foreach(dir IN LISTS _tavro_platform_include_dirs)
   if(IS_DIRECTORY ${dir})
     install(DIRECTORY ${dir}/ DESTINATION ${TAVRO_INSTALL_INCLUDEDIR} COMPONENT platform)
@@ -80,6 +82,7 @@ install(FILES
 
 # pkg-config: paths relative to the file's own folder, so the prefix can move.
 file(RELATIVE_PATH TAVRO_PC_PREFIX "/prefix/${TAVRO_INSTALL_PKGCONFIGDIR}" "/prefix")
+string(REGEX REPLACE "/$" "" TAVRO_PC_PREFIX "${TAVRO_PC_PREFIX}")
 set(TAVRO_PC_LIBS "-lclangbridge_lattix")
 foreach(lib IN LISTS TAVRO_PUBLIC_PLATFORM_LIBS)
   string(APPEND TAVRO_PC_LIBS " -l${lib}")

@@ -31,6 +31,32 @@ if(TAVRO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# clang's sanitizer and fuzzer runtimes come in a package of their own: without it the
+# configuration stops here rather than at the first link.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (TAVRO_SANITIZE OR TAVRO_FUZZ))
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=address,undefined)
+  if(TAVRO_FUZZ)
+    # The fuzzer's runtime brings main.
+    list(APPEND CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+    set(CMAKE_REQUIRED_DEFINITIONS -DTAVRO_FUZZER_MAIN)
+  endif()
+  check_cxx_source_compiles([[
+    #include <cstddef>
+    #include <cstdint>
+    extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const*, std::size_t) { return 0; }
+    #ifndef TAVRO_FUZZER_MAIN
+    int main() { return 0; }
+    #endif
+    ]] TAVRO_CLANG_RUNTIMES_FOUND)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_DEFINITIONS)
+  if(NOT TAVRO_CLANG_RUNTIMES_FOUND)
+    message(FATAL_ERROR "clang's sanitizer runtimes are missing: install the Debian package "
+      "libclang-rt-14-dev (SETUP_ALL=1 scripts/setup does)")
+  endif()
+endif()
+
 # tavro_add_platform_library(<name> SOURCES ... [DEPS ...]): one stand-in library,
 # lib<name>.so, with its public headers in include/ beside its CMakeLists.txt.
 # Every stand-in is installed and exported with the product.

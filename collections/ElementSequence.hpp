@@ -7,6 +7,7 @@
 
 #include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
 #include "tavro/internal/clang/collections/TypedReferenceCollection.hpp"
+#include "tavro/internal/clang/values/LazyView.hpp"
 
 #include <lattix/ProxyId.hpp>
 
@@ -116,9 +117,7 @@ public:
 
     ElementSequence(ModelElement::Impl* owner, bool unique, meta::Property::Impl* property,
                     meta::Property::Impl* opposite = nullptr)
-        : Base(owner, property, opposite), m_unique(unique) {
-        this->m_view = new GenericSequence(this);
-    }
+        : Base(owner, property, opposite), m_unique(unique) {}
 
     ElementSequence(ElementSequence const&) = delete;
     ElementSequence& operator=(ElementSequence const&) = delete;
@@ -140,6 +139,11 @@ public:
     iterator end() { return iterator(this, this->m_values.size()); }
     /// The stored handles as they stand, proxies unresolved.
     std::vector<T> const& getValues() const { return this->m_values; }
+
+    // The generic view, made on first use.
+    GenericCollectionInterface* getGenericInterface() const override { return view(); }
+    void genericAdd(ModelElement const& element) override { view()->genericAdd(element); }
+    void genericRemove(ModelElement const& element) override { view()->genericRemove(element); }
 
     /// The slot at `pos`, its proxy resolved in place first when it can be.
     T& derefResolved(iterator pos) const {
@@ -339,6 +343,11 @@ public:
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+    GenericSequence* view() const {
+        return m_genericView.get(
+            [this] { return new GenericSequence(const_cast<ElementSequence*>(this)); });
+    }
+
     std::vector<T>& slots() const { return const_cast<std::vector<T>&>(this->m_values); }
 
     std::size_t indexOfSame(ModelElement const& e) const {
@@ -398,6 +407,7 @@ private:
     }
 
     bool m_unique;
+    internal::LazyView<GenericSequence> m_genericView;
 };
 
 /// The sequence's view: type-erased and positional access for reflection and the host.

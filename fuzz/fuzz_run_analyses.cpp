@@ -1,10 +1,12 @@
 // runAnalyses with whatever a scripted tooling service answers: each links document is
-// parsed back and agrees with the stored counts and with the script (anchors, references
-// and trace links of the allowed files only, every reference naming an anchor); each trace
+// byte for byte the dump of the same document built as a tree, and, parsed back, agrees
+// with the stored counts and with the script (anchors, references and trace links of the
+// allowed files only, every reference naming an anchor); each trace
 // output holds one location map per file with every delivered position. A wrong
 // alternative fails at its analysis; analyses past the outputs keep what they had.
 
 #include "fuzz/FuzzSupport.hpp"
+#include "tests/model/bridge/LinksTree.hpp"
 
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
@@ -131,7 +133,11 @@ void checkLinks(LinksAnalysis const& analysis, tooling::LinksAnalysis::Output co
     for (tooling::Diagnostic const& d : script.diagnostics.getDiagnostics())
         numDiags += d.getPhase() != 2 ? 1 : 0;
 
-    Json const document = Json::parse(ustring_to_utf8(out->getLinks()));
+    std::vector<std::u16string> const allowedFiles(input->getAllowedFiles().begin(),
+                                                   input->getAllowedFiles().end());
+    std::string const text = ustring_to_utf8(out->getLinks());
+    fuzz::check(text == linkstree::dump(script, allowedFiles, traces), "the tree's dump");
+    Json const document = Json::parse(text);
     std::set<std::string> anchorIds, referents;
     fuzz::check(entries(document.at("Anchors"), &anchorIds, "Identifier") == anchors,
                 "anchors in the document");

@@ -1,7 +1,6 @@
 #include "tavro/internal/clang/hostbind/AnalysisWrapper.hpp"
 
 #include "tavro/internal/clang/CompileCommand.hpp"
-#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 
 namespace tavro::internal::clang::hostif {
 
@@ -10,10 +9,6 @@ void AnalysisWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSC
            {staticMethod<RunAnalyses>("runAnalyses", "void",
                                       CompileCommand::metaClass()->getHostClassName().c_str(),
                                       Analysis::metaClass()->getHostClassName().c_str())});
-}
-
-void registerAnalysisWrapper(objsys::OBSPackage* package) {
-    registerClassInfo<AnalysisWrapper>(package, "Analysis", "tavro.internal.clang.Analysis");
 }
 
 } // namespace tavro::internal::clang::hostif

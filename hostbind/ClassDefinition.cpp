@@ -32,11 +32,11 @@ void addProperties(objsys::OBSClassBuilder* builder, std::initializer_list<Prope
 void addMethod(objsys::OBSClassBuilder* builder,
                std::unique_ptr<objsys::factory::ObjsysMethod> method, char const* names,
                char const* result, char const* type1, char const* type2, char const* type3,
-               int optionalInputs) {
+               std::optional<int> optionalInputs) {
     objsys::factory::impl::Invoker::createSignature(names, result, type1, type2, type3,
                                                     method->signature());
-    if (optionalInputs != 0)
-        method->signature()->setNumberOfOptionalInputs(optionalInputs);
+    if (optionalInputs)
+        method->signature()->setNumberOfOptionalInputs(*optionalInputs);
     builder->addMethod(method.get());
     method.release();
 }

@@ -16,7 +16,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace tavro::internal::clang::hostif {
 
@@ -52,22 +54,49 @@ PropertyRow property(char const* name, std::uint32_t attributes, T (*get)(X*),
     };
 }
 
+/// A property row whose accessor adapters call the model accessors `Get` and `Set` (null:
+/// read-only) on the object that `object` reaches from the wrapped pointer. The getter
+/// adapter returns a copy of the value, the setter adapter passes the new value on.
+template <class X, auto object, auto Get, auto Set>
+PropertyRow accessorProperty(char const* name, std::uint32_t attributes) {
+    using Object = std::remove_reference_t<decltype(object(std::declval<X*>()))>;
+    using T = std::decay_t<std::invoke_result_t<decltype(Get), Object const&>>;
+    T (*get)(X*) = [](X* self) -> T { return std::invoke(Get, object(self)); };
+    if constexpr (std::is_null_pointer_v<decltype(Set)>) {
+        return property<X, T>(name, attributes, get);
+    } else {
+        void (*set)(X*, T) = [](X* self, T value) { std::invoke(Set, object(self), value); };
+        return property<X, T>(name, attributes, get, set);
+    }
+}
+
+/// A read-only property row whose getter adapter returns a pointer to the collection that
+/// the model accessor `Get` returns.
+template <class X, auto object, auto Get>
+PropertyRow collectionProperty(char const* name, std::uint32_t attributes) {
+    using Object = std::remove_reference_t<decltype(object(std::declval<X*>()))>;
+    using T = std::remove_reference_t<std::invoke_result_t<decltype(Get), Object const&>> const*;
+    T (*get)(X*) = [](X* self) -> T { return &std::invoke(Get, object(self)); };
+    return property<X, T>(name, attributes, get);
+}
+
 /// Adds each property in order.
 void addProperties(objsys::OBSClassBuilder* builder, std::initializer_list<PropertyRow> rows);
 
 /// Fills the method's signature from input names, result type and input types (null
-/// ones skipped) with its last `optionalInputs` inputs optional, then adds it; a method the
-/// signature or the host refuses is destroyed before the error passes.
+/// ones skipped) and, when a count is given, states that its last `optionalInputs` inputs
+/// are optional; then adds it. A method the signature or the host refuses is destroyed
+/// before the error passes.
 void addMethod(objsys::OBSClassBuilder* builder,
                std::unique_ptr<objsys::factory::ObjsysMethod> method, char const* names,
                char const* result, char const* type1 = nullptr, char const* type2 = nullptr,
-               char const* type3 = nullptr, int optionalInputs = 0);
+               char const* type3 = nullptr, std::optional<int> optionalInputs = std::nullopt);
 
 /// Hands a new class description of type `Info` to the package.
 template <class Info>
 void registerClassInfo(objsys::OBSPackage* package, char const* shortName, char const* fullName) {
     std::unique_ptr<Info> info(new Info(shortName, fullName));
-    package->addClass(info.get(), 2);
+    package->addClass(info.get(), addClassFlags);
     info.release();
 }
 

@@ -1,29 +1,41 @@
 #pragma once
 
-// The registration function of each host class: builds its class description and hands
-// it to the package.
+// The sixteen host classes in registration order: the eleven handle classes in
+// alphabetical order, then the two enumerations (whose text conversions need their classes
+// known by then), then the three value classes. X(Name) stands for the host class
+// "tavro.internal.clang.<Name>", described by <Name>Wrapper and registered by
+// register<Name>Wrapper, which builds its class description and hands it to the package.
 
 namespace objsys {
 class OBSPackage;
 }
 
+#define TAVRO_CLANG_HOST_CLASSES(X)                                                                \
+    X(Analysis)                                                                                    \
+    X(CodeFormat)                                                                                  \
+    X(CompileCommand)                                                                              \
+    X(Define)                                                                                      \
+    X(LinksAnalysis)                                                                               \
+    X(LinksInput)                                                                                  \
+    X(LinksOutput)                                                                                 \
+    X(LocationMap)                                                                                 \
+    X(TraceAnalysis)                                                                               \
+    X(TraceOutput)                                                                                 \
+    X(Utils)                                                                                       \
+    X(LanguageStandard)                                                                            \
+    X(TraceLinkSupport)                                                                            \
+    X(CodeLocation)                                                                                \
+    X(CodeLocationPair)                                                                            \
+    X(UnalignedCodeLocation)
+
 namespace tavro::internal::clang::hostif {
 
-void registerAnalysisWrapper(objsys::OBSPackage* package);
-void registerCodeFormatWrapper(objsys::OBSPackage* package);
-void registerCompileCommandWrapper(objsys::OBSPackage* package);
-void registerDefineWrapper(objsys::OBSPackage* package);
-void registerLinksAnalysisWrapper(objsys::OBSPackage* package);
-void registerLinksInputWrapper(objsys::OBSPackage* package);
-void registerLinksOutputWrapper(objsys::OBSPackage* package);
-void registerLocationMapWrapper(objsys::OBSPackage* package);
-void registerTraceAnalysisWrapper(objsys::OBSPackage* package);
-void registerTraceOutputWrapper(objsys::OBSPackage* package);
-void registerUtilsWrapper(objsys::OBSPackage* package);
-void registerLanguageStandardWrapper(objsys::OBSPackage* package);
-void registerTraceLinkSupportWrapper(objsys::OBSPackage* package);
-void registerCodeLocationWrapper(objsys::OBSPackage* package);
-void registerCodeLocationPairWrapper(objsys::OBSPackage* package);
-void registerUnalignedCodeLocationWrapper(objsys::OBSPackage* package);
+#define TAVRO_CLANG_DECLARE_REGISTRATION(Name)                                                     \
+    void register##Name##Wrapper(objsys::OBSPackage* package);
+TAVRO_CLANG_HOST_CLASSES(TAVRO_CLANG_DECLARE_REGISTRATION)
+#undef TAVRO_CLANG_DECLARE_REGISTRATION
+
+/// Registers the sixteen host classes in their order.
+void registerHostClasses(objsys::OBSPackage* package);
 
 } // namespace tavro::internal::clang::hostif

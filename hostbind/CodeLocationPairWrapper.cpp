@@ -1,20 +1,17 @@
 #include "tavro/internal/clang/hostbind/CodeLocationPairWrapper.hpp"
 
-#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
-
 namespace tavro::internal::clang::hostif {
 
 void CodeLocationPairWrapper::defineClass(objsys::OBSClassBuilder* builder,
                                           objsys::OBSClient const*) {
-    define(builder, {
-                        field("UnalignedLocation", &getUnalignedLocation, &setUnalignedLocation),
-                        field("AlignedLocation", &getAlignedLocation, &setAlignedLocation),
-                    });
-}
-
-void registerCodeLocationPairWrapper(objsys::OBSPackage* package) {
-    registerClassInfo<CodeLocationPairWrapper>(package, "CodeLocationPair",
-                                               "tavro.internal.clang.CodeLocationPair");
+    define(
+        builder,
+        {
+            field<&CodeLocationPair::getUnalignedLocation, &CodeLocationPair::setUnalignedLocation>(
+                "UnalignedLocation"),
+            field<&CodeLocationPair::getAlignedLocation, &CodeLocationPair::setAlignedLocation>(
+                "AlignedLocation"),
+        });
 }
 
 } // namespace tavro::internal::clang::hostif

@@ -13,17 +13,6 @@ class CodeLocationPairWrapper final
 public:
     using NonHandleClassInfo::NonHandleClassInfo;
     void defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const* client) override;
-
-    static UnalignedCodeLocation getUnalignedLocation(CodeLocationPair* v) {
-        return v->getUnalignedLocation();
-    }
-    static void setUnalignedLocation(CodeLocationPair* v, UnalignedCodeLocation x) {
-        v->setUnalignedLocation(x);
-    }
-    static CodeLocation getAlignedLocation(CodeLocationPair* v) { return v->getAlignedLocation(); }
-    static void setAlignedLocation(CodeLocationPair* v, CodeLocation x) {
-        v->setAlignedLocation(x);
-    }
 };
 
 } // namespace tavro::internal::clang::hostif

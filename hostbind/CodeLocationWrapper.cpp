@@ -1,23 +1,17 @@
 #include "tavro/internal/clang/hostbind/CodeLocationWrapper.hpp"
 
-#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
-
 namespace tavro::internal::clang::hostif {
 
 void CodeLocationWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const*) {
-    define(builder, {
-                        field("StartOffset", &getStartOffset, &setStartOffset),
-                        field("EndOffset", &getEndOffset, &setEndOffset),
-                        field("StartLine", &getStartLine, &setStartLine),
-                        field("StartColumn", &getStartColumn, &setStartColumn),
-                        field("EndLine", &getEndLine, &setEndLine),
-                        field("EndColumn", &getEndColumn, &setEndColumn),
-                    });
-}
-
-void registerCodeLocationWrapper(objsys::OBSPackage* package) {
-    registerClassInfo<CodeLocationWrapper>(package, "CodeLocation",
-                                           "tavro.internal.clang.CodeLocation");
+    define(builder,
+           {
+               field<&CodeLocation::getStartOffset, &CodeLocation::setStartOffset>("StartOffset"),
+               field<&CodeLocation::getEndOffset, &CodeLocation::setEndOffset>("EndOffset"),
+               field<&CodeLocation::getStartLine, &CodeLocation::setStartLine>("StartLine"),
+               field<&CodeLocation::getStartColumn, &CodeLocation::setStartColumn>("StartColumn"),
+               field<&CodeLocation::getEndLine, &CodeLocation::setEndLine>("EndLine"),
+               field<&CodeLocation::getEndColumn, &CodeLocation::setEndColumn>("EndColumn"),
+           });
 }
 
 } // namespace tavro::internal::clang::hostif

@@ -21,19 +21,6 @@ public:
         }
     };
     using CreateIntoDefines = CreateIntoMethod<CompileCommand, Define, AppendDefine>;
-
-    static std::u16string getSrcFile(CompileCommand* e) { return (*e)->getSrcFile(); }
-    static void setSrcFile(CompileCommand* e, std::u16string v) { (*e)->setSrcFile(v); }
-    static std::u16string getWorkingDir(CompileCommand* e) { return (*e)->getWorkingDir(); }
-    static void setWorkingDir(CompileCommand* e, std::u16string v) { (*e)->setWorkingDir(v); }
-    static LanguageStandard getLanguage(CompileCommand* e) { return (*e)->getLanguage(); }
-    static void setLanguage(CompileCommand* e, LanguageStandard v) { (*e)->setLanguage(v); }
-    static CompileCommand::Impl::IncludeDirsCollection const* getIncludeDirs(CompileCommand* e) {
-        return &(*e)->getIncludeDirs();
-    }
-    static CompileCommand::Impl::DefinesCollection const* getDefines(CompileCommand* e) {
-        return &(*e)->getDefines();
-    }
 };
 
 } // namespace tavro::internal::clang::hostif

@@ -16,8 +16,6 @@ public:
 
     using Construct = ConstructMethod<Define>;
 
-    static std::u16string getKey(Define* e) { return (*e)->getKey(); }
-    static void setKey(Define* e, std::u16string v) { (*e)->setKey(v); }
     /// The empty text when unset; a write always sets the value.
     static std::u16string getValue(Define* e) {
         return (*e)->getValue().value_or(std::u16string());

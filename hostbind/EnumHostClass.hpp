@@ -1,8 +1,8 @@
 #pragma once
 
-// The host classes of the package's enumerations, by native type: the short name, the
-// meta Enum, the interned class name, and one literal row of a class's table (the full
-// names are with the datatypes').
+// The host classes of the package's enumerations, by native type: the meta Enum, the
+// interned class name, and one literal row of a class's table (the full names are with
+// the datatypes').
 
 #include "tavro/internal/clang/LanguageStandard.hpp"
 #include "tavro/internal/clang/TraceLinkSupport.hpp"
@@ -17,17 +17,15 @@
 
 namespace tavro::internal::clang::hostif {
 
-/// `shortName` and `metaEnum()` of enumeration `E`'s host class.
+/// `metaEnum()` of enumeration `E`'s host class.
 template <class E> struct EnumHostMeta;
 
 template <> struct EnumHostMeta<LanguageStandard> {
-    static constexpr char const* shortName = "LanguageStandard";
     static lattix::meta::Enum const& metaEnum() {
         return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_LanguageStandard;
     }
 };
 template <> struct EnumHostMeta<TraceLinkSupport> {
-    static constexpr char const* shortName = "TraceLinkSupport";
     static lattix::meta::Enum const& metaEnum() {
         return MetaPackageClangbridge_lattix::getInstance()->tavro_internal_clang_TraceLinkSupport;
     }

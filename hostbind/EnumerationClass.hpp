@@ -20,7 +20,8 @@
 namespace tavro::internal::clang::hostif {
 
 /// Attributes of the three methods: hidden instance methods.
-inline constexpr std::uint32_t enumerationMethodAttributes = 0x1002;
+inline constexpr std::uint32_t enumerationMethodAttributes =
+    objsys::factory::MethodAttributes::Hidden | objsys::factory::MethodAttributes::Instance;
 
 /// Replaces the host's conversions from "any" to the class name, to the name followed by
 /// " property" and by " scalar" with conversions reading text as a literal name. Asks the
@@ -110,12 +111,6 @@ void defineEnumerationClass(lattix::hostif::LattixEnumInfo<E>& info,
     defineEnumerationMembers(builder, EnumHostClass<E>::name, literals, N, &Methods::makeValue,
                              &Methods::makeLiteral, &Methods::makePublicIdentifier,
                              &Methods::makeLiteralObject, client);
-}
-
-/// Hands the class description to the package, then installs the text conversions.
-template <class Wrapper, class E> void registerEnumerationClass(objsys::OBSPackage* package) {
-    registerClassInfo<Wrapper>(package, EnumHostMeta<E>::shortName, EnumHostClass<E>::name);
-    installTextConversions(EnumHostClass<E>::name, EnumHostMeta<E>::metaEnum());
 }
 
 } // namespace tavro::internal::clang::hostif

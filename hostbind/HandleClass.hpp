@@ -47,10 +47,26 @@ public:
     /// Property attribute bits of every handle-class property.
     static constexpr std::uint32_t PropertyAttributes = 0;
 
-    /// A read-write property (read-only without `set`).
+    using Impl = typename X::Impl;
+
+    /// The implementation that the accessor adapters call; an empty or dead handle is
+    /// refused by the handle's own access.
+    static Impl& implOf(X* handle) { return *handle->operator->(); }
+
+    /// A read-write property over the accessors of `Impl` (read-only without `Set`).
+    template <auto Get, auto Set = nullptr> static PropertyRow field(char const* name) {
+        return accessorProperty<X, &implOf, Get, Set>(name, PropertyAttributes);
+    }
+
+    /// A property with hand-written adapters.
     template <class T>
-    static PropertyRow field(char const* name, T (*get)(X*), void (*set)(X*, T) = nullptr) {
+    static PropertyRow field(char const* name, T (*get)(X*), void (*set)(X*, T)) {
         return property(name, PropertyAttributes, get, set);
+    }
+
+    /// A read-only collection property over the accessor `Get` of `Impl`.
+    template <auto Get> static PropertyRow collection(char const* name) {
+        return collectionProperty<X, &implOf, Get>(name, PropertyAttributes);
     }
 
     /// "createInto<Property>" storing children of `Child` with `Store`.
@@ -66,23 +82,29 @@ public:
                        std::initializer_list<CreateIntoRow> createIntos = {},
                        std::initializer_list<StaticRow> statics = {}) {
         std::string const self = X::metaClass()->getHostClassName();
-        builder->addSuperclass(internClassName(superclass), 1, 0, 1);
+        addSuperclass(builder, superclass, handleClassSuperclass);
         objsys::factory::detail::initStringDataTypes();
         if (concrete)
             addMethod(builder, std::make_unique<ConstructMethod<X>>(builder->getClassName()),
                       "model opt_init opt_uuid", self.c_str(),
-                      lattix::Model::metaClass()->getHostClassName().c_str(), "any", "any", 2);
+                      lattix::Model::metaClass()->getHostClassName().c_str(), "any", "any",
+                      /*optionalInputs=*/2);
         addProperties(builder, properties);
         for (CreateIntoRow const& row : createIntos)
             addMethod(builder, row.make(), "", row.childClass()->getHostClassName().c_str(),
-                      self.c_str(), "any", "char", 2);
+                      self.c_str(), "any", "char", /*optionalInputs=*/2);
         addMethod(builder,
                   std::make_unique<objsys::factory::impl::MethodImpl<MetaClassBody>>(
-                      "StaticMetaClass", objsys::factory::MethodAttributes(520),
+                      "StaticMetaClass",
+                      objsys::factory::MethodAttributes(
+                          objsys::factory::MethodAttributes::Static |
+                          objsys::factory::MethodAttributes::OverridesAllSignatures),
                       &invokeStaticMetaClass, &X::metaClass),
                   "", lattix::meta::Class::metaClass()->getHostClassName().c_str());
+        // The static operations state their count of optional inputs, none.
         for (StaticRow const& row : statics)
-            addMethod(builder, row.make(), "", row.result, row.type1, row.type2);
+            addMethod(builder, row.make(), "", row.result, row.type1, row.type2, nullptr,
+                      /*optionalInputs=*/0);
     }
 
     /// A static model operation whose method object is `M`.

@@ -128,24 +128,7 @@ tavro_internal_clangPackage::tavro_internal_clangPackage()
 tavro_internal_clangPackage::~tavro_internal_clangPackage() = default;
 
 void tavro_internal_clangPackage::initializePackage(objsys::OBSPackage* package) {
-    // The handle classes, then the enumerations (whose text conversions need their
-    // classes known by then), then the value classes.
-    registerAnalysisWrapper(package);
-    registerCodeFormatWrapper(package);
-    registerCompileCommandWrapper(package);
-    registerDefineWrapper(package);
-    registerLinksAnalysisWrapper(package);
-    registerLinksInputWrapper(package);
-    registerLinksOutputWrapper(package);
-    registerLocationMapWrapper(package);
-    registerTraceAnalysisWrapper(package);
-    registerTraceOutputWrapper(package);
-    registerUtilsWrapper(package);
-    registerLanguageStandardWrapper(package);
-    registerTraceLinkSupportWrapper(package);
-    registerCodeLocationWrapper(package);
-    registerCodeLocationPairWrapper(package);
-    registerUnalignedCodeLocationWrapper(package);
+    registerHostClasses(package);
 }
 
 void registerPackage_tavro_internal_clang() {

@@ -3,6 +3,7 @@
 #include "tavro/internal/clang/messages/Exception.hpp"
 
 #include <hx/matrix/detail/noninlined/HxArrayApi.hpp>
+#include <objsys/Class.hpp>
 #include <objsys/Functions.hpp>
 #include <objsys/Interface.hpp>
 
@@ -14,6 +15,11 @@ objsys::OBSInternedBase internClassName(char const* name) {
     if (name == nullptr || *name == '\0')
         return objsys::OBSInternedBase();
     return objsys::internal::makeInterned(std::string(name));
+}
+
+void addSuperclass(objsys::OBSClassBuilder* builder, char const* name,
+                   SuperclassArguments arguments) {
+    builder->addSuperclass(internClassName(name), arguments.a, arguments.b, arguments.c);
 }
 
 std::size_t hxArrayNumberOfElements(hxArray_tag const* array) {

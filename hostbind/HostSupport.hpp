@@ -11,10 +11,30 @@
 
 struct hxArray_tag;
 
+namespace objsys {
+class OBSClassBuilder;
+}
+
 namespace tavro::internal::clang::hostif {
 
 /// The interned class name; null or "" give the null name.
 objsys::OBSInternedBase internClassName(char const* name);
+
+/// The numbers that follow the name in objsys::OBSClassBuilder::addSuperclass, and the
+/// one that follows the class description in objsys::OBSPackage::addClass. The host gives
+/// them their meaning; the binding passes them as the host expects them.
+struct SuperclassArguments {
+    int a;
+    int b;
+    int c;
+};
+inline constexpr SuperclassArguments handleClassSuperclass{1, 0, 1};
+inline constexpr SuperclassArguments enumerationSuperclass{0, 0, 1};
+inline constexpr int addClassFlags = 2;
+
+/// Declares the superclass `name` of the class being defined.
+void addSuperclass(objsys::OBSClassBuilder* builder, char const* name,
+                   SuperclassArguments arguments);
 
 /// Product of the array's dimensions: 0 when one of them is 0; null has none.
 std::size_t hxArrayNumberOfElements(hxArray_tag const* array);

@@ -1,6 +1,5 @@
 #include "tavro/internal/clang/hostbind/LanguageStandardWrapper.hpp"
 
-#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 #include "tavro/internal/clang/hostbind/EnumerationClass.hpp"
 
 namespace tavro::internal::clang::hostif {
@@ -40,10 +39,6 @@ EnumLiteralRow const literals[] = {
 void LanguageStandardWrapper::defineClass(objsys::OBSClassBuilder* builder,
                                           objsys::OBSClient const* client) {
     defineEnumerationClass(*this, builder, client, literals);
-}
-
-void registerLanguageStandardWrapper(objsys::OBSPackage* package) {
-    registerEnumerationClass<LanguageStandardWrapper, LanguageStandard>(package);
 }
 
 } // namespace tavro::internal::clang::hostif

@@ -30,11 +30,6 @@ public:
     };
     using CreateIntoInput = CreateIntoMethod<LinksAnalysis, LinksInput, StoreInput>;
     using CreateIntoOutput = CreateIntoMethod<LinksAnalysis, LinksOutput, StoreOutput>;
-
-    static LinksInput getInput(LinksAnalysis* e) { return (*e)->getInput(); }
-    static void setInput(LinksAnalysis* e, LinksInput v) { (*e)->setInput(v); }
-    static LinksOutput getOutput(LinksAnalysis* e) { return (*e)->getOutput(); }
-    static void setOutput(LinksAnalysis* e, LinksOutput v) { (*e)->setOutput(v); }
 };
 
 } // namespace tavro::internal::clang::hostif

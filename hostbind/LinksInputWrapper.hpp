@@ -15,16 +15,6 @@ public:
     bool isAbstract() const override { return false; }
 
     using Construct = ConstructMethod<LinksInput>;
-
-    static TraceLinkSupport getTraceLinkSupport(LinksInput* e) {
-        return (*e)->getTraceLinkSupport();
-    }
-    static void setTraceLinkSupport(LinksInput* e, TraceLinkSupport v) {
-        (*e)->setTraceLinkSupport(v);
-    }
-    static LinksInput::Impl::AllowedFilesCollection const* getAllowedFiles(LinksInput* e) {
-        return &(*e)->getAllowedFiles();
-    }
 };
 
 } // namespace tavro::internal::clang::hostif

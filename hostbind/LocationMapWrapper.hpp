@@ -15,12 +15,6 @@ public:
     bool isAbstract() const override { return false; }
 
     using Construct = ConstructMethod<LocationMap>;
-
-    static std::u16string getFile(LocationMap* e) { return (*e)->getFile(); }
-    static void setFile(LocationMap* e, std::u16string v) { (*e)->setFile(v); }
-    static LocationMap::Impl::LocationMapCollection const* getLocationMap(LocationMap* e) {
-        return &(*e)->getLocationMap();
-    }
 };
 
 } // namespace tavro::internal::clang::hostif

@@ -18,6 +18,13 @@ namespace api = matrix::detail::noninlined::hx_array_api;
 
 namespace {
 
+/// Refuses a non-empty array that holds no host objects (numbers, text) as a whole,
+/// before any of its elements is looked at.
+void requireObjects(hxArray_tag const* array) {
+    if (hxArrayNumberOfElements(array) > 0 && !obIsOBJSYS(array))
+        requireHandle(lattix::ModelElement());
+}
+
 /// One handle per element of the array, in linear order; empty for an object of
 /// another class.
 template <class X> std::vector<X> elementsOf(hxArray_tag const* array) {
@@ -72,8 +79,12 @@ std::vector<std::u16string> fileSet(hxArray_tag const* files) {
 
 void RunAnalysesMethod::invoke(objsys::OBSClient const*, int& nOut, objsys::OBSValue*, int nIn,
                                objsys::OBSValue const* in) {
-    std::vector<CompileCommand> const commands = elementsOf<CompileCommand>(inputArray(nIn, in, 0));
-    std::vector<Analysis> const analyses = elementsOf<Analysis>(inputArray(nIn, in, 1));
+    hxArray_tag const* const commandArray = inputArray(nIn, in, 0);
+    hxArray_tag const* const analysisArray = inputArray(nIn, in, 1);
+    requireObjects(commandArray);
+    requireObjects(analysisArray);
+    std::vector<CompileCommand> const commands = elementsOf<CompileCommand>(commandArray);
+    std::vector<Analysis> const analyses = elementsOf<Analysis>(analysisArray);
     requireHandles(commands);
     requireHandles(analyses);
     Analysis::runAnalyses(commands, analyses);

@@ -6,11 +6,12 @@
 
 namespace tavro::internal::clang::hostif {
 
-/// A static operation: attributes 8 (static), the body in `invoke`.
+/// A static operation, the body in `invoke`.
 class StaticOperation : public objsys::factory::ObjsysMethod {
 public:
     explicit StaticOperation(char const* name)
-        : ObjsysMethod(name, objsys::factory::MethodAttributes(8)) {}
+        : ObjsysMethod(
+              name, objsys::factory::MethodAttributes(objsys::factory::MethodAttributes::Static)) {}
 };
 
 /// "runAnalyses": both lists converted in the host's element order, then refused with

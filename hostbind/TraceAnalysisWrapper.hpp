@@ -23,9 +23,6 @@ public:
         }
     };
     using CreateIntoOutput = CreateIntoMethod<TraceAnalysis, TraceOutput, StoreOutput>;
-
-    static TraceOutput getOutput(TraceAnalysis* e) { return (*e)->getOutput(); }
-    static void setOutput(TraceAnalysis* e, TraceOutput v) { (*e)->setOutput(v); }
 };
 
 } // namespace tavro::internal::clang::hostif

@@ -1,6 +1,5 @@
 #include "tavro/internal/clang/hostbind/TraceLinkSupportWrapper.hpp"
 
-#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
 #include "tavro/internal/clang/hostbind/EnumerationClass.hpp"
 
 namespace tavro::internal::clang::hostif {
@@ -17,10 +16,6 @@ EnumLiteralRow const literals[] = {
 void TraceLinkSupportWrapper::defineClass(objsys::OBSClassBuilder* builder,
                                           objsys::OBSClient const* client) {
     defineEnumerationClass(*this, builder, client, literals);
-}
-
-void registerTraceLinkSupportWrapper(objsys::OBSPackage* package) {
-    registerEnumerationClass<TraceLinkSupportWrapper, TraceLinkSupport>(package);
 }
 
 } // namespace tavro::internal::clang::hostif

@@ -1,24 +1,17 @@
 #include "tavro/internal/clang/hostbind/TraceOutputWrapper.hpp"
 
-#include "tavro/internal/clang/hostbind/ClassRegistrations.hpp"
-
 namespace tavro::internal::clang::hostif {
 
 void TraceOutputWrapper::defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const*) {
     // Diags first: single-valued properties come before collections.
     define(builder, "lattix.ModelElement", true,
            {
-               field("Diags", &getDiags, &setDiags),
-               field("LocationMapByFile", &getLocationMapByFile),
+               field<&Impl::getDiags, &Impl::setDiags>("Diags"),
+               collection<&Impl::getLocationMapByFile>("LocationMapByFile"),
            },
            {
                createInto<LocationMap, InsertLocationMap>("createIntoLocationMapByFile"),
            });
-}
-
-void registerTraceOutputWrapper(objsys::OBSPackage* package) {
-    registerClassInfo<TraceOutputWrapper>(package, "TraceOutput",
-                                          "tavro.internal.clang.TraceOutput");
 }
 
 } // namespace tavro::internal::clang::hostif

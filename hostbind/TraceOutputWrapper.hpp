@@ -24,13 +24,6 @@ public:
     };
     using CreateIntoLocationMapByFile =
         CreateIntoMethod<TraceOutput, LocationMap, InsertLocationMap>;
-
-    static std::u16string getDiags(TraceOutput* e) { return (*e)->getDiags(); }
-    static void setDiags(TraceOutput* e, std::u16string v) { (*e)->setDiags(v); }
-    static TraceOutput::Impl::LocationMapByFileCollection const*
-    getLocationMapByFile(TraceOutput* e) {
-        return &(*e)->getLocationMapByFile();
-    }
 };
 
 } // namespace tavro::internal::clang::hostif

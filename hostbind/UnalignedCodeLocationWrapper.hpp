@@ -12,11 +12,6 @@ class UnalignedCodeLocationWrapper final
 public:
     using NonHandleClassInfo::NonHandleClassInfo;
     void defineClass(objsys::OBSClassBuilder* builder, objsys::OBSClient const* client) override;
-
-    static std::uint64_t getLine(UnalignedCodeLocation* v) { return v->getLine(); }
-    static void setLine(UnalignedCodeLocation* v, std::uint64_t x) { v->setLine(x); }
-    static std::uint64_t getColumn(UnalignedCodeLocation* v) { return v->getColumn(); }
-    static void setColumn(UnalignedCodeLocation* v, std::uint64_t x) { v->setColumn(x); }
 };
 
 } // namespace tavro::internal::clang::hostif

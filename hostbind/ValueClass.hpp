@@ -36,10 +36,11 @@ public:
                               objsys::OBSClient const* client, int& nOut, objsys::OBSValue* out,
                               int nIn, objsys::OBSValue const* in);
 
-    /// A read-write property of the value class.
-    template <class F>
-    static PropertyRow field(char const* name, F (*get)(T*), void (*set)(T*, F)) {
-        return property(name, PropertyAttributes, get, set);
+    static T& valueOf(T* value) { return *value; }
+
+    /// A read-write property over the accessors of the value type.
+    template <auto Get, auto Set> static PropertyRow field(char const* name) {
+        return accessorProperty<T, &valueOf, Get, Set>(name, PropertyAttributes);
     }
 
     /// The definer: string types, the constructor under the builder's class name, the

@@ -24,7 +24,7 @@
 namespace tavro::internal::clang::registrations {
 
 // A collection factory for every class, datatype and enumeration; a builder factory for
-// every concrete class. The element classes still missing stay null until they exist.
+// every concrete class (the abstract Analysis has no builder).
 PackageFactories packageFactories() {
     PackageFactories f;
     f.CompileCommand = {&createElementCollection<CompileCommand>, &createBuilder<CompileCommand>};

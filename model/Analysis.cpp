@@ -39,6 +39,8 @@ Analysis Analysis::Impl::This() const {
 void Analysis::Impl::cascadeCreation(BuilderImpl&) {}
 
 // --- Impl: virtual slots -------------------------------------------------------------------
+// Without own properties every slot only forwards to the base; each is still defined
+// here so that every class has the same slots in the same order.
 
 Analysis::Impl::~Impl() {
     m_refCount.store(REFCOUNT_DELETING);

@@ -303,6 +303,8 @@ void CompileCommand::Impl::copyValue(lattix::ModelElement::Impl::Storage* storag
 }
 
 void CompileCommand::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
     if (saved->changed(SRC_FILE))

@@ -12,6 +12,13 @@
 // virtual slots in slot order; Storage; the builders; Constrainables. Each switch over a
 // property has one case per own property, in index order, and a default that goes to the
 // base. The public header declares the virtual slots in the same order.
+//
+// Each destructor first stores REFCOUNT_DELETING into the reference count and issues a
+// full fence: the owned collections are torn down after the body, and a reference taken
+// and dropped on the element meanwhile (by inverse or containment upkeep) must not bring
+// the count to zero a second time. The base destructor stores the marker too, but only
+// once the members are gone; the fence orders the store before the teardown for whatever
+// else reaches the element.
 
 #include "tavro/internal/clang/Export.hpp"
 

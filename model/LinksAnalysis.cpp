@@ -227,6 +227,8 @@ void LinksAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage
 }
 
 void LinksAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Plain handle assignments that reach nothing of the model, so unlike the classes that
+    // restore values and collections no model handle is held.
     auto* const saved = static_cast<Storage*>(storage);
     if (saved->changed(INPUT))
         m_Input = saved->m_Input;

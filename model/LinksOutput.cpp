@@ -209,6 +209,8 @@ void LinksOutput::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage,
 }
 
 void LinksOutput::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Held for the whole restore, as in every class that restores values: emptying and
+    // refilling a collection or map reaches the model's change log through this element.
     lattix::Model const keep = getModel();
     auto* const saved = static_cast<Storage*>(storage);
     if (saved->changed(LINKS))

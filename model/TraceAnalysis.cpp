@@ -185,6 +185,8 @@ void TraceAnalysis::Impl::copyValue(lattix::ModelElement::Impl::Storage* storage
 }
 
 void TraceAnalysis::Impl::copyStateFromStorage(lattix::ModelElement::Impl::Storage* storage) {
+    // Plain handle assignments that reach nothing of the model, so unlike the classes that
+    // restore values and collections no model handle is held.
     auto* const saved = static_cast<Storage*>(storage);
     if (saved->changed(OUTPUT))
         m_Output = saved->m_Output;

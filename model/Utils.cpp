@@ -42,6 +42,8 @@ Utils Utils::Impl::This() const {
 void Utils::Impl::cascadeCreation(BuilderImpl&) {}
 
 // --- Impl: virtual slots -------------------------------------------------------------------
+// Without own properties every slot only forwards to the base; each is still defined
+// here so that every class has the same slots in the same order.
 
 Utils::Impl::~Impl() {
     m_refCount.store(REFCOUNT_DELETING);

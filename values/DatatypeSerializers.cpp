@@ -93,95 +93,28 @@ template <> lattix::meta::DataType const& datatypeOf<CodeLocationPair>() {
     return metaPackage().tavro_internal_clang_CodeLocationPair;
 }
 
-template <class X, class S>
-lattix::Value setField(S const& s, lattix::Value const& value,
-                       lattix::meta::Property const& property, lattix::Value const& newValue) {
-    X x = value.getValue<X>();
-    s.doSetPropertyValue(x, property, newValue);
-    return makeSingle<X>(datatypeOf<X>(), x);
-}
+// The field dispatch, per datatype.
 
-template <class X>
-lattix::Value combineSequence(lattix::meta::Type const& type,
-                              std::vector<lattix::Value> const& values) {
-    std::vector<X> out;
-    out.reserve(values.size());
-    for (auto const& v : values)
-        out.push_back(v.getValue<X>());
-    return makeUnmanagedCollection(type, std::move(out));
-}
-
-template <class X>
-lattix::Value combineSet(lattix::meta::Type const& type, std::vector<lattix::Value> const& values) {
-    std::set<X> out;
-    for (auto const& v : values)
-        out.insert(v.getValue<X>());
-    return makeUnmanagedCollection(type, std::move(out));
-}
-
-} // namespace
-
-#define TAVRO_CLANG_DATATYPE_SERIALIZER_COMMON(Name, X)                                            \
-    Name::~Name() = default;                                                                       \
-    lattix::Value Name::getPropertyValue(lattix::Value const& value,                               \
-                                         lattix::meta::Property const& property) const {           \
-        return doGetPropertyValue(value.getValue<X>(), property);                                  \
-    }                                                                                              \
-    lattix::Value Name::setPropertyValue(lattix::Value const& value,                               \
-                                         lattix::meta::Property const& property,                   \
-                                         lattix::Value const& newValue) const {                    \
-        return setField<X>(*this, value, property, newValue);                                      \
-    }                                                                                              \
-    lattix::Value Name::createEmptyOptionalValue() const {                                         \
-        return makeEmpty(datatypeOf<X>());                                                         \
-    }                                                                                              \
-    lattix::Value Name::createDefaultValue() const {                                               \
-        return makeSingle<X>(datatypeOf<X>(), X{});                                                \
-    }                                                                                              \
-    lattix::Value Name::combineAsUnmanagedSequenceValue(                                           \
-        lattix::meta::Type const& type, std::vector<lattix::Value> const& values) const {          \
-        return combineSequence<X>(type, values);                                                   \
-    }                                                                                              \
-    lattix::Value Name::combineAsUnmanagedSetValue(                                                \
-        lattix::meta::Type const& type, std::vector<lattix::Value> const& values) const {          \
-        return combineSet<X>(type, values);                                                        \
-    }
-
-TAVRO_CLANG_DATATYPE_SERIALIZER_COMMON(CodeLocationDatatypeSerializer, CodeLocation)
-TAVRO_CLANG_DATATYPE_SERIALIZER_COMMON(UnalignedCodeLocationDatatypeSerializer,
-                                       UnalignedCodeLocation)
-TAVRO_CLANG_DATATYPE_SERIALIZER_COMMON(CodeLocationPairDatatypeSerializer, CodeLocationPair)
-#undef TAVRO_CLANG_DATATYPE_SERIALIZER_COMMON
-
-lattix::Value
-CodeLocationDatatypeSerializer::doGetPropertyValue(CodeLocation const& value,
-                                                   lattix::meta::Property const& property) const {
+lattix::Value getField(CodeLocation const& value, lattix::meta::Property const& property) {
     return getUnsignedField(value, property, codeLocationFields, datatypeOf<CodeLocation>());
 }
-
-CodeLocation&
-CodeLocationDatatypeSerializer::doSetPropertyValue(CodeLocation& value,
-                                                   lattix::meta::Property const& property,
-                                                   lattix::Value const& newValue) const {
+CodeLocation& setField(CodeLocation& value, lattix::meta::Property const& property,
+                       lattix::Value const& newValue) {
     return setUnsignedField(value, property, newValue, codeLocationFields,
                             datatypeOf<CodeLocation>());
 }
 
-lattix::Value UnalignedCodeLocationDatatypeSerializer::doGetPropertyValue(
-    UnalignedCodeLocation const& value, lattix::meta::Property const& property) const {
+lattix::Value getField(UnalignedCodeLocation const& value, lattix::meta::Property const& property) {
     return getUnsignedField(value, property, unalignedFields, datatypeOf<UnalignedCodeLocation>());
 }
-
-UnalignedCodeLocation&
-UnalignedCodeLocationDatatypeSerializer::doSetPropertyValue(UnalignedCodeLocation& value,
-                                                            lattix::meta::Property const& property,
-                                                            lattix::Value const& newValue) const {
+UnalignedCodeLocation& setField(UnalignedCodeLocation& value,
+                                lattix::meta::Property const& property,
+                                lattix::Value const& newValue) {
     return setUnsignedField(value, property, newValue, unalignedFields,
                             datatypeOf<UnalignedCodeLocation>());
 }
 
-lattix::Value CodeLocationPairDatatypeSerializer::doGetPropertyValue(
-    CodeLocationPair const& value, lattix::meta::Property const& property) const {
+lattix::Value getField(CodeLocationPair const& value, lattix::meta::Property const& property) {
     Meta const& meta = metaPackage();
     if (property == meta.tavro_internal_clang_CodeLocationPair_UnalignedLocation)
         return makeSingle<UnalignedCodeLocation>(property.getImpl()->getType(),
@@ -190,11 +123,8 @@ lattix::Value CodeLocationPairDatatypeSerializer::doGetPropertyValue(
         return makeSingle<CodeLocation>(property.getImpl()->getType(), value.alignedLocation);
     raiseNoSuchProperty(property, datatypeOf<CodeLocationPair>());
 }
-
-CodeLocationPair&
-CodeLocationPairDatatypeSerializer::doSetPropertyValue(CodeLocationPair& value,
-                                                       lattix::meta::Property const& property,
-                                                       lattix::Value const& newValue) const {
+CodeLocationPair& setField(CodeLocationPair& value, lattix::meta::Property const& property,
+                           lattix::Value const& newValue) {
     Meta const& meta = metaPackage();
     if (property == meta.tavro_internal_clang_CodeLocationPair_UnalignedLocation)
         return value.setUnalignedLocation(newValue.getValue<UnalignedCodeLocation>());
@@ -202,5 +132,71 @@ CodeLocationPairDatatypeSerializer::doSetPropertyValue(CodeLocationPair& value,
         return value.setAlignedLocation(newValue.getValue<CodeLocation>());
     raiseNoSuchProperty(property, datatypeOf<CodeLocationPair>());
 }
+
+} // namespace
+
+// What every datatype shares.
+
+template <class X> DatatypeSerializerOf<X>::~DatatypeSerializerOf() = default;
+
+template <class X>
+lattix::Value
+DatatypeSerializerOf<X>::getPropertyValue(lattix::Value const& value,
+                                          lattix::meta::Property const& property) const {
+    return doGetPropertyValue(value.getValue<X>(), property);
+}
+
+template <class X>
+lattix::Value
+DatatypeSerializerOf<X>::doGetPropertyValue(X const& value,
+                                            lattix::meta::Property const& property) const {
+    return getField(value, property);
+}
+
+template <class X>
+X& DatatypeSerializerOf<X>::doSetPropertyValue(X& value, lattix::meta::Property const& property,
+                                               lattix::Value const& newValue) const {
+    return setField(value, property, newValue);
+}
+
+template <class X>
+lattix::Value DatatypeSerializerOf<X>::setPropertyValue(lattix::Value const& value,
+                                                        lattix::meta::Property const& property,
+                                                        lattix::Value const& newValue) const {
+    X x = value.getValue<X>();
+    doSetPropertyValue(x, property, newValue);
+    return makeSingle<X>(datatypeOf<X>(), x);
+}
+
+template <class X> lattix::Value DatatypeSerializerOf<X>::createEmptyOptionalValue() const {
+    return makeEmpty(datatypeOf<X>());
+}
+
+template <class X> lattix::Value DatatypeSerializerOf<X>::createDefaultValue() const {
+    return makeSingle<X>(datatypeOf<X>(), X{});
+}
+
+template <class X>
+lattix::Value DatatypeSerializerOf<X>::combineAsUnmanagedSequenceValue(
+    lattix::meta::Type const& type, std::vector<lattix::Value> const& values) const {
+    std::vector<X> out;
+    out.reserve(values.size());
+    for (auto const& v : values)
+        out.push_back(v.getValue<X>());
+    return makeUnmanagedCollection(type, std::move(out));
+}
+
+template <class X>
+lattix::Value DatatypeSerializerOf<X>::combineAsUnmanagedSetValue(
+    lattix::meta::Type const& type, std::vector<lattix::Value> const& values) const {
+    std::set<X> out;
+    for (auto const& v : values)
+        out.insert(v.getValue<X>());
+    return makeUnmanagedCollection(type, std::move(out));
+}
+
+template class DatatypeSerializerOf<CodeLocation>;
+template class DatatypeSerializerOf<UnalignedCodeLocation>;
+template class DatatypeSerializerOf<CodeLocationPair>;
 
 } // namespace tavro::internal::clang

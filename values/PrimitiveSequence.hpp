@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tavro/internal/clang/values/LazyView.hpp"
 #include "tavro/internal/clang/values/PrimitiveCollection.hpp"
 
 namespace lattix {
@@ -115,8 +116,7 @@ public:
     /// A sequence without property is never unique.
     PrimitiveSequence(ModelElement::CollectionPrivateTag, ModelElement::Impl* owner,
                       meta::Property::Impl* property)
-        : Base(owner, property), m_view(new SequenceInterface(*this)),
-          m_unique(internal::isUniqueProperty(property)) {}
+        : Base(owner, property), m_unique(internal::isUniqueProperty(property)) {}
 
     bool isUnique() const { return m_unique; }
 
@@ -173,7 +173,10 @@ public:
         erase({&this->m_values, at});
     }
 
-    GenericPrimitiveInterface* getGenericInterface() const override { return m_view.get(); }
+    GenericPrimitiveInterface* getGenericInterface() const override {
+        return m_view.get(
+            [this] { return new SequenceInterface(*const_cast<PrimitiveSequence*>(this)); });
+    }
     std::int32_t getKind() const override { return 1; }
 
 private:
@@ -198,7 +201,7 @@ private:
         return type.getImpl() ? type : this->getCollectionType();
     }
 
-    std::unique_ptr<SequenceInterface> m_view;
+    internal::LazyView<SequenceInterface> m_view;
     bool m_unique;
 };
 

@@ -76,6 +76,8 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
 void CodeFormat::runFormat(std::vector<std::u16string> const& aFileSet) {
     auto service = tooling::ClangBridgeProvider::getService();
     try {
+        // Inside the guarded region on purpose: a missing service is a bad_optional_access,
+        // reported as the text-less internal error like every standard exception.
         service.value()->formatFiles(aFileSet);
     } catch (std::exception const&) {
         throw bedrock::core::except::detail::AnonymousInternalException<std::exception>();

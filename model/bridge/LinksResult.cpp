@@ -1,18 +1,23 @@
 // Storing a links analysis's result: the links document of the allowed files, the
 // diagnostics and the counts, in a new output element.
+//
+// The document is the compact dump of a tree of objects whose members are sorted by key.
+// It is written directly: the entries are collected per file and map, then written in
+// the dump's order, so every text (and the first invalid one) comes where dump() has it.
 
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
 #include "tavro/internal/clang/messages/Messages.hpp"
 #include "tavro/internal/clang/model/SingleContainment.hpp"
+#include "tavro/internal/clang/model/bridge/JsonText.hpp"
 
 #include <br/i18n/Convert.hpp>
-#include <nlohmann/json.hpp>
 
-#include <boost/optional.hpp>
 #include <boost/uuid/nil_generator.hpp>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,110 +26,234 @@ namespace tavro::internal::clang {
 
 namespace {
 
-using Json = nlohmann::json;
 using br::i18n::ustring_to_utf8;
 
-enum class LinkKind { Anchor, Reference, Trace };
+/// The kind of an entry, which is also the index of its map in the document.
+enum LinkKind { ANCHOR, REFERENCE, TRACE, KIND_COUNT };
 
 char const* typeText(LinkKind kind) {
     switch (kind) {
-    case LinkKind::Anchor:
+    case ANCHOR:
         return "ANCHOR";
-    case LinkKind::Reference:
+    case REFERENCE:
         return "REFERENCE";
-    case LinkKind::Trace:
+    case TRACE:
         return "TRACE";
+    case KIND_COUNT:
+        break;
     }
     return "";
 }
 
-/// Null for no keys, else an object with an empty array per key.
-Json makeFileMap(std::vector<std::string> const& keys) {
-    Json map;
-    for (std::string const& key : keys)
-        map[key] = Json::array();
-    return map;
+/// What an entry is made from: its range, and its link number or its trace link.
+struct Entry {
+    tooling::SourceRange const* range;
+    std::uint64_t linkNumber;
+    tooling::TraceLink const* trace;
+};
+
+/// One file key of the document: its array in each map that has the key.
+struct FileArrays {
+    std::array<bool, KIND_COUNT> present{};
+    std::array<std::vector<Entry>, KIND_COUNT> entries;
+    /// The key as a JSON string, written when the key is first met in the document.
+    std::string quotedKey;
+};
+
+/// The three file maps, keyed by UTF-8 path in the dump's (byte) order.
+using FileMaps = std::map<std::string, FileArrays>;
+
+/// A file key in all three maps, for each name of the allowed files.
+void makeFileMap(std::vector<std::u16string> const& names, FileMaps& maps) {
+    for (std::u16string const& name : names)
+        maps[ustring_to_utf8(tooling::Path(name).getPath())].present.fill(true);
 }
 
-Json makePathObject(std::string const& path) {
-    Json object = Json::object();
-    object.get_ref<Json::object_t&>().emplace("Path", path);
-    return object;
+/// A map lacking the key gets it, with an empty array, first.
+void appendToFileArray(FileArrays& file, LinkKind kind, Entry const& entry) {
+    file.present[kind] = true;
+    file.entries[kind].push_back(entry);
 }
 
-/// The inclusive end becomes an exclusive one.
-Json makeIntervalObject(tooling::SourceRange const& range) {
-    std::uint64_t const start = range.getStart().getOffset();
-    std::uint64_t const end = range.getEnd().getOffset() + 1;
-    return Json{{"TextStart", start}, {"TextEnd", end}, {"TextLength", end - start}};
-}
-
-/// The members every entry has; `path` is the UTF-8 text of the range's start path.
-Json makeEntry(tooling::SourceRange const& range, std::string const& path, LinkKind kind) {
-    Json entry = Json::object();
-    Json::object_t& members = entry.get_ref<Json::object_t&>();
-    members.emplace("Owner", makePathObject(path));
-    members.emplace("Type", typeText(kind));
-    members.emplace("Interval", makeIntervalObject(range));
-    members.emplace("Text", ustring_to_utf8(range.getText()));
-    return entry;
-}
-
-Json makeLinkObject(tooling::SourceRange const& range, std::string const& path,
-                    std::uint64_t linkNumber, LinkKind kind) {
-    Json entry = makeEntry(range, path, kind);
-    entry.get_ref<Json::object_t&>().emplace(
-        kind == LinkKind::Anchor ? "Identifier" : "ReferentIdentifier", std::to_string(linkNumber));
-    return entry;
-}
-
-Json makeTraceObject(tooling::TraceLink const& link, std::string const& path) {
-    Json entry = makeEntry(link.getSource(), path, LinkKind::Trace);
-    Json::object_t& members = entry.get_ref<Json::object_t&>();
-    members.emplace("ScriptName", ustring_to_utf8(link.getScriptName()));
-    members.emplace("ScriptInstance", link.getScriptInstance());
-    members.emplace("LineNumber", link.getScriptLine());
-    return entry;
-}
-
-/// A key the map lacks gets an empty array first; a null map becomes an object. The
-/// entry is moved into place.
-void appendToFileArray(std::string const& fileKey, Json&& entry, Json& fileMap) {
-    if (fileMap.is_null())
-        fileMap = Json::object();
-    Json::object_t& files = fileMap.get_ref<Json::object_t&>();
-    auto at = files.find(fileKey);
-    if (at == files.end())
-        at = files.emplace(fileKey, Json::array()).first;
-    at->second.push_back(std::move(entry));
-}
-
-/// Whether a start path lies in an allowed file, and its UTF-8 text: both worked out
-/// once per distinct path text.
+/// Whether a start path lies in an allowed file, and its file key: worked out once per
+/// distinct path text, and the last one remembered for the next entry of the same file.
 class AllowedFiles {
 public:
-    explicit AllowedFiles(std::vector<std::u16string> const& names) {
+    AllowedFiles(std::vector<std::u16string> const& names, FileMaps& maps) : m_maps(maps) {
         for (std::u16string const& name : names)
             m_allowed.insert(tooling::Path(name));
     }
 
-    /// The UTF-8 path of an allowed file; null for any other.
-    std::string const* keyOf(tooling::SourceRange const& range) {
+    /// The arrays of the range's start path when it is allowed; null for any other path.
+    FileArrays* fileOf(tooling::SourceRange const& range) {
         std::u16string const& path = range.getStart().getPath();
+        if (m_lastPath && *m_lastPath == path)
+            return m_lastFile;
         auto known = m_known.find(path);
         if (known == m_known.end()) {
-            boost::optional<std::string> key;
+            FileArrays* file = nullptr;
             if (m_allowed.count(tooling::Path(path)) != 0)
-                key = ustring_to_utf8(path);
-            known = m_known.emplace(path, std::move(key)).first;
+                file = &m_maps[ustring_to_utf8(path)];
+            known = m_known.emplace(path, file).first;
         }
-        return known->second.get_ptr();
+        m_lastPath = &known->first;
+        m_lastFile = known->second;
+        return m_lastFile;
     }
 
 private:
+    FileMaps& m_maps;
     tooling::PathSet m_allowed;
-    std::unordered_map<std::u16string, boost::optional<std::string>> m_known;
+    std::unordered_map<std::u16string, FileArrays*> m_known;
+    std::u16string const* m_lastPath = nullptr;
+    FileArrays* m_lastFile = nullptr;
 };
+
+/// The entries of the allowed files, numbered, and the number of references among them.
+struct Collected {
+    FileMaps maps;
+    std::uint64_t referenceCount = 0;
+    std::size_t entryCount = 0;
+};
+
+void collect(tooling::LinksAnalysis::Output const& result,
+             std::vector<std::u16string> const& allowedFiles, bool withTraces, Collected& out) {
+    makeFileMap(allowedFiles, out.maps);
+    AllowedFiles allowed(allowedFiles, out.maps);
+
+    tooling::NavLinks const& nav = result.links.getNavLinks();
+    std::uint64_t linkNumber = 0;
+    for (tooling::SourceRange const& anchor : nav.getAllSinks()) {
+        FileArrays* const anchorFile = allowed.fileOf(anchor);
+        if (!anchorFile)
+            continue;
+        appendToFileArray(*anchorFile, ANCHOR, {&anchor, linkNumber, nullptr});
+        ++out.entryCount;
+        for (tooling::SourceRange const& reference : nav.getSources(anchor)) {
+            if (FileArrays* const file = allowed.fileOf(reference)) {
+                appendToFileArray(*file, REFERENCE, {&reference, linkNumber, nullptr});
+                ++out.referenceCount;
+                ++out.entryCount;
+            }
+        }
+        ++linkNumber;
+    }
+
+    if (withTraces) {
+        for (tooling::TraceLink const& link : result.traceLinks.getLinks()) {
+            if (FileArrays* const file = allowed.fileOf(link.getSource())) {
+                appendToFileArray(*file, TRACE, {&link.getSource(), 0, &link});
+                ++out.entryCount;
+            }
+        }
+    }
+}
+
+/// The inclusive end becomes an exclusive one.
+void writeInterval(std::string& out, tooling::SourceRange const& range) {
+    std::uint64_t const start = range.getStart().getOffset();
+    std::uint64_t const end = range.getEnd().getOffset() + 1;
+    out += "\"Interval\":{\"TextEnd\":";
+    json::appendUnsigned(out, end);
+    out += ",\"TextLength\":";
+    json::appendUnsigned(out, end - start);
+    out += ",\"TextStart\":";
+    json::appendUnsigned(out, start);
+    out += "},";
+}
+
+void writeLinkNumber(std::string& out, char const* member, std::uint64_t linkNumber) {
+    out += member;
+    out += ":\"";
+    json::appendUnsigned(out, linkNumber);
+    out += "\",";
+}
+
+/// One entry, its members in key order.
+void writeEntry(std::string& out, LinkKind kind, Entry const& entry, std::string const& quotedKey) {
+    out.push_back('{');
+    if (kind == ANCHOR)
+        writeLinkNumber(out, "\"Identifier\"", entry.linkNumber);
+    writeInterval(out, *entry.range);
+    if (kind == TRACE) {
+        out += "\"LineNumber\":";
+        json::appendUnsigned(out, entry.trace->getScriptLine());
+        out.push_back(',');
+    }
+    out += "\"Owner\":{\"Path\":";
+    out += quotedKey;
+    out += "},";
+    if (kind == REFERENCE)
+        writeLinkNumber(out, "\"ReferentIdentifier\"", entry.linkNumber);
+    if (kind == TRACE) {
+        out += "\"ScriptInstance\":";
+        json::appendUnsigned(out, entry.trace->getScriptInstance());
+        out += ",\"ScriptName\":";
+        json::appendString(out, ustring_to_utf8(entry.trace->getScriptName()));
+        out.push_back(',');
+    }
+    out += "\"Text\":";
+    json::appendString(out, ustring_to_utf8(entry.range->getText()));
+    out += ",\"Type\":\"";
+    out += typeText(kind);
+    out += "\"}";
+}
+
+/// Null when the map has no key.
+void writeFileMap(std::string& out, FileMaps& maps, LinkKind kind) {
+    bool first = true;
+    for (auto& [key, file] : maps) {
+        if (!file.present[kind])
+            continue;
+        out.push_back(first ? '{' : ',');
+        first = false;
+        if (file.quotedKey.empty())
+            json::appendString(file.quotedKey, key);
+        out += file.quotedKey;
+        out += ":[";
+        std::vector<Entry> const& entries = file.entries[kind];
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i != 0)
+                out.push_back(',');
+            writeEntry(out, kind, entries[i], file.quotedKey);
+        }
+        out.push_back(']');
+    }
+    out += first ? "null" : "}";
+}
+
+/// The document of the allowed files' anchors, references and (when asked for) trace
+/// links, in UTF-16; `referenceCount` is the number of reference entries in it.
+std::u16string linksDocument(tooling::LinksAnalysis::Output const& result,
+                             std::vector<std::u16string> const& allowedFiles, bool withTraces,
+                             std::uint64_t& referenceCount) {
+    Collected collected;
+    collect(result, allowedFiles, withTraces, collected);
+    referenceCount = collected.referenceCount;
+
+    // About the size of an entry with short texts.
+    constexpr std::size_t ENTRY_BYTES = 160;
+    std::string text;
+    text.reserve(64 + collected.entryCount * ENTRY_BYTES);
+    text += "{\"Anchors\":";
+    writeFileMap(text, collected.maps, ANCHOR);
+    text += ",\"References\":";
+    writeFileMap(text, collected.maps, REFERENCE);
+    text += ",\"Traces\":";
+    writeFileMap(text, collected.maps, TRACE);
+    text.push_back('}');
+    return br::i18n::utf8_to_ustring(text);
+}
+
+/// The diagnostics whose phase is not 2.
+unsigned long countReportedDiagnostics(tooling::DiagnosticResults const& diagnostics) {
+    unsigned long count = 0;
+    for (tooling::Diagnostic const& diagnostic : diagnostics.getDiagnostics()) {
+        if (diagnostic.getPhase() != 2)
+            ++count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -135,63 +264,18 @@ void LinksAnalysis::Impl::fromVariantOutput(tooling::VariantAnalysisOutput const
     LinksInput const input = getInput();
     if (!input)
         lattix::reportException(lattix::messages::InvalidValue());
-    TraceLinkSupport const traceLinkSupport = input->getTraceLinkSupport();
+    bool const withTraces = input->getTraceLinkSupport() == TraceLinkSupport::INCLUDE_TRACE_LINKS;
     auto const& allowedSequence = input->getAllowedFiles();
     std::vector<std::u16string> const allowedFiles(allowedSequence.begin(), allowedSequence.end());
 
-    std::vector<std::string> keys;
-    keys.reserve(allowedFiles.size());
-    for (std::u16string const& file : allowedFiles)
-        keys.push_back(ustring_to_utf8(tooling::Path(file).getPath()));
-    Json anchors = makeFileMap(keys);
-    Json references = anchors;
-    Json traces = anchors;
-    AllowedFiles allowed(allowedFiles);
-
-    tooling::NavLinks const& nav = result.links.getNavLinks();
-    std::uint64_t linkNumber = 0;
     std::uint64_t referenceCount = 0;
-    for (tooling::SourceRange const& anchor : nav.getAllSinks()) {
-        std::string const* anchorKey = allowed.keyOf(anchor);
-        if (!anchorKey)
-            continue;
-        appendToFileArray(
-            *anchorKey, makeLinkObject(anchor, *anchorKey, linkNumber, LinkKind::Anchor), anchors);
-        for (tooling::SourceRange const& reference : nav.getSources(anchor)) {
-            std::string const* key = allowed.keyOf(reference);
-            if (!key)
-                continue;
-            appendToFileArray(
-                *key, makeLinkObject(reference, *key, linkNumber, LinkKind::Reference), references);
-            ++referenceCount;
-        }
-        ++linkNumber;
-    }
-
-    if (traceLinkSupport == TraceLinkSupport::INCLUDE_TRACE_LINKS) {
-        for (tooling::TraceLink const& link : result.traceLinks.getLinks()) {
-            if (std::string const* key = allowed.keyOf(link.getSource()))
-                appendToFileArray(*key, makeTraceObject(link, *key), traces);
-        }
-    }
-
-    Json document = Json::object();
-    document["Anchors"] = std::move(anchors);
-    document["References"] = std::move(references);
-    document["Traces"] = std::move(traces);
-    std::u16string links = br::i18n::utf8_to_ustring(document.dump());
-
-    unsigned long numDiags = 0;
-    for (tooling::Diagnostic const& diagnostic : result.diagnostics.getDiagnostics()) {
-        if (diagnostic.getPhase() != 2)
-            ++numDiags;
-    }
+    std::u16string links = linksDocument(result, allowedFiles, withTraces, referenceCount);
 
     LinksOutput::Builder builder;
     builder.setLinks(std::move(links))
         .setDiags(result.diagnostics.getDiagnosticsAsString())
         .setNumLinks(referenceCount)
-        .setNumDiags(numDiags);
+        .setNumDiags(countReportedDiagnostics(result.diagnostics));
     createIntoOutput(LinksOutput::BuilderWrapper(builder), boost::uuids::nil_uuid());
 }
 

@@ -407,7 +407,7 @@ TEST_F(ElementMapTest, KeysListInCodeUnitOrder) {
         [&] {
             view.genericGet(tavro::internal::clang::values::makeSingle<unsigned long>(number, 7ul));
         },
-        "CannotCastIncompatibleTypes", {number.getImpl()->getQualifiedName()});
+        LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {number.getImpl()->getQualifiedName()});
 }
 
 TEST_F(ElementMapTest, QualifierTypeIsTheKeyPropertysType) {
@@ -430,9 +430,9 @@ TEST_F(ElementMapTest, ViewKindAndTypeTest) {
 
     Node u = node("u", meta().unrelated);
     keys[u.getImpl()] = u"U";
-    expectMessage([&] { view.genericAdd(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { view.genericAdd(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
-    expectMessage([&] { view.genericRemove(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { view.genericRemove(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
     EXPECT_FALSE(view.genericContains(u));
     EXPECT_TRUE(files->empty());
@@ -445,7 +445,7 @@ TEST_F(ElementMapTest, ViewKindAndTypeTest) {
     EXPECT_EQ(entries(*files), "A=a D=d");
     EXPECT_TRUE(view.genericContains(d));
     EXPECT_EQ(lattix::test::containerOf(d), o);
-    expectMessage([&] { view.genericAdd(c); }, "UniquenessConstraint");
+    expectMessage([&] { view.genericAdd(c); }, LATTIX_MESSAGES, "UniquenessConstraint", {});
 
     // Unusable elements are ignored by every view operation.
     lattix::test::kill(b);

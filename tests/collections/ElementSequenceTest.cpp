@@ -353,7 +353,7 @@ TEST_F(SequenceTest, ContainmentHoldsEachElementOnce) {
     viewOf(children()).genericAdd(a);
     children().push_back(b);
     EXPECT_EQ(names(children().getValues()), Lines({"a", "b"}));
-    expectMessage([&] { children()[1] = a; }, "CannotAddSecondObject");
+    expectMessage([&] { children()[1] = a; }, LATTIX_MESSAGES, "CannotAddSecondObject", {});
     EXPECT_EQ(names(children().getValues()), Lines({"a", "b"}));
     // Removing one entry therefore never leaves a stored element without its container.
     viewOf(children()).genericRemove(a);
@@ -523,10 +523,12 @@ TEST_F(SequenceTest, AssignmentRefusals) {
     lattix::test::kill(dead);
     unique->push_back(a);
     unique->push_back(b);
-    expectMessage([&] { (*unique)[0] = dead; }, "CannotAddNonExistentObject");
-    expectMessage([&] { (*unique)[0] = Node(); }, "CannotAddNonExistentObject");
-    expectMessage([&] { (*unique)[0] = b; }, "CannotAddSecondObject");
-    expectMessage([&] { viewOf(*unique).genericReplace(b, 0); }, "CannotAddSecondObject");
+    expectMessage([&] { (*unique)[0] = dead; }, LATTIX_MESSAGES, "CannotAddNonExistentObject", {});
+    expectMessage([&] { (*unique)[0] = Node(); }, LATTIX_MESSAGES, "CannotAddNonExistentObject",
+                  {});
+    expectMessage([&] { (*unique)[0] = b; }, LATTIX_MESSAGES, "CannotAddSecondObject", {});
+    expectMessage([&] { viewOf(*unique).genericReplace(b, 0); }, LATTIX_MESSAGES,
+                  "CannotAddSecondObject", {});
     EXPECT_EQ(names(unique->getValues()), Lines({"a", "b"}));
 }
 
@@ -693,7 +695,7 @@ TEST_F(SequenceTest, ViewTypeTest) {
         };
     for (auto const& op : ops) {
         SCOPED_TRACE(op.first);
-        expectMessage([&] { op.second(stranger); }, "CannotAddIncompatibleTypes",
+        expectMessage([&] { op.second(stranger); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                       {u"test.Unrelated", u"test.Base"});
         op.second(Node());
     }

@@ -125,7 +125,8 @@ TEST_F(ProxyTable, EmptyHandlesAndNonProxiesAreSkipped) {
 
 TEST_F(ProxyTable, CrossModelFlagRefusesProxiesIntoOtherModels) {
     Bag restricted(o.getImpl(), meta().restricted);
-    expectMessage([&] { restricted.addProxy(far); }, "CannotCreateCrossModelAssociation");
+    expectMessage([&] { restricted.addProxy(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
     EXPECT_EQ(restricted.getProxyTable(), nullptr);
     restricted.addProxy(p);
     EXPECT_EQ(tableNames(restricted), Lines({"p"}));

@@ -11,6 +11,7 @@
 #include <lattix/test/Hooks.hpp>
 #include <lattix/test/Journal.hpp>
 
+#include "tests/messages/ExpectMessage.hpp"
 #include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ namespace fixture {
 
 using Sequence = lattix::ElementSequence<Node>;
 using Lines = std::vector<std::string>;
+using tavro_test::expectMessage;
+using tavro_test::LATTIX_MESSAGES;
 
 inline lattix::GenericSequenceInterface& viewOf(Sequence& s) {
     return *static_cast<lattix::GenericSequenceInterface*>(s.getGenericInterface());
@@ -178,26 +181,5 @@ public:
 
     Node o, a, b, p;
 };
-
-/// Runs `action` and expects it to raise the "lattix:messages" message `key` with the
-/// UTF-16 arguments `args`.
-inline void expectMessage(std::function<void()> const& action, std::string const& key,
-                          std::vector<std::u16string> const& args = {}) {
-    try {
-        action();
-    } catch (bedrock::core::except::IMsgIDException const& e) {
-        resource_core::BaseMsgID const& id = e.GetBaseMsgIDObj();
-        EXPECT_EQ(id.getComponent(), "lattix:messages");
-        EXPECT_EQ(id.getKey(), key);
-        std::vector<std::u16string> got;
-        for (auto const& a : id.getArguments()) {
-            auto const* text = std::get_if<std::u16string>(&a);
-            got.push_back(text ? *text : u"<not UTF-16>");
-        }
-        EXPECT_EQ(got, args);
-        return;
-    }
-    ADD_FAILURE() << "no message raised, expected " << key;
-}
 
 } // namespace fixture

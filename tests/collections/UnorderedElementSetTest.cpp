@@ -675,9 +675,12 @@ TEST_F(SetTest, AnOwnerlessSetResolvesOnlyLocally) {
 
 TEST_F(SetTest, ACrossModelProxyOnARestrictedPropertyIsRefusedBeforeATableIsMade) {
     Set& restricted = of(o).restricted;
-    expectMessage([&] { restricted.insert(far); }, "CannotCreateCrossModelAssociation");
-    expectMessage([&] { viewOf(restricted).genericAdd(far); }, "CannotCreateCrossModelAssociation");
-    expectMessage([&] { restricted.basicAddWithProxy(far); }, "CannotCreateCrossModelAssociation");
+    expectMessage([&] { restricted.insert(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
+    expectMessage([&] { viewOf(restricted).genericAdd(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
+    expectMessage([&] { restricted.basicAddWithProxy(far); }, LATTIX_MESSAGES,
+                  "CannotCreateCrossModelAssociation", {});
     EXPECT_EQ(restricted.getProxyTable(), nullptr);
     restricted.insert(p);
     EXPECT_EQ(entries(restricted), "|p");
@@ -706,11 +709,11 @@ TEST_F(SetTest, ViewKindAndTypeTest) {
     EXPECT_FALSE(view.isMapInterface());
     EXPECT_FALSE(view.isMultimapInterface());
 
-    expectMessage([&] { view.genericAdd(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { view.genericAdd(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
-    expectMessage([&] { view.genericRemove(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { view.genericRemove(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
-    expectMessage([&] { members().genericAdd(u); }, "CannotAddIncompatibleTypes",
+    expectMessage([&] { members().genericAdd(u); }, LATTIX_MESSAGES, "CannotAddIncompatibleTypes",
                   {u"test.Unrelated", u"test.Base"});
     EXPECT_FALSE(view.genericContains(u));
     EXPECT_TRUE(members().empty());

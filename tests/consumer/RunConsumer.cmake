@@ -26,13 +26,17 @@ endfunction()
 # The installed package needs only its public dependencies: nlohmann-json is not one.
 set(installed -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
 
-# Configures, builds and runs the consumer project in <dir> with the given settings.
+# Configures, builds and runs the consumer project in <dir> with the given settings. The
+# build starts afresh, unless KEEP: then a rerun rebuilds only what changed.
 function(consume dir)
+  cmake_parse_arguments(C "KEEP" "" "" ${ARGN})
   set(build ${WORK_DIR}/${dir})
-  file(REMOVE_RECURSE ${build})
+  if(NOT C_KEEP)
+    file(REMOVE_RECURSE ${build})
+  endif()
   file(MAKE_DIRECTORY ${build}/run)
   run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build} -G Ninja
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${ARGN})
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" ${C_UNPARSED_ARGUMENTS})
   run(${CMAKE_COMMAND} --build ${build} --parallel 4)
   # The installed libraries come first (a build of its own finds its libraries by RUNPATH).
   set(path "$ENV{LD_LIBRARY_PATH}")
@@ -93,6 +97,7 @@ elseif(ROW STREQUAL "components")
   expect_files(${WORK_DIR}/component/development
     lib/libclangbridge_lattix.so
     include/clangbridge_lattix/tavro/internal/clang/Analysis.hpp
+    include/clangbridge_lattix/tavro/internal/clang/Version.hpp
     include/clangbridge_lattix/tavro/internal/clang/messages/Exception.hpp
     lib/cmake/clangbridge_lattix/clangbridge_lattixConfig.cmake
     lib/cmake/clangbridge_lattix/clangbridge_lattixConfigVersion.cmake
@@ -153,6 +158,10 @@ elseif(ROW STREQUAL "platform_elsewhere")
 
 elseif(ROW STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+  run(pkg-config --cflags --libs clangbridge_lattix OUTPUT flags)
+  if(flags MATCHES "//|/\\./")
+    message(FATAL_ERROR "unclean paths from pkg-config: ${flags}")
+  endif()
   consume(pkg_config ${installed} -DCONSUMER_MODE=pkg_config)
 
 elseif(ROW STREQUAL "clashing_headers")
@@ -161,9 +170,9 @@ elseif(ROW STREQUAL "clashing_headers")
 elseif(ROW STREQUAL "add_subdirectory")
   # Its own build of the library, unoptimised, without debug information or sanitizers:
   # only whether it builds and runs matters here, and quickly. The installed package
-  # stays out of its way.
+  # stays out of its way. The build is kept: a rerun rebuilds only what changed.
   set(prefix "")
-  consume(add_subdirectory -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
+  consume(add_subdirectory KEEP -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
     -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
     -DCMAKE_CXX_FLAGS= -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/add_subdirectory --target help OUTPUT targets)
@@ -186,6 +195,31 @@ elseif(ROW STREQUAL "top_level_options")
   run(ctest -N --test-dir ${build} OUTPUT tests)
   if(NOT tests MATCHES "Total Tests: 0")
     message(FATAL_ERROR "BUILD_TESTING=OFF still defines tests:\n${tests}")
+  endif()
+
+elseif(ROW STREQUAL "readme_program")
+  # The README's first C++ block as it stands there, built against the installed package
+  # and run on a C file without faults: it prints the version and the counts.
+  file(READ ${SOURCE_DIR}/README.md readme)
+  string(FIND "${readme}" "```cpp\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "README.md has no C++ block")
+  endif()
+  math(EXPR start "${start} + 7")
+  string(SUBSTRING "${readme}" ${start} -1 readme)
+  string(FIND "${readme}" "\n```" end)
+  string(SUBSTRING "${readme}" 0 ${end} program)
+  set(build ${WORK_DIR}/readme_program)
+  file(REMOVE_RECURSE ${build})
+  file(WRITE ${build}/main.cpp "${program}\n")
+  file(WRITE ${build}/run/hello.c "static int twice(int v) { return 2 * v; }\nint main(void) { return twice(1); }\n")
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer/readme -B ${build} -G Ninja ${installed}
+    -DCMAKE_PREFIX_PATH=${prefix} -DREADME_PROGRAM=${build}/main.cpp
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+  run(${CMAKE_COMMAND} --build ${build})
+  run(${build}/links_demo ${build}/run/hello.c SHOW OUTPUT out)
+  if(NOT out MATCHES "^clangbridge_lattix ${VERSION}: 2 references, 0 diagnostics\n$")
+    message(FATAL_ERROR "unexpected output of the README's program:\n${out}")
   endif()
 
 else()

@@ -320,10 +320,11 @@ TEST_F(HandleHostTest, AccessorsRefuseASelfWithoutElement) {
         {"a number", &number},
         {"an empty array", &empty},
     };
-    for (auto const& [selfWhat, self] : selves) {
+    for (auto const& [selfWhat, selfPtr] : selves) {
+        Arr const& self = *selfPtr;
         for (auto const& a : accesses) {
             SCOPED_TRACE(std::string(selfWhat) + ", " + a.what);
-            Caught const c = caught([&] { a.run(*self); });
+            Caught const c = caught([&] { a.run(self); });
             EXPECT_EQ(c.id, "Hostlang:class:InvalidHandle");
             EXPECT_EQ(c.hxCalls, 1u) << "through the host's error path";
         }

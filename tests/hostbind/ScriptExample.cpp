@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         product.initializePackage();
         std::printf("loaded %s\n", TAVRO_HOSTTEST_PRODUCT);
         tavro::hosttest::ScriptReading const read = tavro::hosttest::runScript(host, folder);
-        std::printf("runAnalyses outputs:          %d\n", read.runAnalysesOutputs);
+        std::printf("values runAnalyses returned:  %d (it stores the outputs in the analyses)\n",
+                    read.runAnalysesOutputs);
         std::printf("links output class:           %s\n", read.linksOutputClass.c_str());
         std::printf("Links:                        %s\n", utf8(read.links).c_str());
         std::printf("NumLinks, NumDiags:           %llu, %llu\n",

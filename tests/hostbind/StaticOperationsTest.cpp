@@ -20,6 +20,7 @@
 #include <tavro/tooling/test/ScriptedService.hpp>
 #include <tavro/tooling/test/ServiceHooks.hpp>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -161,6 +162,36 @@ TEST_F(StaticHostTest, RunAnalysesErrorsLeaveEveryReferenceBack) {
         EXPECT_EQ(lattix::test::refCount(commandElement), commandRefs);
         EXPECT_EQ(lattix::test::refCount(traceElement), traceRefs);
         EXPECT_FALSE(tic::TraceAnalysis(traceElement)->getOutput()) << "no output stored";
+    }
+}
+
+TEST_F(StaticHostTest, RunAnalysesRefusesAnArrayWithoutObjectsBeforeReadingItsElements) {
+    Arr m = host.model(model);
+    Arr command = host.construct(CompileCommandClass, {&m});
+    Arr trace = host.construct(TraceAnalysisClass, {&m});
+    // Millions of numbers: converting each to a handle first took seconds.
+    Arr numbers(api::hxCreateNumericMatrix(1, 3'000'000, api::hxDOUBLE_CLASS, 0));
+    Arr text = host.text(u"a.c");
+    struct Case {
+        char const* what;
+        Arr const* commands;
+        Arr const* analyses;
+    };
+    Case const cases[] = {
+        {"numbers for the commands", &numbers, &trace},
+        {"numbers for the analyses", &command, &numbers},
+        {"text for the analyses", &command, &text},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const start = std::chrono::steady_clock::now();
+        Caught const got = caught([&] {
+            host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses});
+        });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_EQ(got.id, "Hostlang:class:InvalidHandle");
+        EXPECT_EQ(got.hxCalls, 1u);
+        EXPECT_EQ(tooling::recordedCalls().getServiceCalls, 0u);
     }
 }
 

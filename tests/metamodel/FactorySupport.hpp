@@ -71,7 +71,8 @@ inline lattix::meta::Property manyProperty(lattix::meta::Type const& type, bool 
     return lattix::test::makeProperty(owner, u"Values", type, options);
 }
 
-using values_test::expectMessage;
+using tavro_test::expectMessage;
+using tavro_test::LATTIX_MESSAGES;
 using values_test::narrow;
 
 } // namespace factories_test

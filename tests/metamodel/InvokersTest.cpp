@@ -174,7 +174,8 @@ TEST_F(InvokersTest, WrongArgumentCountIsInvalidValueWhateverTheTarget) {
         SCOPED_TRACE(row.args.size());
         for (lattix::ModelElement const& target :
              {lattix::ModelElement(links), lattix::ModelElement()})
-            expectMessage([&] { call(*row.op, target, row.args); }, "InvalidValue", {});
+            expectMessage([&] { call(*row.op, target, row.args); }, LATTIX_MESSAGES, "InvalidValue",
+                          {});
     }
     EXPECT_TRUE(impl(links).received.empty());
 }
@@ -186,8 +187,9 @@ TEST_F(InvokersTest, EmptyForeignOrDeadTargetIsInvalidValue) {
     Value const arg = outputValue(tavro::tooling::LinksAnalysis::Output{});
     for (lattix::ModelElement const& target :
          {lattix::ModelElement(), lattix::ModelElement(foreign), lattix::ModelElement(dead)}) {
-        expectMessage([&] { call(toInput, target, {}); }, "InvalidValue", {});
-        expectMessage([&] { call(fromOutput, target, {arg}); }, "InvalidValue", {});
+        expectMessage([&] { call(toInput, target, {}); }, LATTIX_MESSAGES, "InvalidValue", {});
+        expectMessage([&] { call(fromOutput, target, {arg}); }, LATTIX_MESSAGES, "InvalidValue",
+                      {});
     }
     EXPECT_TRUE(impl(dead).received.empty());
 }
@@ -219,8 +221,8 @@ TEST_F(InvokersTest, ArgumentOfAnotherTypeOrKindIsRefusedBeforeTheCall) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        expectMessage([&] { call(fromOutput, links, {row.arg}); }, "CannotCastIncompatibleTypes",
-                      {row.name});
+        expectMessage([&] { call(fromOutput, links, {row.arg}); }, LATTIX_MESSAGES,
+                      "CannotCastIncompatibleTypes", {row.name});
     }
     EXPECT_TRUE(impl(links).received.empty());
 }
@@ -240,7 +242,8 @@ TEST_F(InvokersTest, AResultOfAnUnregisteredTypeIsRefused) {
     lattix::meta::Operation const op = makeOperation(
         u"toVariantInput", lattix::meta::MetaRegistry::getInstance().getType(u"String"));
     ToInput const invoker(op, &Probe::Impl::toVariantInput);
-    expectMessage([&] { invoker.invoke(links, {}); }, "CannotCastIncompatibleTypes", {u"String"});
+    expectMessage([&] { invoker.invoke(links, {}); }, LATTIX_MESSAGES,
+                  "CannotCastIncompatibleTypes", {u"String"});
 }
 
 } // namespace

@@ -125,14 +125,15 @@ TEST_F(AnalysisTest, SetterRefusals) {
 
     expectMessage(
         [&] { links->setPropertyValue(outputProperty(), boxed(input("in")), publicAccess()); },
-        "CannotCastIncompatibleTypes");
+        LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"tavro.internal.clang.LinksInput"});
     expectMessage([&] { links->setPropertyValue(outputProperty(), text(u"x"), publicAccess()); },
-                  "CannotCastIncompatibleTypes");
+                  LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"String"});
     EXPECT_EQ(links->getOutput(), a);
 
     makeProxy(links, "la");
     lattix::test::Journal::clear();
-    expectMessage([&] { links->setOutput(LinksOutput()); }, "CannotModifyProxy");
+    expectMessage([&] { links->setOutput(LinksOutput()); }, LATTIX_MESSAGES, "CannotModifyProxy",
+                  {});
     EXPECT_EQ(changes(), Lines{});
     lattix::test::clearProxy(links);
     EXPECT_EQ(links->getOutput(), a);
@@ -328,7 +329,7 @@ TEST_F(AnalysisTest, CreateIntoAProxyRefusesAfterMakingTheChild) {
         [&] {
             links->createIntoOutput(LinksOutput::BuilderWrapper(builder), boost::uuids::uuid());
         },
-        "CannotModifyProxy");
+        LATTIX_MESSAGES, "CannotModifyProxy", {});
     Lines const seen = journal({Kind::TxBegin, Kind::TxCommit, Kind::TxAbort, Kind::NotifyCreated});
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "TxAbort");
@@ -449,7 +450,7 @@ TEST_F(AnalysisTest, MemberAccessThroughAnEmptyOrDeadHandleRaisesInvalidHandle) 
     lattix::test::Journal::clear();
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        expectMessage(c.access, "InvalidHandle");
+        expectMessage(c.access, LATTIX_MESSAGES, "InvalidHandle", {});
     }
     EXPECT_TRUE(lattix::test::Journal::events().empty());
     // A live element is reached as before.
@@ -583,7 +584,8 @@ TEST_F(AnalysisTest, TheRegisteredInvokersReachTheAnalysesOperations) {
                      std::bad_variant_access);
     }
     // Not an analysis.
-    expectMessage([&] { toInput->getInvoker()->invoke(input("in"), {}); }, "InvalidValue");
+    expectMessage([&] { toInput->getInvoker()->invoke(input("in"), {}); }, LATTIX_MESSAGES,
+                  "InvalidValue", {});
 }
 
 } // namespace

@@ -58,8 +58,10 @@ TEST_F(BuilderTest, CreateAnnouncesANewElementWithItsInitialValues) {
 
 TEST_F(BuilderTest, CreateWithoutAModelIsRefused) {
     lattix::Model const none;
-    expectMessage([&] { CompileCommand::create(none, {}); }, "CannotCreateWithoutModel");
-    expectMessage([&] { Define::create(none, {}); }, "CannotCreateWithoutModel");
+    expectMessage([&] { CompileCommand::create(none, {}); }, LATTIX_MESSAGES,
+                  "CannotCreateWithoutModel", {});
+    expectMessage([&] { Define::create(none, {}); }, LATTIX_MESSAGES, "CannotCreateWithoutModel",
+                  {});
     EXPECT_EQ(changes(), Lines{});
 }
 
@@ -107,13 +109,14 @@ TEST_F(BuilderTest, ClearingPendingIncludeDirsKeepsTheBit) {
 TEST_F(BuilderTest, AValueOfTheWrongTypeSetsNoBit) {
     CompileCommand::Builder builder(model);
     auto const& language = mp().tavro_internal_clang_CompileCommand_Language;
-    expectMessage([&] { builder.setOrAdd(language, text(u"C11")); }, "CannotCastIncompatibleTypes");
+    expectMessage([&] { builder.setOrAdd(language, text(u"C11")); }, LATTIX_MESSAGES,
+                  "CannotCastIncompatibleTypes", {u"String"});
     expectMessage(
         [&] {
             builder.setOrAdd(srcFile(),
                              values::makeEnumSingle(language->getType(), LanguageStandard::C11));
         },
-        "CannotCastIncompatibleTypes");
+        LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"tavro.internal.clang.LanguageStandard"});
     EXPECT_TRUE(builder.setBits().none());
 }
 
@@ -197,7 +200,7 @@ TEST_F(BuilderTest, CreateIntoAProxyRefusesAfterMakingTheChild) {
     Define::Builder builder(model);
     lattix::test::Journal::clear();
     expectMessage([&] { cc->createIntoDefines(Define::BuilderWrapper(builder), {}); },
-                  "CannotModifyProxy");
+                  LATTIX_MESSAGES, "CannotModifyProxy", {});
     EXPECT_EQ(changes(), (Lines{"TxBegin", "TxBegin", "NotifyCreated ?", "TxCommit", "TxAbort"}));
 }
 

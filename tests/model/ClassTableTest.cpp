@@ -170,15 +170,15 @@ TEST_F(ClassTest, WrongTypesAndCollectionsAreRefusedBeforeAnythingChanges) {
     auto const& numLinks = mp().tavro_internal_clang_LinksOutput_NumLinks;
     auto const& support = mp().tavro_internal_clang_LinksInput_TraceLinkSupport;
     expectMessage([&] { output->setPropertyValue(numLinks, text(u"3"), publicAccess()); },
-                  "CannotCastIncompatibleTypes");
+                  LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"String"});
     expectMessage(
         [&] {
             output->setPropertyValue(mp().tavro_internal_clang_LinksOutput_Links, number(3),
                                      publicAccess());
         },
-        "CannotCastIncompatibleTypes");
+        LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"UInteger64"});
     expectMessage([&] { input->setPropertyValue(support, number(1), publicAccess()); },
-                  "CannotCastIncompatibleTypes");
+                  LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"UInteger64"});
     EXPECT_THROW(input->setPropertyValue(mp().tavro_internal_clang_LinksInput_AllowedFiles,
                                          text(u"a.c"), publicAccess()),
                  lattix::FrameworkError);
@@ -261,7 +261,8 @@ TEST_F(ClassTest, CreateAnnouncesAndNeedsAModel) {
         EXPECT_EQ(changes(), (Lines{"TxBegin", "NotifyCreated new", "TxCommit"}));
         EXPECT_EQ(made->getModel(), model);
         lattix::test::Journal::clear();
-        expectMessage([&] { c.create(lattix::Model()); }, "CannotCreateWithoutModel");
+        expectMessage([&] { c.create(lattix::Model()); }, LATTIX_MESSAGES,
+                      "CannotCreateWithoutModel", {});
         EXPECT_EQ(changes(), Lines{});
     }
 }
@@ -341,7 +342,7 @@ TEST_F(ClassTest, WhatABuilderDoesNotServeReachesTheFrameworkAndSetsNoBit) {
     // A wrong type for a served property is refused before any bit is set.
     LinksOutput::Builder out(model);
     expectMessage([&] { out.setOrAdd(mp().tavro_internal_clang_LinksOutput_NumLinks, text(u"1")); },
-                  "CannotCastIncompatibleTypes");
+                  LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"String"});
     EXPECT_TRUE(out.setBits().none());
 }
 

@@ -150,14 +150,14 @@ TEST_F(ReflectionTest, CollectionsAreReferredToNotCopied) {
 TEST_F(ReflectionTest, WrongTypesAndCollectionsAreRefusedBeforeAnythingChanges) {
     auto const& language = mp().tavro_internal_clang_CompileCommand_Language;
     expectMessage([&] { cc->setPropertyValue(language, text(u"C11"), publicAccess()); },
-                  "CannotCastIncompatibleTypes");
+                  LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"String"});
     expectMessage(
         [&] {
             cc->setPropertyValue(mp().tavro_internal_clang_CompileCommand_SrcFile,
                                  values::makeEnumSingle(language->getType(), LanguageStandard::C11),
                                  publicAccess());
         },
-        "CannotCastIncompatibleTypes");
+        LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"tavro.internal.clang.LanguageStandard"});
     EXPECT_THROW(cc->setPropertyValue(mp().tavro_internal_clang_CompileCommand_IncludeDirs,
                                       text(u"/inc"), publicAccess()),
                  lattix::FrameworkError);
@@ -220,8 +220,8 @@ TEST_F(ReflectionTest, ElementSequenceGettersRefuseAProxyValueSequencesDoNot) {
     Impl const& c = *cc.getImpl();
     EXPECT_NO_THROW(c.getIncludeDirs());
     EXPECT_NO_THROW(cc->getIncludeDirsMutable());
-    expectMessage([&] { c.getDefines(); }, "CannotModifyProxy");
-    expectMessage([&] { cc->getDefinesMutable(); }, "CannotModifyProxy");
+    expectMessage([&] { c.getDefines(); }, LATTIX_MESSAGES, "CannotModifyProxy", {});
+    expectMessage([&] { cc->getDefinesMutable(); }, LATTIX_MESSAGES, "CannotModifyProxy", {});
 }
 
 class LifecycleTest : public ModelTest {

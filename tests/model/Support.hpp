@@ -20,6 +20,7 @@
 
 #include <boost/optional.hpp>
 
+#include "tests/messages/ExpectMessage.hpp"
 #include "tests/platform/lattix/JournalOn.hpp"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,9 @@ namespace modeltest {
 using namespace tavro::internal::clang;
 using Lines = std::vector<std::string>;
 using lattix::test::Kind;
+using tavro_test::expectMessage;
+using tavro_test::LATTIX_MESSAGES;
+using tavro_test::TAVRO_FE;
 
 inline MetaPackageClangbridge_lattix& mp() {
     return *MetaPackageClangbridge_lattix::getInstance();
@@ -54,8 +58,6 @@ inline MetaPackageClangbridge_lattix& mp() {
 
 /// A model, announcements outside a transaction refused, and names for the elements a test
 /// wants to see in the journal.
-inline void expectMessage(std::function<void()> const& action, std::string const& key);
-
 class ModelTest : private lattix_test::JournalOn, public ::testing::Test {
 public:
     void SetUp() override {
@@ -163,8 +165,8 @@ public:
         for (SetterCase const& c : cases) {
             SCOPED_TRACE(c.property);
             lattix::test::Journal::clear();
-            expectMessage(c.same, "CannotModifyProxy");
-            expectMessage(c.other, "CannotModifyProxy");
+            expectMessage(c.same, LATTIX_MESSAGES, "CannotModifyProxy", {});
+            expectMessage(c.other, LATTIX_MESSAGES, "CannotModifyProxy", {});
             EXPECT_EQ(changes(), Lines{});
         }
     }
@@ -181,18 +183,6 @@ public:
     lattix::Model model = lattix::Model::create(u"m");
     std::map<void const*, std::string> names;
 };
-
-/// Runs `action` and expects the "lattix:messages" message `key`.
-inline void expectMessage(std::function<void()> const& action, std::string const& key) {
-    try {
-        action();
-    } catch (bedrock::core::except::IMsgIDException const& e) {
-        EXPECT_EQ(e.GetBaseMsgIDObj().getComponent(), "lattix:messages");
-        EXPECT_EQ(e.GetBaseMsgIDObj().getKey(), key);
-        return;
-    }
-    ADD_FAILURE() << "no message raised, expected " << key;
-}
 
 /// A pair at the unaligned position line:column whose aligned location starts at offset.
 inline CodeLocationPair pairAt(std::uint64_t line, std::uint64_t column, std::uint64_t offset) {

@@ -1,6 +1,6 @@
 // Many threads, each with a model of its own: builders with children, setters,
-// collections, reflection, analyses and model teardown at the same time. Built and run
-// under ThreadSanitizer in CI as well as in the plain suites.
+// collections, reflection, analyses and model teardown at the same time; and readers of
+// one element. Built and run under ThreadSanitizer in CI as well as in the plain suites.
 
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
@@ -215,6 +215,21 @@ TEST_F(ThreadsTest, TheFirstUseOfTheMetaPackageMayComeFromManyThreads) {
     EXPECT_EQ(failures, std::vector<std::string>{});
     for (auto* instance : seen)
         EXPECT_EQ(instance, seen[0]);
+}
+
+TEST_F(ThreadsTest, ReadersOfOneElementAgreeOnTheViewsMadeOnFirstUse) {
+    lattix::Model const model = lattix::Model::create(u"shared");
+    CompileCommand const command = CompileCommand::create(model, boost::uuids::nil_uuid());
+    std::vector<void const*> defines(THREADS), includeDirs(THREADS);
+    std::vector<std::string> const failures = runTogether([&](int t, std::vector<std::string>&) {
+        defines[t] = command->getDefines().getGenericInterface();
+        includeDirs[t] = command->getIncludeDirs().getGenericInterface();
+    });
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    for (int t = 0; t < THREADS; ++t) {
+        EXPECT_EQ(defines[t], command->getDefines().getGenericInterface());
+        EXPECT_EQ(includeDirs[t], command->getIncludeDirs().getGenericInterface());
+    }
 }
 
 TEST_F(ThreadsTest, ModelsOfTheirOwnWorkWithTheScriptedService) {

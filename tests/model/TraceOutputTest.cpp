@@ -137,7 +137,7 @@ TEST_F(TraceOutputTest, SetFileRules) {
             c.setup(*this);
         lattix::test::Journal::clear();
         if (c.message)
-            expectMessage([&] { a->setFile(c.file); }, c.message);
+            expectMessage([&] { a->setFile(c.file); }, LATTIX_MESSAGES, c.message, {});
         else
             a->setFile(c.file);
         EXPECT_EQ(a->getFile(), c.fileAfter);
@@ -240,7 +240,7 @@ TEST_F(TraceOutputTest, CreateIntoRefusals) {
         lattix::test::Journal::clear();
         expectMessage(
             [&] { out->createIntoLocationMapByFile(LocationMap::BuilderWrapper(builder), {}); },
-            c.message);
+            LATTIX_MESSAGES, c.message, {});
         EXPECT_EQ(journal({Kind::TxCommit, Kind::TxAbort}), (Lines{"TxCommit", "TxAbort"}));
         if (c.proxy)
             lattix::test::clearProxy(out);
@@ -275,7 +275,8 @@ TEST_F(TraceOutputTest, TwoChildBuildersOfOneFileFailTheCreation) {
         std::unique_ptr<lattix::ModelElement::Builder> child = mapBuilder(file);
         builder.setOrAdd(byFileProperty(), child);
     }
-    expectMessage([&] { builder.create(boost::uuids::uuid()); }, "UniquenessConstraint");
+    expectMessage([&] { builder.create(boost::uuids::uuid()); }, LATTIX_MESSAGES,
+                  "UniquenessConstraint", {});
     EXPECT_EQ(journal({Kind::OrchCommit, Kind::OrchAbort}), Lines{"OrchAbort"});
 }
 
@@ -338,7 +339,7 @@ TEST_F(TraceOutputTest, AProxyMapKeepsItsPairsReadableAndAProxyOutputRefusesItsM
     makeProxy(m, "m");
     EXPECT_EQ(pairs(m->getLocationMap()), Lines{"1:1@0"});
     makeProxy(out, "out");
-    expectMessage([&] { out->getLocationMapByFile(); }, "CannotModifyProxy");
+    expectMessage([&] { out->getLocationMapByFile(); }, LATTIX_MESSAGES, "CannotModifyProxy", {});
 }
 
 TEST_F(TraceOutputTest, Reflection) {
@@ -368,7 +369,7 @@ TEST_F(TraceOutputTest, Reflection) {
               static_cast<lattix::AbstractOwnedCollection const*>(&out->getLocationMapByFile()));
     expectMessage(
         [&] { out->setPropertyValue(diagsProperty(), boxed(pairAt(1, 1, 1)), publicAccess()); },
-        "CannotCastIncompatibleTypes");
+        LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {u"tavro.internal.clang.CodeLocationPair"});
 
     struct Index {
         lattix::ModelElement element;

@@ -192,10 +192,10 @@ TEST(DatatypeSerializers, NoSuchPropertyArguments) {
     for (auto const& row : rows) {
         SCOPED_TRACE(narrow(row.datatype) + " / '" + narrow(row.name) + "'");
         expectMessage([&] { row.serializer->getPropertyValue(row.input, row.property); },
-                      "NoSuchProperty", {row.name, row.datatype});
+                      LATTIX_MESSAGES, "NoSuchProperty", {row.name, row.datatype});
         // The new Value is not read for a property that matches nothing.
         expectMessage([&] { row.serializer->setPropertyValue(row.input, row.property, Value()); },
-                      "NoSuchProperty", {row.name, row.datatype});
+                      LATTIX_MESSAGES, "NoSuchProperty", {row.name, row.datatype});
     }
 }
 

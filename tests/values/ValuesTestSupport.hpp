@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared fixtures of the value tests: the package's registered types, boxed values built
-// by hand, a small element class, and the check that a call raises one exact message.
+// by hand, a small element class, and the check that a call raises one exact
+// "CannotCastIncompatibleTypes".
 
 #include <functional>
 #include <string>
@@ -15,11 +16,14 @@
 #include "tavro/internal/clang/CodeLocationPair.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 #include "tavro/internal/clang/values/ValueBoxing.hpp"
+#include "tests/messages/ExpectMessage.hpp"
 #include "tests/values/ValuePrinters.hpp"
 
 namespace values_test {
 
 using tavro::internal::clang::MetaPackageClangbridge_lattix;
+using tavro_test::expectMessage;
+using tavro_test::LATTIX_MESSAGES;
 
 inline MetaPackageClangbridge_lattix& meta() {
     return *MetaPackageClangbridge_lattix::getInstance();
@@ -75,34 +79,8 @@ inline lattix::meta::Class const& otherClass() {
     return cls;
 }
 
-/// What a raised message carries.
-struct Raised {
-    bool raised = false;
-    std::string component;
-    std::string key;
-    std::vector<std::u16string> arguments;
-};
-
-/// Runs f and reads the library message it raises, if any.
-Raised catchMessage(std::function<void()> const& f);
-
-/// Expects f to raise exactly the message "lattix:messages"/key with these UTF-16 arguments.
-inline void expectMessage(std::function<void()> const& f, std::string const& key,
-                          std::vector<std::u16string> const& arguments) {
-    Raised r = catchMessage(f);
-    ASSERT_TRUE(r.raised) << "expected " << key;
-    EXPECT_EQ(r.component, "lattix:messages");
-    EXPECT_EQ(r.key, key);
-    std::vector<std::string> got, want;
-    for (auto const& a : r.arguments)
-        got.push_back(narrow(a));
-    for (auto const& a : arguments)
-        want.push_back(narrow(a));
-    EXPECT_EQ(got, want);
-}
-
 inline void expectIncompatible(std::function<void()> const& f, std::u16string const& typeName) {
-    expectMessage(f, "CannotCastIncompatibleTypes", {typeName});
+    expectMessage(f, LATTIX_MESSAGES, "CannotCastIncompatibleTypes", {typeName});
 }
 
 } // namespace values_test

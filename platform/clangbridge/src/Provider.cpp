@@ -6,6 +6,7 @@
 
 #ifdef TAVRO_REAL_CLANG
 #include "clang/ClangService.hpp"
+#include "clang/Workers.hpp"
 #endif
 
 #include <mutex>
@@ -61,7 +62,10 @@ std::optional<std::shared_ptr<ClangBridgeService>> ClangBridgeProvider::getServi
         break;
     }
 #ifdef TAVRO_REAL_CLANG
-    return std::shared_ptr<ClangBridgeService>(std::make_shared<compiler::ClangService>());
+    if (auto worker = compiler::workerPath())
+        return std::shared_ptr<ClangBridgeService>(
+            std::make_shared<compiler::ClangService>(*worker));
+    return std::nullopt; // the worker program is missing
 #else
     return std::nullopt; // built without clang
 #endif

@@ -32,14 +32,16 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void appendUtf16(std::u16string& out, char32_t c) {
+/// Writes c at `out` and returns the end; room for two units is there.
+char16_t* putUtf16(char16_t* out, char32_t c) {
     if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
+        *out++ = static_cast<char16_t>(c);
     } else {
         c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+        *out++ = static_cast<char16_t>(0xD800 | (c >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
     }
+    return out;
 }
 
 } // namespace
@@ -61,13 +63,14 @@ std::string ustring_to_utf8(std::u16string_view text) {
 }
 
 std::u16string utf8_to_ustring(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+    // Never more units than bytes: sized once, trimmed at the end.
+    std::u16string out(text.size(), u'\0');
+    char16_t* put = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
         auto const lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
-            out.push_back(lead);
+            *put++ = lead;
             ++i;
             continue;
         }
@@ -95,7 +98,7 @@ std::u16string utf8_to_ustring(std::string_view text) {
             if (lead == 0xF4)
                 high = 0x8F;
         } else {
-            out.push_back(static_cast<char16_t>(replacement));
+            *put++ = static_cast<char16_t>(replacement);
             ++i;
             continue;
         }
@@ -115,9 +118,10 @@ std::u16string utf8_to_ustring(std::string_view text) {
             low = 0x80;
             high = 0xBF;
         }
-        appendUtf16(out, complete ? c : replacement);
+        put = putUtf16(put, complete ? c : replacement);
         i = next;
     }
+    out.resize(static_cast<std::size_t>(put - out.data()));
     return out;
 }
 

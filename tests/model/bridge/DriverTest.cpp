@@ -17,24 +17,6 @@ namespace {
 
 using tooling::test::recordedCalls;
 
-/// Runs `action` and expects the "Tavro:FE" message `key` with the given text arguments.
-void expectFeMessage(std::function<void()> const& action, std::string const& key,
-                     std::vector<std::string> const& arguments) {
-    try {
-        action();
-    } catch (bedrock::core::except::IMsgIDException const& e) {
-        resource_core::BaseMsgID const& msg = e.GetBaseMsgIDObj();
-        EXPECT_EQ(msg.getComponent(), "Tavro:FE");
-        EXPECT_EQ(msg.getKey(), key);
-        std::vector<std::string> texts;
-        for (auto const& argument : msg.getArguments())
-            texts.push_back(std::get<std::string>(argument));
-        EXPECT_EQ(texts, arguments);
-        return;
-    }
-    ADD_FAILURE() << "no message raised, expected " << key;
-}
-
 class DriverTest : public BridgeTest {
 public:
     CompileCommand commandWith(std::u16string const& src) {
@@ -89,8 +71,8 @@ TEST_F(DriverTest, NoServiceIsClangUnavailableAlsoForNoAnalyses) {
         std::vector<Analysis> list;
         if (analyses)
             list.push_back(traceAnalysis());
-        expectFeMessage([&] { Analysis::runAnalyses({commandWith(u"a.c")}, list); },
-                        "ClangUnavailable", {});
+        expectMessage([&] { Analysis::runAnalyses({commandWith(u"a.c")}, list); }, TAVRO_FE,
+                      "ClangUnavailable", {});
     }
     EXPECT_EQ(recordedCalls().getServiceCalls, 2u);
     EXPECT_FALSE(Utils::isClangToolingAvailable());
@@ -107,7 +89,8 @@ TEST_F(DriverTest, ConversionErrorComesBeforeTheServiceIsAsked) {
     CompileCommand const c = commandWith(u"a.c");
     makeProxy(c, "cc");
     tooling::test::useNoService();
-    expectMessage([&] { Analysis::runAnalyses({c}, {traceAnalysis()}); }, "CannotModifyProxy");
+    expectMessage([&] { Analysis::runAnalyses({c}, {traceAnalysis()}); }, LATTIX_MESSAGES,
+                  "CannotModifyProxy", {});
     EXPECT_EQ(recordedCalls().getServiceCalls, 0u);
 }
 
@@ -116,9 +99,10 @@ TEST_F(DriverTest, AnEmptyHandleIsRefusedBeforeTheServiceIsAsked) {
         [&] {
             Analysis::runAnalyses({}, {traceAnalysis(), Analysis()});
         },
-        "InvalidValue");
-    expectMessage([&] { Analysis::runAnalyses({CompileCommand()}, {}); }, "InvalidValue");
-    expectMessage([] { toClangDefine(Define()); }, "InvalidValue");
+        LATTIX_MESSAGES, "InvalidValue", {});
+    expectMessage([&] { Analysis::runAnalyses({CompileCommand()}, {}); }, LATTIX_MESSAGES,
+                  "InvalidValue", {});
+    expectMessage([] { toClangDefine(Define()); }, LATTIX_MESSAGES, "InvalidValue", {});
     EXPECT_EQ(recordedCalls().getServiceCalls, 0u);
 }
 
@@ -159,7 +143,8 @@ TEST_F(DriverTest, UnusableHandlesAndLinksWithoutLiveInputAreRefusedBeforeAnythi
         std::size_t const serviceCalls = recordedCalls().getServiceCalls;
         service->setOutputs({traceOutput(), linksOutput()});
         lattix::test::Journal::clear();
-        expectMessage([&] { Analysis::runAnalyses(c.commands, c.analyses); }, "InvalidValue");
+        expectMessage([&] { Analysis::runAnalyses(c.commands, c.analyses); }, LATTIX_MESSAGES,
+                      "InvalidValue", {});
         EXPECT_EQ(recordedCalls().getServiceCalls, serviceCalls);
         EXPECT_EQ(first->getOutput(), before);
         EXPECT_TRUE(changes().empty());
@@ -169,8 +154,8 @@ TEST_F(DriverTest, UnusableHandlesAndLinksWithoutLiveInputAreRefusedBeforeAnythi
 TEST_F(DriverTest, ToolingFailureBecomesLLVMExceptionOthersPassUnchanged) {
     TraceAnalysis const trace = traceAnalysis();
     service->failAnalyze(std::make_exception_ptr(tooling::LLVMException("bad \xc3\xa9 input")));
-    expectFeMessage([&] { Analysis::runAnalyses({}, {trace}); }, "LLVMException",
-                    {"bad \xc3\xa9 input"});
+    expectMessage([&] { Analysis::runAnalyses({}, {trace}); }, TAVRO_FE, "LLVMException",
+                  {"bad \xc3\xa9 input"});
 
     service->failAnalyze(std::make_exception_ptr(std::out_of_range("range")));
     EXPECT_THROW(Analysis::runAnalyses({}, {trace}), std::out_of_range);

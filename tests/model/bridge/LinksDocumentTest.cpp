@@ -1,6 +1,9 @@
 // The stored links result: the document of the allowed files, its counts and diagnostics.
+// Every stored document is also compared, byte for byte, with the dump of the same
+// document built as a tree.
 
 #include "tests/model/bridge/BridgeSupport.hpp"
+#include "tests/model/bridge/LinksTree.hpp"
 
 #include <br/i18n/Convert.hpp>
 #include <nlohmann/json.hpp>
@@ -28,9 +31,16 @@ std::string utf8(std::u16string const& s) {
 
 class LinksDocumentTest : public BridgeTest {
 public:
-    /// Stores the output through the analysis and gives back the stored element.
+    /// Stores the output through the analysis and gives back the stored element, whose
+    /// document must be the tree's dump.
     LinksOutput store(LinksAnalysis const& a, tooling::LinksAnalysis::Output const& out) {
         a->fromVariantOutput(linksOutput(out));
+        LinksInput const in = a->getInput();
+        std::vector<std::u16string> const allowed(in->getAllowedFiles().begin(),
+                                                  in->getAllowedFiles().end());
+        bool const traces = in->getTraceLinkSupport() == TraceLinkSupport::INCLUDE_TRACE_LINKS;
+        EXPECT_EQ(br::i18n::ustring_to_utf8(a->getOutput()->getLinks()),
+                  linkstree::dump(out, allowed, traces));
         return a->getOutput();
     }
 };
@@ -137,9 +147,66 @@ TEST_F(LinksDocumentTest, WrongAlternativeOrMissingInputChangesNothingASecondRun
 
     LinksAnalysis const bare = LinksAnalysis::create(model, boost::uuids::uuid());
     lattix::test::Journal::clear();
-    expectMessage([&] { bare->fromVariantOutput(linksOutput()); }, "InvalidValue");
+    expectMessage([&] { bare->fromVariantOutput(linksOutput()); }, LATTIX_MESSAGES, "InvalidValue",
+                  {});
     EXPECT_TRUE(changes().empty());
     EXPECT_FALSE(bare->hasOutput());
+}
+
+TEST_F(LinksDocumentTest, WritesWhatTheTreeDumpsForEveryKindOfText) {
+    // Names and texts with every escape, DEL, non-ASCII text, a supplementary character
+    // and an unpaired surrogate; files given in no sorted order, some not allowed.
+    std::u16string const names[] = {u"z.c",          u"a b.c",   u"\u00e9t\u00e9.c",
+                                    u"\U0001F600.h", u"q\"\\.c", std::u16string(u"s\xd800.c"),
+                                    u"no.c"};
+    std::u16string const texts[] = {u"",
+                                    u"\"\\/",
+                                    u"\b\f\n\r\t",
+                                    std::u16string(u"\0\x1f\x7f", 3),
+                                    u"caf\u00e9 \u4e2d",
+                                    u"x\U0001F600y",
+                                    std::u16string(u"\xdc00")};
+    tooling::LinksAnalysis::Output out;
+    tooling::NavLinks& nav = out.links.getNavLinks();
+    std::uint64_t at = 0;
+    for (std::u16string const& file : names) {
+        for (std::u16string const& text : texts) {
+            SourceRange const anchor = range(file, at, at + text.size(), text);
+            nav.addSink(anchor);
+            for (std::u16string const& other : names)
+                nav.add(range(other, at + 1, at + 1, text + u"r"), anchor);
+            out.traceLinks.add(tooling::TraceLink(anchor, text + file, at, ~at));
+            ++at;
+        }
+    }
+    // The largest offsets: the exclusive end wraps around as unsigned arithmetic does.
+    nav.addSink(range(u"z.c", ~std::uint64_t(0) - 1, ~std::uint64_t(0), u"end"));
+
+    std::vector<std::u16string> const allowed(std::begin(names), std::end(names) - 1);
+    for (auto support :
+         {TraceLinkSupport::INCLUDE_TRACE_LINKS, TraceLinkSupport::EXCLUDE_TRACE_LINKS})
+        EXPECT_EQ(store(linksAnalysis(allowed, support), out)->getNumLinks(), 6u * 7u * 6u);
+}
+
+TEST_F(LinksDocumentTest, JsonStringsAndNumbersAreWrittenAsTheLibraryDumpsThem) {
+    std::string all;
+    for (int c = 0; c < 0x80; ++c)
+        all.push_back(static_cast<char>(c));
+    std::string const cases[] = {
+        "", "plain", all, "\xc3\xa9", "\xf0\x9f\x98\x80", "a\"\xe4\xb8\xad\n",
+        // Not UTF-8: a stray continuation byte, a truncated sequence, an overlong form,
+        // a surrogate, a value above U+10FFFF, a lead byte at the end.
+        "ab\x80", "\xe4\xb8", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "x\xc3"};
+    for (std::string const& text : cases) {
+        auto const [dumped, written] = linkstree::stringBothWays(text);
+        EXPECT_EQ(written, dumped) << ::testing::PrintToString(text);
+    }
+    for (std::uint64_t n :
+         {std::uint64_t(0), std::uint64_t(7), std::uint64_t(1000), ~std::uint64_t(0)}) {
+        std::string written;
+        tavro::internal::clang::json::appendUnsigned(written, n);
+        EXPECT_EQ(written, nlohmann::json(n).dump());
+    }
 }
 
 } // namespace

@@ -5,8 +5,15 @@
 #include "tests/platform/clangbridge/ServiceFixture.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,7 +181,7 @@ TEST_F(CommandTest, ResultsDoNotDependOnTheNumberOfThreads) {
         std::string code;
         for (int h = i % 4; h < 4; ++h)
             code += "#include \"h" + std::to_string(h) + ".h\"\n";
-        code += "/* @trace-begin gen.m " + std::to_string(i) + " 1 */\n";
+        code += "/* @trace-begin gen_1 " + std::to_string(i) + " 1 */\n";
         int const h = i % 4;
         code += "int g" + std::to_string(h) + "(struct s" + std::to_string(h) +
                 " const *p) { return M" + std::to_string(h) + "(p->f); }\n";
@@ -284,6 +291,97 @@ TEST_F(CommandTest, FormatFilesRewritesAsTheFormatterDoes) {
     for (auto const& entry : fs::directory_iterator(m_dir / "llvm"))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 3u);
+}
+
+std::string const kMessy = "int  f( int x ){return x;}\n";
+std::string const kTidy = "int f(int x) { return x; }\n";
+
+uid_t const kNobodyId = 65534;
+
+TEST_F(CommandTest, FormatFilesKeepsTheOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    write("theirs.c", kMessy);
+    ASSERT_EQ(::chown(path("theirs.c").c_str(), kNobodyId, kNobodyId), 0);
+    EXPECT_EQ(texts(service()->formatFiles({upath("theirs.c")})), std::vector<std::string>{});
+    EXPECT_EQ(content(m_dir / "theirs.c"), kTidy);
+    struct stat after {};
+    ASSERT_EQ(::stat(path("theirs.c").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, kNobodyId);
+    EXPECT_EQ(after.st_gid, kNobodyId);
+}
+
+TEST_F(CommandTest, FormatFilesSkipsAFileTheCallerMayNotWrite) {
+    // The folder is writable by all: replacing the file through it would succeed.
+    write("open/locked.c", kMessy);
+    fs::permissions(m_dir / "open", fs::perms::all);
+    std::string const expected = "3 " + path("open/locked.c") + ": error: the file is not writable";
+    auto formatted = [&] {
+        auto const diags = texts(service()->formatFiles({upath("open/locked.c")}));
+        return diags.size() == 1 && diags[0].rfind(expected, 0) == 0;
+    };
+    if (::geteuid() != 0) {
+        fs::permissions(m_dir / "open/locked.c", fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_TRUE(formatted());
+    } else {
+        // Root may write anything: another user calls.
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool const ok = ::setgid(kNobodyId) == 0 && ::setuid(kNobodyId) == 0 && formatted();
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << expected;
+    }
+    EXPECT_EQ(content(m_dir / "open/locked.c"), kMessy);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "open"), fs::directory_iterator()), 1);
+}
+
+TEST_F(CommandTest, FormatFilesLeavesAFileThatChangedSinceItWasRead) {
+    // Long enough to format that the change lands while the formatter works.
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "int  f" + std::to_string(i) + "( int x ){if(x){return x;}return  x+" +
+                std::to_string(i) + ";}\n";
+    write("busy.c", text);
+    int const watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path("busy.c").c_str(), IN_CLOSE_NOWRITE), 0);
+    std::string const appended = "int appended;\n";
+    std::thread editor([&] {
+        alignas(inotify_event) char event[sizeof(inotify_event) + 256];
+        if (::read(watch, event, sizeof event) > 0) // the formatter has read the file
+            std::ofstream(path("busy.c"), std::ios::app) << appended;
+    });
+    auto const diags = texts(service()->formatFiles({upath("busy.c")}));
+    editor.join();
+    ::close(watch);
+    EXPECT_EQ(diags, (std::vector<std::string>{
+                         "3 " + path("busy.c") +
+                         ": error: the file changed while it was formatted; it is left as it is"}));
+    EXPECT_EQ(content(m_dir / "busy.c"), text + appended);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(CommandTest, DuplicateNamesAndCommandsAreDroppedInLinearTime) {
+    // 40,000 distinct missing files, each given twice.
+    std::vector<std::u16string> names;
+    std::vector<CompileCommand> commands;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40000; ++i) {
+            names.push_back(upath("gone" + std::to_string(i) + ".c"));
+            commands.push_back(command("gone" + std::to_string(i) + ".c"));
+        }
+    auto const start = std::chrono::steady_clock::now();
+    auto const formatted = service()->formatFiles(names).getDiagnostics();
+    auto const analysed = links(commands).diagnostics.getDiagnostics();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(formatted.size(), 40000u) << "one per distinct name";
+    EXPECT_EQ(formatted.back().getText(), u"file not found: " + names[39999]);
+    ASSERT_EQ(analysed.size(), 80000u) << "one per command";
+    EXPECT_EQ(analysed.back().getText(), u"file not found: " + names[39999]);
 }
 
 } // namespace

@@ -71,6 +71,54 @@ int $main[[main]]() {
     EXPECT_TRUE(out.diagnostics.getDiagnostics().empty());
 }
 
+TEST_F(FixtureTest, TypesNamedThroughUsingDeclarationsAndDeclarationsInMacroBodies) {
+    struct Case {
+        char const* file;
+        int language;
+        char const* text;
+    };
+    Case const cases[] = {
+        // A class, a typedef and an enumeration brought in by using-declarations.
+        {"using.cpp", 11, R"(namespace $n[[n]] {
+struct $B[[B]] {
+    $ctor[[$B.r[[B]]]](int $i[[i]]) {}
+};
+typedef int $T[[T]];
+enum $E[[E]] { $e1[[e1]] };
+} // namespace n
+using $n.r[[n]]::$uB[[$B.r[[B]]]];
+using $n.r[[n]]::$uT[[$T.r[[T]]]];
+using $n.r[[n]]::$uE[[$E.r[[E]]]];
+
+int $main[[main]]() {
+    $B.r[[B]] $b[[b]]$ctor.r[[(]]4);
+    $B.r[[B]]* $p[[p]] = &$b.r[[b]];
+    $T.r[[T]] $t[[t]] = $T.r[[T]](4);
+    $E.r[[E]] $e[[e]] = $n.r[[n]]::$e1.r[[e1]];
+    (void)$B.r[[B]]$ctor.r[[(]]4);
+    return $t.r[[t]] + ($p.r[[p]] != nullptr) + $e.r[[e]];
+}
+)"},
+        // Fields written in a macro's body belong to each expansion; a name passed as
+        // an argument stays where it is written.
+        {"macro.c", 7, R"(#define $HEADER[[HEADER]] int len
+#define $FIELD[[FIELD]](name) int name
+struct $A[[A]] { $lenA[[$HEADER.r[[HEADER]]]]; };
+struct $B[[B]] { $lenB[[$HEADER.r[[HEADER]]]]; $FIELD.r[[FIELD]]($k[[k]]); };
+int $f[[f]](struct $A.r[[A]] *$a[[a]], struct $B.r[[B]] *$b[[b]]) {
+    return $a.r[[a]]->$lenA.r[[len]] + $b.r[[b]]->$lenB.r[[len]] + $b.r[[b]]->$k.r[[k]];
+}
+)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.text);
+        auto const out = links({command(c.file, c.language)});
+        EXPECT_EQ(texts(out.diagnostics), std::vector<std::string>{});
+        EXPECT_EQ(actualLinks(out.links.getNavLinks(), {c.file}), expectedLinks({c.file}));
+    }
+}
+
 TEST_F(FixtureTest, CudaParsesHostSideForEveryCudaOrdinal) {
     write("k.cu", R"(__global__ void $k[[k]](int *$p[[p]]) { $p.r[[p]][threadIdx.x] = 1; }
 int $main[[main]]() { int *$p2[[p]] = 0; $k.r[[k]]<<<1, 1>>>($p2.r[[p]]); return 0; }
@@ -91,10 +139,10 @@ TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
         actual.insert(utf8(link.getScriptName()) + " " + std::to_string(link.getScriptInstance()) +
                       " " + std::to_string(link.getScriptLine()) + " " + shown(link.getSource()));
     std::set<std::string> const expected{
-        "ctrl.m 1 12 " + shown("gen.c", "t1"),
-        "dir with space/ctrl.m 2 13 " + shown("gen.c", "t2"),
-        "sub.m 1 4 " + shown("gen.c", "t3"),
-        "ctrl.m 1 14 " + shown("gen.c", "t4"),
+        "ctrl_1 1 12 " + shown("gen.c", "t1"),
+        "dir with space/ctrl_1 2 13 " + shown("gen.c", "t2"),
+        "sub_1 1 4 " + shown("gen.c", "t3"),
+        "ctrl_1 1 14 " + shown("gen.c", "t4"),
     };
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(
@@ -108,13 +156,13 @@ TEST_F(FixtureTest, TraceMarkersGiveOneLinkPerRegionAndWarnAtBadMarkers) {
 TEST_F(FixtureTest, TraceMarkersInHeadersAndRegionsLeftOpen) {
     // A region left open closes at the end of its file; a region with no token gives
     // no link; the regions of a header are found through the command that includes it.
-    write("m.h", "/* @trace-begin h.m 3 4 */\n$h1[[int from_header;]]\n");
-    write("m.c", "#include \"m.h\"\n// @trace-begin c.m 1 1\n// @trace-end\nint x;\n");
+    write("m.h", "/* @trace-begin h_1 3 4 */\n$h1[[int from_header;]]\n");
+    write("m.c", "#include \"m.h\"\n// @trace-begin c_1 1 1\n// @trace-end\nint x;\n");
     auto const out = links({command("m.c"), command("m.c")});
     ASSERT_EQ(out.traceLinks.getLinks().size(), 1u);
     auto const& link = *out.traceLinks.getLinks().begin();
     EXPECT_EQ(utf8(link.getScriptName()) + " " + shown(link.getSource()),
-              "h.m " + shown("m.h", "h1"));
+              "h_1 " + shown("m.h", "h1"));
     EXPECT_EQ(link.getScriptInstance(), 3u);
     EXPECT_EQ(link.getScriptLine(), 4u);
     EXPECT_EQ(texts(out.diagnostics),
@@ -246,6 +294,44 @@ TEST_F(FixtureTest, DiagnosticsAreTheCompilersLinesWithTheirPhases) {
                                       "-fno-color-diagnostics -x c -std=gnu17 -I" +
                                       path("inc") + " " + d),
                   lines);
+    }
+}
+
+TEST_F(FixtureTest, DiagnosticsNameTheCommandLineStopAtTheErrorLimitAndFollowTheMarkers) {
+    write("redefined.c", "#define X 2\n");
+    std::string body = "void g(void) {\n";
+    for (int i = 0; i < 25; ++i)
+        body += "    u" + std::to_string(i) + ";\n";
+    write("many.c", body + "}\n");
+    write("open.c", "// @trace-begin a.m 1 1\nint a;\n// @trace-begin b.m 1 2\nint b;\n");
+    auto const out = links({command("redefined.c", 7, {}, {Define(u"X", u"1")}), command("many.c"),
+                            command("open.c")});
+    std::string const many = path("many.c"), open = path("open.c");
+    std::vector<std::string> expected{
+        "1 " + path("redefined.c") + ":1:9: warning: 'X' macro redefined [-Wmacro-redefined]",
+        "2 <command line>:1:9: note: previous definition is here",
+    };
+    // The compiler's limit of 20 errors, its own fatal error the last of them.
+    for (int i = 0; i < 19; ++i)
+        expected.push_back("1 " + many + ":" + std::to_string(i + 2) +
+                           ":5: error: use of undeclared identifier 'u" + std::to_string(i) + "'");
+    expected.push_back("1 fatal error: too many errors emitted, stopping now [-ferror-limit=]");
+    for (char const* at : {":1:1", ":3:1"})
+        expected.push_back("1 " + open + at +
+                           ": warning: @trace-begin not closed before the end of the file");
+    EXPECT_EQ(texts(out.diagnostics), expected);
+
+    if (std::system("command -v clang-14 > /dev/null 2>&1") == 0) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < 22; ++i)
+            lines.push_back(expected[i].substr(2));
+        std::string const clang = "clang-14 -fsyntax-only -fno-caret-diagnostics "
+                                  "-fno-color-diagnostics -x c -std=gnu17 ";
+        std::vector<std::string> compiled =
+            compilerDiagnostics(clang + "-DX=1 " + path("redefined.c"));
+        for (auto& line : compilerDiagnostics(clang + many))
+            compiled.push_back(std::move(line));
+        EXPECT_EQ(compiled, lines);
     }
 }
 

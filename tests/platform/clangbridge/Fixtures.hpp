@@ -47,26 +47,26 @@ extern int $counter.r[[counter]];
 )";
 
 // gen.c: script trace markers, good and bad.
-inline char const GEN_C[] = R"(/* generated from ctrl.m */
+inline char const GEN_C[] = R"(/* generated from ctrl_1 */
 int gain(int x);
 
 int step(int u) {
-    /* @trace-begin ctrl.m 1 12 */
+    /* @trace-begin ctrl_1 1 12 */
     $t1[[int y = gain(u) * 2;]]
     /* @trace-end */
-    // @trace-begin "dir with space/ctrl.m" 2 13
+    // @trace-begin "dir with space/ctrl_1" 2 13
     $t2[[if (y > 3) {
-        /* @trace-begin sub.m 1 4 */ $t3[[y = 0;]] /* @trace-end */
+        /* @trace-begin sub_1 1 4 */ $t3[[y = 0;]] /* @trace-end */
     }]]
     // @trace-end
-    /* @trace-begin ctrl.m 1 14 */
+    /* @trace-begin ctrl_1 1 14 */
     $t4[[return y;]]
     /* @trace-end */
 }
 /* @trace-end */
 /* @trace-bogus */
 #if 0
-/* @trace-begin never.m 1 1 */ int z; /* @trace-end */
+/* @trace-begin never_1 1 1 */ int z; /* @trace-end */
 #endif
 )";
 

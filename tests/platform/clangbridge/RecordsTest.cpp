@@ -46,6 +46,21 @@ TEST(ToolingRecords, NavLinksMapEachAnchorToItsReferences) {
     EXPECT_EQ(nav.getSources(anchor), (SourceRangeSet{range(u"a.c", 1, 5), range(u"b.c", 7, 11)}));
     EXPECT_TRUE(nav.getSources(lonely).empty());
     EXPECT_TRUE(nav.getSources(range(u"a.c", 1, 5)).empty());
+
+    // Copies and moves answer alike once the original is gone.
+    NavLinks assigned;
+    assigned.addSink(range(u"z.c", 0, 0));
+    {
+        NavLinks original = nav;
+        assigned = original;
+        nav = std::move(original);
+    }
+    for (NavLinks const* n : {&links.getNavLinks(), &assigned, &nav}) {
+        EXPECT_EQ(n->getAllSinks(), (SourceRangeSet{anchor, lonely}));
+        EXPECT_EQ(n->getSources(anchor),
+                  (SourceRangeSet{range(u"a.c", 1, 5), range(u"b.c", 7, 11)}));
+        EXPECT_TRUE(n->getSources(lonely).empty());
+    }
 }
 
 TEST(ToolingRecords, TraceLinksKeepOneOfEqualLinks) {

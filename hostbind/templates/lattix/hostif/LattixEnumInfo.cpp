@@ -40,8 +40,8 @@ void EnumConstructor::invoke(objsys::OBSClient const*, int&, objsys::OBSValue* o
         tavro::internal::clang::hostif::raiseMissingHostClass(
             (std::string(underlyingClassName_) + " constructor").c_str());
     objsys::OBSInterfacePtr self = obGetArrayElement(out[0].asArray(), 0);
-    classBuilder_->callSuperclassConstructor(self, 1, &superName, superConstructor, 1, out, 1, in,
-                                             0);
+    classBuilder_->callSuperclassConstructor(self, /*nSuper=*/1, &superName, superConstructor,
+                                             /*nOut=*/1, out, /*nIn=*/1, in, /*flags=*/0);
 }
 
 void defineEnumerationBase(objsys::OBSClassBuilder* builder, std::string& underlyingClassName,
@@ -49,7 +49,9 @@ void defineEnumerationBase(objsys::OBSClassBuilder* builder, std::string& underl
                                                                char const*)) {
     if (underlyingClassName.empty())
         underlyingClassName = underlyingClassOf("int32 scalar");
-    builder->addSuperclass(internClassName(underlyingClassName.c_str()), 0, 0, 1);
+    tavro::internal::clang::hostif::addSuperclass(
+        builder, underlyingClassName.c_str(),
+        tavro::internal::clang::hostif::enumerationSuperclass);
     std::unique_ptr<EnumConstructor> constructor(
         makeConstructor(builder, underlyingClassName.c_str()));
     constructor->signature() = objsys::OBSMethodSignature::createMethodSignature();

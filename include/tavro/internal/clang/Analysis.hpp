@@ -40,19 +40,27 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit Analysis(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// Runs the analyses over the commands in one call of the clang service and hands each
-    /// analysis its output.
+    /// Runs the analyses over the commands in one call of the clang service and stores in
+    /// each analysis a new output (the previous one stays in the model, uncontained). Raises
+    /// "InvalidValue" for an empty or dead handle or a links analysis without input, before
+    /// anything happens; "ClangUnavailable" without a service; "LLVMException" when the
+    /// service fails. A failing analysis and the later ones keep their previous outputs.
     static void runAnalyses(std::vector<CompileCommand> const& aCommands,
                             std::vector<Analysis> const& aAnalyses);
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API Analysis::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -68,7 +76,7 @@ public:
     /// Nothing to contain at this level.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     bool hasPropertyValue(P property, Tag tag) const override;
@@ -98,7 +106,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

@@ -38,20 +38,28 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit CodeFormat(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new element, announced in a transaction of its own.
+    /// A new element in the model, in a change of its own; an empty or
+    /// destroyed model raises "CannotCreateWithoutModel".
     static CodeFormat create(lattix::Model const& model, boost::uuids::uuid const& id);
-    /// Reformats the files through the clang service; every failure after obtaining the
-    /// service is an anonymous internal error.
+    /// Reformats the files in place through the clang service. Raises
+    /// `AnonymousInternalException` without a service, when the service fails (with its
+    /// text) and on any other error; a file that is missing, a folder, unwritable or on a
+    /// full disk is left as it is, and the call returns normally.
     static void runFormat(std::vector<std::u16string> const& aFileSet);
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API CodeFormat::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -68,7 +76,7 @@ public:
     /// Nothing to contain.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     bool hasPropertyValue(P property, Tag tag) const override;
@@ -94,7 +102,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

@@ -51,14 +51,17 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit CompileCommand(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new compile command with its initial values, announced in a transaction of its own.
+    /// A new compile command with its initial values in the model, as one change that can be
+    /// undone; an empty or destroyed model raises "CannotCreateWithoutModel".
     static CompileCommand create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
@@ -68,6 +71,9 @@ public:
     static Relation<Define>& defines();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API CompileCommand::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -95,6 +101,7 @@ public:
     void setSrcFile(std::u16string const& srcFile);
     std::u16string const& getWorkingDir() const { return m_WorkingDir; }
     void setWorkingDir(std::u16string const& workingDir);
+    /// C90 unless set, whatever the file's extension.
     LanguageStandard getLanguage() const { return m_Language; }
     void setLanguage(LanguageStandard const& language);
 
@@ -102,17 +109,18 @@ public:
     IncludeDirsCollection& getIncludeDirsMutable() { return *m_IncludeDirs; }
     bool hasIncludeDirs() const { return m_IncludeDirs && !m_IncludeDirs->empty(); }
 
-    /// Both refuse a proxy element.
+    /// The defines, in order; both raise "CannotModifyProxy" on an unresolved proxy.
     DefinesCollection const& getDefines() const;
     DefinesCollection& getDefinesMutable();
     bool hasDefines() const { return m_Defines && !m_Defines->empty(); }
-    /// A new define made from the wrapper's builder, appended to Defines.
+    /// A new define in this element's model, made from the wrapper's builder, appended to
+    /// Defines; raises "CannotModifyProxy" on an unresolved proxy.
     Define createIntoDefines(Define::BuilderWrapper wrapper, boost::uuids::uuid const& id);
 
     /// Makes the defines of the builder's child builders, once this element is announced.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     void invalidate() override;
@@ -149,7 +157,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

@@ -42,14 +42,17 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit Define(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new define with its initial values, announced in a transaction of its own.
+    /// A new define with its initial values in the model, in a change of its own; an
+    /// empty or destroyed model raises "CannotCreateWithoutModel".
     static Define create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
@@ -57,6 +60,9 @@ public:
     static Attribute<std::u16string, true>& value();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API Define::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -80,7 +86,7 @@ public:
     /// A define contains nothing.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     bool hasPropertyValue(P property, Tag tag) const override;
@@ -111,7 +117,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

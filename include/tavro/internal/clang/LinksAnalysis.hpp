@@ -45,14 +45,17 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit LinksAnalysis(lattix::ModelElement const& element) : Analysis(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new links analysis without input or output, announced in a transaction of its own.
+    /// A new links analysis without input or output in the model, in a change of its own;
+    /// an empty or destroyed model raises "CannotCreateWithoutModel".
     static LinksAnalysis create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
@@ -60,6 +63,9 @@ public:
     static Relation<LinksOutput>& output();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API LinksAnalysis::Impl : public Analysis::Impl {
 public:
     class Storage;
@@ -74,16 +80,19 @@ public:
 
     LinksAnalysis This() const;
 
-    /// The child, a stored proxy resolved once.
+    /// The input; an empty handle when unset (a stored proxy is resolved once).
     LinksInput getInput() const;
     /// Set and alive; no resolution.
     bool hasInput() const { return static_cast<bool>(m_Input); }
+    /// Contains the input; the previous one is uncontained, not destroyed. An input of
+    /// another model raises "CannotCreateCrossModelAssociation".
     void setInput(LinksInput const& input);
     /// Stores the handle only: no announcement, no containment upkeep.
     void basicSetInput(LinksInput const& input) { m_Input = input; }
-    /// A new input made from the wrapper's builder, then set.
+    /// A new input in this element's model, made from the wrapper's builder, then set.
     LinksInput createIntoInput(LinksInput::BuilderWrapper wrapper, boost::uuids::uuid const& id);
 
+    /// The output of the last runAnalyses; an empty handle before the first.
     LinksOutput getOutput() const;
     bool hasOutput() const { return static_cast<bool>(m_Output); }
     void setOutput(LinksOutput const& output);
@@ -93,7 +102,7 @@ public:
     /// Makes the children of the builder's child builders, Input first.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     bool hasPropertyValue(P property, Tag tag) const override;
@@ -129,7 +138,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

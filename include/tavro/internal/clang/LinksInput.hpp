@@ -46,20 +46,26 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit LinksInput(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new links input with its initial values, announced in a transaction of its own.
+    /// A new links input with its initial values in the model, in a change of its own; an
+    /// empty or destroyed model raises "CannotCreateWithoutModel".
     static LinksInput create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
     static Attribute<TraceLinkSupport, false>& traceLinkSupport();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API LinksInput::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -76,9 +82,12 @@ public:
 
     LinksInput This() const;
 
+    /// Whether the links document lists trace links; INCLUDE_TRACE_LINKS by default.
     TraceLinkSupport getTraceLinkSupport() const { return m_TraceLinkSupport; }
     void setTraceLinkSupport(TraceLinkSupport const& traceLinkSupport);
 
+    /// The files the links document covers, compared as exact text with the service's
+    /// absolute, normal paths.
     AllowedFilesCollection const& getAllowedFiles() const { return *m_AllowedFiles; }
     AllowedFilesCollection& getAllowedFilesMutable() { return *m_AllowedFiles; }
     bool hasAllowedFiles() const { return m_AllowedFiles && !m_AllowedFiles->empty(); }
@@ -86,7 +95,7 @@ public:
     /// A links input contains nothing.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     void invalidate() override;
@@ -120,7 +129,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

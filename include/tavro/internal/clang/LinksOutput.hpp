@@ -42,14 +42,17 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit LinksOutput(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new links output with its initial values, announced in a transaction of its own.
+    /// A new links output with its initial values in the model, in a change of its own;
+    /// an empty or destroyed model raises "CannotCreateWithoutModel".
     static LinksOutput create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
@@ -59,6 +62,9 @@ public:
     static Attribute<unsigned long, false>& numDiags();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API LinksOutput::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -73,19 +79,22 @@ public:
 
     LinksOutput This() const;
 
+    /// The links document (JSON: Anchors, References, Traces by file).
     std::u16string const& getLinks() const { return m_Links; }
     void setLinks(std::u16string const& links);
     std::u16string const& getDiags() const { return m_Diags; }
     void setDiags(std::u16string const& diags);
+    /// The references in the document.
     unsigned long getNumLinks() const { return m_NumLinks; }
     void setNumLinks(unsigned long numLinks);
+    /// The diagnostics but the notes.
     unsigned long getNumDiags() const { return m_NumDiags; }
     void setNumDiags(unsigned long numDiags);
 
     /// A links output contains nothing.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     bool hasPropertyValue(P property, Tag tag) const override;
@@ -120,7 +129,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

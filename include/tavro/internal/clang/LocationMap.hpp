@@ -47,20 +47,26 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit LocationMap(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new location map with its initial values, announced in a transaction of its own.
+    /// A new location map with its initial values in the model, in a change of its own;
+    /// an empty or destroyed model raises "CannotCreateWithoutModel".
     static LocationMap create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
     static Attribute<std::u16string, false>& file();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API LocationMap::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -83,6 +89,8 @@ public:
     /// another live element there is refused.
     void setFile(std::u16string const& file);
 
+    /// From each token start (line, byte column) to its pair with the construct's range;
+    /// `values()` is a std::map ordered by position.
     LocationMapCollection const& getLocationMap() const { return *m_LocationMap; }
     LocationMapCollection& getLocationMapMutable() { return *m_LocationMap; }
     bool hasLocationMap() const { return m_LocationMap && !m_LocationMap->empty(); }
@@ -90,7 +98,7 @@ public:
     /// A location map contains no elements.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     void invalidate() override;
@@ -120,7 +128,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

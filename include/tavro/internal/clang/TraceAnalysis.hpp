@@ -44,20 +44,26 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit TraceAnalysis(lattix::ModelElement const& element) : Analysis(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new trace analysis without input or output, announced in a transaction of its own.
+    /// A new trace analysis without input or output in the model, in a change of its own;
+    /// an empty or destroyed model raises "CannotCreateWithoutModel".
     static TraceAnalysis create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
     static Relation<TraceOutput>& output();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API TraceAnalysis::Impl : public Analysis::Impl {
 public:
     class Storage;
@@ -72,7 +78,8 @@ public:
 
     TraceAnalysis This() const;
 
-    /// The child, a stored proxy resolved once.
+    /// The output of the last runAnalyses; an empty handle before the first (a stored proxy
+    /// is resolved once).
     TraceOutput getOutput() const;
     /// Set and alive; no resolution.
     bool hasOutput() const { return static_cast<bool>(m_Output); }
@@ -85,7 +92,7 @@ public:
     /// Makes the output of the builder's child builder.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     bool hasPropertyValue(P property, Tag tag) const override;
@@ -120,7 +127,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

@@ -48,14 +48,17 @@ public:
     /// Takes over the element of a generic handle; no type test.
     explicit TraceOutput(lattix::ModelElement const& element) : lattix::ModelElement(element) {}
 
+    /// The element, null for an empty handle; no liveness check.
     Impl* getImpl() const;
-    /// The live element; an empty handle or a destroyed element raises "InvalidHandle".
+    /// The live element, for the typed accessors; an empty handle or a destroyed element raises
+    /// "InvalidHandle".
     Impl* operator->() const;
 
     static lattix::meta::Class const& metaClass();
     /// The class's tag object; nothing writes it.
     static void const* Uuid();
-    /// A new trace output with its initial values, announced in a transaction of its own.
+    /// A new trace output with its initial values in the model, in a change of its own;
+    /// an empty or destroyed model raises "CannotCreateWithoutModel".
     static TraceOutput create(lattix::Model const& model, boost::uuids::uuid const& id);
 
     // Query accessors: one constrainable per property, made on first use.
@@ -63,6 +66,9 @@ public:
     static Relation<LocationMap>& locationMapByFile();
 };
 
+/// The element itself, reached through the handle's `->`. Each setter is one change
+/// (none for an equal value) and raises "CannotModifyProxy" on an
+/// unresolved proxy.
 class TAVRO_CLANG_API TraceOutput::Impl : public lattix::ModelElement::Impl {
 public:
     class Storage;
@@ -82,8 +88,9 @@ public:
     std::u16string const& getDiags() const { return m_Diags; }
     void setDiags(std::u16string const& diags);
 
-    /// Both refuse a proxy element and resolve the map's proxies unless the model defers
-    /// proxy resolution.
+    /// The location maps by source file name, as the commands give it; both raise
+    /// "CannotModifyProxy" on an unresolved proxy and resolve the map's proxies unless the
+    /// model defers proxy resolution.
     LocationMapByFileCollection const& getLocationMapByFile() const;
     LocationMapByFileCollection& getLocationMapByFileMutable();
     bool hasLocationMapByFile() const {
@@ -98,7 +105,7 @@ public:
     /// announced.
     void cascadeCreation(BuilderImpl& builder);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Impl() override;
     lattix::meta::Class const& getMetaClass() const override;
     void invalidate() override;
@@ -131,7 +138,7 @@ public:
     Storage(boost::uuids::uuid const& id, lattix::Model const& model,
             lattix::meta::Class const& metaClass, unsigned long count);
 
-    // Virtual slots, in order.
+    // The framework's slots, in order (reflection, undo, destruction; not for callers).
     ~Storage() override;
     bool revertUnchanged(lattix::ModelElement::Impl* element) override;
     lattix::Value getOldValue(P property, Tag tag) const override;

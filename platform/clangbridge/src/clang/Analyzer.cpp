@@ -9,6 +9,7 @@
 #include "Analyzer.hpp"
 
 #include "CommandLine.hpp"
+#include "ReadFiles.hpp"
 #include "TraceMarkers.hpp"
 
 #include "tavro/tooling/LLVMException.hpp"
@@ -134,7 +135,7 @@ struct UnitState {
         range.path = fi.path;
         range.start = begin;
         range.end = endInclusive;
-        range.text = fi.buffer.substr(begin, endInclusive - begin + 1).str();
+        range.text = paths.intern(fi.buffer.substr(begin, endInclusive - begin + 1).str());
         return range;
     }
 
@@ -187,6 +188,14 @@ struct UnitState {
         if (system)
             *system = fi.system;
         return fileRange(fid, offset, last);
+    }
+
+    /// Where a declaration is anchored: a name written in a macro's body (not one of its
+    /// arguments) at the expansion, so the entities of each expansion stay apart.
+    SourceLocation declarationLoc(SourceLocation loc) const {
+        if (loc.isMacroID() && !sm->isMacroArgExpansion(loc))
+            return sm->getExpansionLoc(loc);
+        return loc;
     }
 
     bool inSkipped(FileID fid, unsigned offset) const {
@@ -244,17 +253,32 @@ public:
                          index::SymbolRoleSet roles, SourceLocation loc) {
         if (!name || !macro)
             return;
-        llvm::SmallString<128> usr;
-        if (index::generateUSRForMacro(name->getName(), macro->getDefinitionLoc(), *m_state.sm,
-                                       usr))
+        auto [it, fresh] = m_macroSymbols.try_emplace(macro);
+        if (fresh) {
+            llvm::SmallString<128> usr;
+            if (!index::generateUSRForMacro(name->getName(), macro->getDefinitionLoc(), *m_state.sm,
+                                            usr)) {
+                withDefiningFile(usr, macro->getDefinitionLoc());
+                it->second = llvm::xxHash64(usr);
+            }
+        }
+        if (!it->second)
             return;
-        withDefiningFile(usr, macro->getDefinitionLoc());
+        std::uint64_t const symbol = *it->second;
         bool const definition = roles & static_cast<unsigned>(index::SymbolRole::Definition);
-        bool const recorded = add(usr, definition ? Role::Definition : Role::Reference, loc);
+        bool const recorded = add(symbol, definition ? Role::Definition : Role::Reference, loc);
         // A macro of a system header is known by the references from other files.
         if (recorded && !definition && m_seenMacros.insert(macro).second &&
             m_state.sm->isInSystemHeader(macro->getDefinitionLoc()))
-            add(usr, Role::Definition, macro->getDefinitionLoc());
+            add(symbol, Role::Definition, macro->getDefinitionLoc());
+    }
+
+    /// A type named through a using-declaration: a reference to the declaration it names.
+    void typeReference(const NamedDecl* target, SourceLocation loc) {
+        if (!target)
+            return;
+        if (auto symbol = symbolOf(target); symbol && add(*symbol, Role::Reference, loc))
+            declaredInSystemHeader(target, *symbol);
     }
 
     /// clang's USRs of macros and of entities without linkage name their file by its
@@ -270,18 +294,23 @@ public:
     }
 
     /// Records one occurrence; false when there is none to record.
-    bool add(llvm::StringRef usr, Role role, SourceLocation loc,
+    bool add(std::uint64_t symbol, Role role, SourceLocation loc,
              SourceLocation nameEnd = SourceLocation()) {
         if (!m_state.sm)
             return false;
+        if (role != Role::Reference)
+            loc = m_state.declarationLoc(loc);
         bool system = false;
         std::optional<Range> range = m_state.tokenRange(loc, &system, nameEnd);
         if (!range)
             return false;
         if (system && role == Role::Reference)
             return false; // references inside system headers are not the project's links
-        m_state.result.occurrences.push_back({llvm::xxHash64(usr), role, std::move(*range)});
+        m_state.result.occurrences.push_back({symbol, role, std::move(*range)});
         return true;
+    }
+    bool add(llvm::StringRef usr, Role role, SourceLocation loc) {
+        return add(llvm::xxHash64(usr), role, loc);
     }
 
 private:
@@ -299,11 +328,9 @@ private:
             role = Role::Reference;
         else
             return;
-        llvm::SmallString<128> usr;
-        if (index::generateUSRForDecl(decl, usr))
+        std::optional<std::uint64_t> const symbol = symbolOf(decl);
+        if (!symbol)
             return; // no identity: nothing to link
-        if (auto* named = dyn_cast<NamedDecl>(decl); named && !named->isExternallyVisible())
-            withDefiningFile(usr, decl->getCanonicalDecl()->getLocation());
         SourceLocation nameEnd;
         if (auto* fn = dyn_cast_or_null<FunctionDecl>(node.OrigD); fn && fn->getLocation() == loc)
             nameEnd = fn->getNameInfo().getEndLoc();
@@ -317,13 +344,28 @@ private:
                  construct && role == Role::Reference && isa<CXXConstructorDecl>(decl) &&
                  construct->getParenOrBraceRange().getBegin().isValid())
             loc = construct->getParenOrBraceRange().getBegin(); // the call's ( or {
-        if (add(usr, role, loc, nameEnd))
-            declaredInSystemHeader(decl, usr);
+        if (add(*symbol, role, loc, nameEnd))
+            declaredInSystemHeader(decl, *symbol);
+    }
+
+    /// The hash of the declaration's USR (with its file for an entity without linkage),
+    /// computed once per declaration; none for a declaration without identity.
+    std::optional<std::uint64_t> symbolOf(const Decl* decl) {
+        auto [it, fresh] = m_symbols.try_emplace(decl);
+        if (fresh) {
+            llvm::SmallString<128> usr;
+            if (index::generateUSRForDecl(decl, usr))
+                return it->second; // none
+            if (auto* named = dyn_cast<NamedDecl>(decl); named && !named->isExternallyVisible())
+                withDefiningFile(usr, decl->getCanonicalDecl()->getLocation());
+            it->second = llvm::xxHash64(usr);
+        }
+        return it->second;
     }
 
     /// System headers are not indexed: an entity declared there gets its definition
     /// and first declaration from the declaration itself, once per entity.
-    void declaredInSystemHeader(const Decl* decl, llvm::StringRef usr) {
+    void declaredInSystemHeader(const Decl* decl, std::uint64_t symbol) {
         const Decl* canonical = decl->getCanonicalDecl();
         if (!m_seen.insert(canonical).second)
             return;
@@ -338,14 +380,16 @@ private:
         else if (auto* tag = dyn_cast<TagDecl>(canonical))
             definition = tag->getDefinition();
         if (definition)
-            add(usr, Role::Definition, definition->getLocation());
-        add(usr, definition == canonical ? Role::Definition : Role::Declaration,
+            add(symbol, Role::Definition, definition->getLocation());
+        add(symbol, definition == canonical ? Role::Definition : Role::Declaration,
             canonical->getLocation());
     }
 
     UnitState& m_state;
     llvm::DenseSet<const Decl*> m_seen;
     llvm::DenseSet<const MacroInfo*> m_seenMacros;
+    llvm::DenseMap<const Decl*, std::optional<std::uint64_t>> m_symbols;
+    llvm::DenseMap<const MacroInfo*, std::optional<std::uint64_t>> m_macroSymbols;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -470,6 +514,13 @@ public:
         return true;
     }
 
+    // clang's index library does not report a type named through a using-declaration.
+    bool VisitUsingTypeLoc(UsingTypeLoc loc) {
+        if (m_state.options.links && loc.getFoundDecl())
+            m_collector.typeReference(loc.getFoundDecl()->getTargetDecl(), loc.getNameLoc());
+        return true;
+    }
+
     bool VisitDecl(Decl* decl) {
         if (m_state.options.trace && !isa<TranslationUnitDecl>(decl) && !decl->isImplicit())
             extent(decl->getSourceRange(), decl->getLocation());
@@ -490,7 +541,7 @@ private:
     void label(LabelDecl* decl, Role role, SourceLocation loc) {
         if (!m_state.options.links || !decl)
             return;
-        SourceLocation const at = m_sm.getFileLoc(decl->getLocation());
+        SourceLocation const at = m_sm.getFileLoc(m_state.declarationLoc(decl->getLocation()));
         PathRef const file = m_state.info(m_sm.getFileID(at)).path;
         std::string const usr = "label:" + (file ? *file : std::string()) + "@" +
                                 std::to_string(m_sm.getFileOffset(at));
@@ -646,10 +697,9 @@ void UnitState::scanTraceMarkers(FileID fid) {
             region.last = last;
         }
     }
-    while (!open.empty()) {
-        warn(fid, open.back().at, "@trace-begin not closed before the end of the file");
-        close(open.back());
-        open.pop_back();
+    for (Open const& region : open) {
+        warn(fid, region.at, "@trace-begin not closed before the end of the file");
+        close(region);
     }
 }
 
@@ -805,6 +855,8 @@ public:
         m_options->ShowSourceRanges = false;
         m_options->ShowOptionNames = true;
         m_options->ShowNoteIncludeStack = false;
+        // As the compiler: `#line` and the command line's own pseudo-file name places.
+        m_options->ShowPresumedLoc = true;
         m_printer = std::make_unique<TextDiagnosticPrinter>(m_stream, m_options.get(), false);
     }
 
@@ -893,10 +945,10 @@ UnitResult Analyzer::analyze(Command const& command, AnalyzeOptions const& optio
         return result;
     }
 
-    // The real file system with this command's own working directory (no chdir), under
-    // an in-memory layer holding the service's virtual headers.
-    IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fs(
-        new llvm::vfs::OverlayFileSystem(llvm::vfs::createPhysicalFileSystem().release()));
+    // The real file system, read rather than mapped, with this command's own working
+    // directory (no chdir), under an in-memory layer holding the service's virtual headers.
+    IntrusiveRefCntPtr<llvm::vfs::OverlayFileSystem> fs(new llvm::vfs::OverlayFileSystem(
+        readingFileSystem(llvm::vfs::createPhysicalFileSystem().release())));
     if (isCuda(command.language)) {
         IntrusiveRefCntPtr<llvm::vfs::InMemoryFileSystem> memory(
             new llvm::vfs::InMemoryFileSystem());

@@ -1,10 +1,10 @@
 #include "ClangService.hpp"
 
-#include "Analyzer.hpp"
 #include "CommandLine.hpp"
-#include "Format.hpp"
 #include "Merge.hpp"
+#include "Protocol.hpp"
 #include "Utf.hpp"
+#include "Workers.hpp"
 
 #include "../CallLog.hpp"
 
@@ -12,31 +12,62 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavro::tooling::compiler {
 
 namespace {
 
-/// Runs `task(i)` for every i of `order` on `threads` threads, the caller's included.
-/// The first exception a task throws is rethrown once every thread has stopped.
-template <class Task>
-void runPool(std::vector<std::size_t> const& order, unsigned threads, Task const& task) {
+/// Runs every task of `order` on at most `workers` worker processes, each driven by a
+/// thread of its own (the caller's included) that hands it one task after the other.
+/// `request(i)` is the request of task i, `answered(i, payload)` takes its result and
+/// `lost(i, what)` is told what ended a worker during task i; the next task goes to a new
+/// worker. The first exception is rethrown once every thread has stopped.
+template <class Request, class Answered, class Lost>
+void runWorkers(std::string const& program, std::vector<std::size_t> const& order, unsigned workers,
+                Request const& request, Answered const& answered, Lost const& lost) {
+    std::chrono::seconds const limit = commandTimeLimit();
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr error;
     std::mutex errorMutex;
-    auto worker = [&] {
+    auto drive = [&] {
+        std::optional<WorkerProcess> process;
         for (std::size_t i; !failed && (i = next.fetch_add(1)) < order.size();) {
+            std::size_t const task = order[i];
             try {
-                task(order[i]);
+                if (!process)
+                    process.emplace(program);
+                auto const [kind, payload] = request(task);
+                WorkerProcess::Outcome outcome = process->request(kind, payload, limit);
+                switch (outcome.state) {
+                case WorkerProcess::Outcome::Answered:
+                    if (outcome.kind == wire::Kind::Failure)
+                        throw LLVMException(outcome.payload);
+                    if (outcome.kind != wire::Kind::Result)
+                        throw LLVMException("the clang worker sent a malformed message");
+                    answered(task, std::move(outcome.payload));
+                    break;
+                case WorkerProcess::Outcome::TimedOut:
+                    process.reset();
+                    lost(task,
+                         "clang did not finish within " + std::to_string(limit.count()) + " s");
+                    break;
+                case WorkerProcess::Outcome::Died:
+                    process.reset();
+                    lost(task, outcome.death);
+                    break;
+                }
             } catch (...) {
                 std::lock_guard<std::mutex> lock(errorMutex);
                 if (!error)
@@ -46,14 +77,14 @@ void runPool(std::vector<std::size_t> const& order, unsigned threads, Task const
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
+    for (unsigned t = 1; t < workers; ++t) {
         try {
-            pool.emplace_back(worker);
+            pool.emplace_back(drive);
         } catch (std::system_error const&) {
             break; // fewer threads: the caller's thread still works
         }
     }
-    worker();
+    drive();
     for (auto& thread : pool)
         thread.join();
     if (error)
@@ -72,6 +103,22 @@ Command toCommand(CompileCommand const& c) {
                                    define.getValue() ? toUtf8(*define.getValue()) : std::string()});
     return command;
 }
+
+struct CommandHash {
+    std::size_t operator()(CompileCommand const* c) const {
+        std::hash<std::u16string> const text;
+        std::size_t h = detail::hashCombine(text(c->getSrcFile()), text(c->getWorkingDir()));
+        h = detail::hashCombine(h, static_cast<std::size_t>(c->getLanguageStandard()));
+        for (auto const& dir : c->getIncludeDirs())
+            h = detail::hashCombine(h, text(dir));
+        for (auto const& define : c->getDefines())
+            h = detail::hashCombine(h, text(define.getKey()));
+        return h;
+    }
+};
+struct CommandEqual {
+    bool operator()(CompileCommand const* a, CompileCommand const* b) const { return *a == *b; }
+};
 
 /// Tasks in order of decreasing source size, so the big ones do not make the tail.
 std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
@@ -98,7 +145,7 @@ public:
         if (fresh)
             it->second = toUtf16(*r.path);
         return SourceRange(SourceLocation(it->second, r.start), SourceLocation(it->second, r.end),
-                           toUtf16(r.text));
+                           toUtf16(*r.text));
     }
 
 private:
@@ -136,23 +183,39 @@ ClangService::analyze(std::vector<CompileCommand> const& commands,
         return {};
 
     // Equal commands are parsed once.
-    std::vector<CompileCommand> distinct;
     std::vector<std::size_t> unitOf;
-    for (auto const& command : commands) {
-        auto found = std::find(distinct.begin(), distinct.end(), command);
-        unitOf.push_back(static_cast<std::size_t>(found - distinct.begin()));
-        if (found == distinct.end())
-            distinct.push_back(command);
-    }
     std::vector<Command> converted;
-    for (auto const& command : distinct)
-        converted.push_back(toCommand(command));
+    {
+        std::unordered_map<CompileCommand const*, std::size_t, CommandHash, CommandEqual> distinct;
+        for (auto const& command : commands) {
+            auto [it, fresh] = distinct.try_emplace(&command, converted.size());
+            unitOf.push_back(it->second);
+            if (fresh)
+                converted.push_back(toCommand(command));
+        }
+    }
 
-    Analyzer const analyzer;
     PathTable paths;
     std::vector<UnitResult> units(converted.size());
-    runPool(largestFirst(converted), poolSize(converted.size()),
-            [&](std::size_t i) { units[i] = analyzer.analyze(converted[i], options, paths); });
+    try {
+        runWorkers(
+            m_worker, largestFirst(converted), poolSize(converted.size()),
+            [&](std::size_t i) {
+                return std::make_pair(wire::Kind::Analyze,
+                                      wire::encodeAnalyze(converted[i], options));
+            },
+            [&](std::size_t i, std::string&& payload) {
+                units[i] = wire::decodeUnit(payload, paths);
+            },
+            [&](std::size_t i, std::string const& what) {
+                units[i].diagnostics.push_back(
+                    {kNotAnalysed,
+                     what + " while analysing " +
+                         absolutePath(converted[i].srcFile, workingDirectory(converted[i]))});
+            });
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory while collecting the analysis results");
+    }
 
     try {
         std::vector<UnitResult const*> ordered;
@@ -215,23 +278,36 @@ DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& f
     detail::logFormat(files);
     // A name given twice is formatted once.
     std::vector<std::u16string> names;
+    std::unordered_set<std::u16string> seen;
     for (auto const& file : files)
-        if (std::find(names.begin(), names.end(), file) == names.end())
+        if (seen.insert(file).second)
             names.push_back(file);
     std::vector<std::vector<Diagnostic>> results(names.size());
-    std::vector<std::size_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    runPool(order, poolSize(names.size()), [&](std::size_t i) {
-        std::string const path = absolutePath(toUtf8(names[i]), "");
+    std::vector<std::string> paths;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        paths.push_back(absolutePath(toUtf8(names[i]), ""));
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
+        if (std::filesystem::is_regular_file(paths[i], ec))
+            order.push_back(i);
+        else
             results[i].push_back(fileNotFound(names[i]));
-            return;
-        }
-        for (Diag const& d : formatFile(path))
-            results[i].push_back(Diagnostic(d.phase, toUtf16(d.text)));
-    });
+    }
+    try {
+        runWorkers(
+            m_worker, order, poolSize(order.size()),
+            [&](std::size_t i) { return std::make_pair(wire::Kind::Format, paths[i]); },
+            [&](std::size_t i, std::string&& payload) {
+                for (Diag const& d : wire::decodeDiags(payload))
+                    results[i].push_back(Diagnostic(d.phase, toUtf16(d.text)));
+            },
+            [&](std::size_t i, std::string const& what) {
+                results[i].push_back(
+                    Diagnostic(kNotAnalysed, toUtf16(what + " while formatting " + paths[i])));
+            });
+    } catch (std::bad_alloc const&) {
+        throw LLVMException("out of memory while formatting the files");
+    }
     DiagnosticResults diagnostics;
     for (auto const& result : results)
         for (auto const& d : result)

@@ -1,21 +1,31 @@
 #pragma once
 
-// The service that runs clang: one thread per compile command from a pool, one merge
-// in command order, then the tooling records.
+// The service: clang runs in worker processes, each driven by a thread of a pool and
+// analysing one command after another; one merge in command order, then the tooling
+// records.
 
 #include "tavro/tooling/ClangBridgeService.hpp"
+
+#include <string>
+#include <utility>
 
 namespace tavro::tooling::compiler {
 
 class ClangService final : public ClangBridgeService {
 public:
+    /// `worker`: the worker program.
+    explicit ClangService(std::string worker) : m_worker(std::move(worker)) {}
+
     DiagnosticResults formatFiles(std::vector<std::u16string> const& files) override;
     std::vector<VariantAnalysisOutput>
     analyze(std::vector<CompileCommand> const& commands,
             std::vector<VariantAnalysisInput> const& inputs) override;
+
+private:
+    std::string m_worker;
 };
 
-/// The number of threads for `tasks` independent tasks: at most one per core and at
+/// The number of workers for `tasks` independent tasks: at most one per core and at
 /// most `CLANGBRIDGE_JOBS` when that is set to a positive number; at least 1.
 unsigned poolSize(std::size_t tasks);
 

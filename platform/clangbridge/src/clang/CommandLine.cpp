@@ -89,12 +89,8 @@ std::string workingDirectory(Command const& command) {
 std::vector<std::string> commandLine(Command const& command, std::string const& clang,
                                      std::string const& resourceDir) {
     // Carets and colours off also keep clang from writing "N errors generated.".
-    std::vector<std::string> args{clang,
-                                  "-fsyntax-only",
-                                  "-ferror-limit=0",
-                                  "-resource-dir=" + resourceDir,
-                                  "-fno-caret-diagnostics",
-                                  "-fno-color-diagnostics"};
+    std::vector<std::string> args{clang, "-fsyntax-only", "-resource-dir=" + resourceDir,
+                                  "-fno-caret-diagnostics", "-fno-color-diagnostics"};
     for (auto& flag : languageFlags(command.language))
         args.push_back(std::move(flag));
     std::string const dir = workingDirectory(command);

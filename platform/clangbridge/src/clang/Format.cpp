@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,39 +20,86 @@ Diag error(std::string const& path, std::string const& message) {
     return {kFormat, path + ": error: " + message};
 }
 
-/// Writes `text` to a new file beside `path` and renames it over `path`, keeping the
-/// permissions. Returns an empty text on success, else why it failed.
-std::string replaceFile(std::string const& path, std::string const& text) {
-    struct stat original {};
-    if (::stat(path.c_str(), &original) != 0)
-        return std::strerror(errno);
-    std::string temporary = path + ".XXXXXX";
-    int const fd = ::mkstemp(temporary.data());
+bool sameFile(struct stat const& a, struct stat const& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+/// The whole file and its status when it was read; false with `errno` set on failure.
+bool readFile(std::string const& path, std::string& text, struct stat& status) {
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::strerror(errno);
+        return false;
+    bool ok = ::fstat(fd, &status) == 0;
+    char buffer[65536];
+    while (ok) {
+        ssize_t const n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    int const saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+bool writeAll(int fd, std::string const& text) {
     char const* data = text.data();
     std::size_t left = text.size();
-    std::string failure;
     while (left > 0) {
         ssize_t const written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            failure = std::strerror(errno);
-            break;
+            return false;
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (failure.empty() && ::fchmod(fd, original.st_mode & 07777) != 0)
-        failure = std::strerror(errno);
-    if (::close(fd) != 0 && failure.empty())
-        failure = std::strerror(errno);
-    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = std::strerror(errno);
+    return true;
+}
+
+/// Writes `text` to a new file beside `path` with the owner, group and permissions of
+/// `read`, syncs it and renames it over `path`, unless `path` changed since it was
+/// read. Returns the diagnostic of a failure, else none.
+std::optional<Diag> replaceFile(std::string const& path, std::string const& text,
+                                struct stat const& read) {
+    std::string temporary = path + ".XXXXXX";
+    int const fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return error(path, std::string("cannot write the formatted file: ") + std::strerror(errno));
+    std::string failure;
+    auto step = [&](bool ok) {
+        if (failure.empty() && !ok)
+            failure = std::strerror(errno);
+    };
+    step(writeAll(fd, text));
+    struct stat created {};
+    step(::fstat(fd, &created) == 0);
+    // Only root may give a file away; anyone else keeps the owner only where it is theirs.
+    if (failure.empty() && (created.st_uid != read.st_uid || created.st_gid != read.st_gid) &&
+        ::fchown(fd, read.st_uid, read.st_gid) != 0)
+        failure = "cannot keep the file's owner and group";
+    step(::fchmod(fd, read.st_mode & 07777) == 0);
+    step(::fsync(fd) == 0);
+    step(::close(fd) == 0);
+    std::optional<Diag> diagnostic;
     if (!failure.empty())
+        diagnostic = error(path, "cannot write the formatted file: " + failure);
+    struct stat now {};
+    if (!diagnostic && (::stat(path.c_str(), &now) != 0 || !sameFile(read, now)))
+        diagnostic = error(path, "the file changed while it was formatted; it is left as it is");
+    if (!diagnostic && ::rename(temporary.c_str(), path.c_str()) != 0)
+        diagnostic =
+            error(path, std::string("cannot write the formatted file: ") + std::strerror(errno));
+    if (diagnostic)
         ::unlink(temporary.c_str());
-    return failure;
+    return diagnostic;
 }
 
 } // namespace
@@ -62,14 +107,17 @@ std::string replaceFile(std::string const& path, std::string const& text) {
 std::vector<Diag> formatFile(std::string const& path) {
     namespace tf = clang::tooling;
     std::vector<Diag> diagnostics;
+    // A file the caller may not write is not replaced, though its directory would allow it.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        diagnostics.push_back(error(path, std::string("the file is not writable (") +
+                                              std::strerror(errno) + "); it is left as it is"));
+        return diagnostics;
+    }
     std::string code;
-    {
-        std::ifstream in(path, std::ios::binary);
-        code.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) {
-            diagnostics.push_back(error(path, "cannot read the file"));
-            return diagnostics;
-        }
+    struct stat read {};
+    if (!readFile(path, code, read)) {
+        diagnostics.push_back(error(path, "cannot read the file"));
+        return diagnostics;
     }
     auto style = clang::format::getStyle("file", path, "LLVM", code);
     if (!style) {
@@ -96,11 +144,9 @@ std::vector<Diag> formatFile(std::string const& path) {
         diagnostics.push_back(
             {kFormat, path + ":" + std::to_string(status.Line) +
                           ": warning: the code could not be formatted completely"});
-    if (*result != code) {
-        std::string const failure = replaceFile(path, *result);
-        if (!failure.empty())
-            diagnostics.push_back(error(path, "cannot write the formatted file: " + failure));
-    }
+    if (*result != code)
+        if (auto failure = replaceFile(path, *result, read))
+            diagnostics.push_back(std::move(*failure));
     return diagnostics;
 }
 

@@ -33,37 +33,51 @@ struct Command {
 /// An interned absolute, lexically normal path: equal paths are one object, so ranges
 /// carry a pointer and compare paths by address.
 using PathRef = std::string const*;
+/// An interned source text of a range.
+using TextRef = std::string const*;
 
-/// The paths of one `analyze` call. Shared by the worker threads.
+/// The paths and range texts of one analysis, each text stored once. Thread-safe.
 class PathTable {
 public:
-    PathRef intern(std::string const& path) {
+    PathRef intern(std::string const& text) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return &*m_paths.insert(path).first; // nodes never move
+        return &*m_texts.insert(text).first; // nodes never move
+    }
+    /// Interns all of `texts` under one lock.
+    std::vector<PathRef> internAll(std::vector<std::string>&& texts) {
+        std::vector<PathRef> refs;
+        refs.reserve(texts.size());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& text : texts)
+            refs.push_back(&*m_texts.insert(std::move(text)).first);
+        return refs;
     }
 
 private:
     std::mutex m_mutex;
-    std::unordered_set<std::string> m_paths;
+    std::unordered_set<std::string> m_texts;
 };
 
 /// Bytes of one file: offsets, both ends inclusive, and the text they cover (UTF-8).
+/// Path and text come from one `PathTable`.
 struct Range {
     PathRef path = nullptr;
     std::uint32_t start = 0;
     /// Inclusive: a one-byte token has `start == end`.
     std::uint32_t end = 0;
-    std::string text;
+    TextRef text = nullptr;
 
     bool operator==(Range const& o) const {
         return path == o.path && start == o.start && end == o.end && text == o.text;
     }
     bool operator!=(Range const& o) const { return !(*this == o); }
-    /// Path text first, so the order does not depend on where paths were interned.
+    /// By the texts, so the order does not depend on where they were interned.
     bool operator<(Range const& o) const {
         if (path != o.path)
             return *path < *o.path;
-        return std::tie(start, end, text) < std::tie(o.start, o.end, o.text);
+        if (start != o.start || end != o.end)
+            return std::tie(start, end) < std::tie(o.start, o.end);
+        return text != o.text && *text < *o.text;
     }
 };
 

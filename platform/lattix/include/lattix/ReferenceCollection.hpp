@@ -46,10 +46,11 @@ public:
 
 class LATTIX_API ReferenceCollection : public AbstractOwnedCollection {
 public:
-    /// The opposite is not counted; the concrete constructor installs the view.
+    /// The opposite is not counted. The concrete class installs the view in m_view from
+    /// its constructor, or keeps a view of its own behind the generic slots.
     ReferenceCollection(ModelElement::Impl* owner, meta::Property::Impl* property,
                         meta::Property::Impl* opposite);
-    /// Deletes the view.
+    /// Deletes the view installed in m_view.
     ~ReferenceCollection() override;
 
     // Virtual slots after the base ones, in order.
@@ -80,7 +81,7 @@ public:
     ModelElement peekResolveProxy(ModelElement const& proxy) const;
 
     meta::Property::Impl* getOpposite() const { return m_opposite; }
-    GenericCollectionInterface* getView() const { return m_view; }
+    GenericCollectionInterface* getView() const { return getGenericInterface(); }
 
 protected:
     meta::Property::Impl* m_opposite;

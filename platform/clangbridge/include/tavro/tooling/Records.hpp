@@ -168,24 +168,37 @@ using SourceRangeSet = std::unordered_set<SourceRange, SourceRange::Hasher>;
 /// Navigation links: anchors (sinks) and the ranges that refer to each (its sources).
 class NavLinks {
 public:
-    /// Records that `source` refers to `sink`; the sink becomes an anchor.
-    void add(SourceRange const& source, SourceRange const& sink) { m_links[sink].insert(source); }
-    /// An anchor nothing refers to (yet).
-    void addSink(SourceRange const& sink) { m_links[sink]; }
-    SourceRangeSet getAllSinks() const {
-        SourceRangeSet sinks;
-        for (auto const& entry : m_links)
-            sinks.insert(entry.first);
-        return sinks;
+    NavLinks() = default;
+    NavLinks(NavLinks const& o) : m_sinks(o.m_sinks) {
+        for (auto const& [sink, sources] : o.m_sources)
+            m_sources.emplace(&*m_sinks.find(*sink), sources);
     }
-    /// Empty for a range that is no anchor.
-    SourceRangeSet getSources(SourceRange const& sink) const {
-        auto it = m_links.find(sink);
-        return it == m_links.end() ? SourceRangeSet{} : it->second;
+    // Moving keeps the nodes of the sinks, so the keys of the sources stay valid.
+    NavLinks(NavLinks&&) = default;
+    NavLinks& operator=(NavLinks const& o) { return *this = NavLinks(o); }
+    NavLinks& operator=(NavLinks&&) = default;
+
+    /// Records that `source` refers to `sink`; the sink becomes an anchor.
+    void add(SourceRange const& source, SourceRange const& sink) {
+        m_sources[&*m_sinks.insert(sink).first].insert(source);
+    }
+    /// An anchor nothing refers to (yet).
+    void addSink(SourceRange const& sink) { m_sinks.insert(sink); }
+    SourceRangeSet const& getAllSinks() const { return m_sinks; }
+    /// Empty for a range that is no anchor, or one nothing refers to.
+    SourceRangeSet const& getSources(SourceRange const& sink) const {
+        static SourceRangeSet const none;
+        auto const anchor = m_sinks.find(sink);
+        if (anchor == m_sinks.end())
+            return none;
+        auto const sources = m_sources.find(&*anchor);
+        return sources == m_sources.end() ? none : sources->second;
     }
 
 private:
-    std::unordered_map<SourceRange, SourceRangeSet, SourceRange::Hasher> m_links;
+    SourceRangeSet m_sinks;
+    /// Keyed by the node of the sink in m_sinks.
+    std::unordered_map<SourceRange const*, SourceRangeSet> m_sources;
 };
 
 /// The navigation links of a links analysis.

@@ -22,11 +22,11 @@ TEST(TraceMarkerTest, GrammarOfBeginAndEnd) {
         char const* problem;
     };
     Case const cases[] = {
-        {"/* @trace-begin ctrl.m 1 12 */", TraceMarker::Begin, "ctrl.m", 1, 12, ""},
-        {"// @trace-begin ctrl.m 1 12", TraceMarker::Begin, "ctrl.m", 1, 12, ""},
+        {"/* @trace-begin ctrl.script 1 12 */", TraceMarker::Begin, "ctrl.script", 1, 12, ""},
+        {"// @trace-begin ctrl.script 1 12", TraceMarker::Begin, "ctrl.script", 1, 12, ""},
         {"/*@trace-begin\tx\t0\t0*/", TraceMarker::Begin, "x", 0, 0, ""},
-        {R"(/* @trace-begin "dir with space/a \"q\" \\.m" 2 13 */)", TraceMarker::Begin,
-         R"(dir with space/a "q" \.m)", 2, 13, ""},
+        {R"(/* @trace-begin "dir with space/a \"q\" \\.script" 2 13 */)", TraceMarker::Begin,
+         R"(dir with space/a "q" \.script)", 2, 13, ""},
         {"/* @trace-begin m 18446744073709551615 1 */", TraceMarker::Begin, "m",
          18446744073709551615ULL, 1, ""},
         {"/* @trace-end */", TraceMarker::End, "", 0, 0, ""},
@@ -105,7 +105,6 @@ TEST(CommandLineTest, PathsDefinesAndLanguageReachTheDriver) {
     c.defines = {{"A", false, ""}, {"B", true, ""}, {"C", true, "a \"b\" c"}};
     std::vector<std::string> const expected{"/llvm/bin/clang",
                                             "-fsyntax-only",
-                                            "-ferror-limit=0",
                                             "-resource-dir=/res",
                                             "-fno-caret-diagnostics",
                                             "-fno-color-diagnostics",

@@ -1,0 +1,59 @@
+#pragma once
+
+// Compact JSON text written directly: byte for byte what nlohmann::json's dump() writes
+// for the same string or unsigned number, without building its tree.
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavro::internal::clang::json {
+
+/// Appends `text` as a quoted string: quotation mark and backslash escaped, 0x08, 0x09,
+/// 0x0A, 0x0C and 0x0D as \b \t \n \f \r, other bytes below 0x20 as \u00xx, the rest as
+/// it stands. Text with a byte above 0x7F is written by the library itself, so UTF-8 is
+/// passed through and invalid UTF-8 raises its type error 316, as dump() does.
+inline void appendString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    // The letter of a control character's short escape; 0 where \u00xx is written.
+    static constexpr char letter[0x20] = {0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r'};
+    std::size_t const start = out.size();
+    out.push_back('"');
+    std::size_t run = 0; // the first byte not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\' && byte < 0x80)
+            continue;
+        if (byte >= 0x80) {
+            out.resize(start);
+            out += nlohmann::json(std::string(text)).dump();
+            return;
+        }
+        out.append(text, run, i - run);
+        run = i + 1;
+        out.push_back('\\');
+        if (byte == '"' || byte == '\\') {
+            out.push_back(static_cast<char>(byte));
+        } else if (letter[byte] != 0) {
+            out.push_back(letter[byte]);
+        } else {
+            out += "u00";
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0xF]);
+        }
+    }
+    out.append(text, run, text.size() - run);
+    out.push_back('"');
+}
+
+/// Appends `value` in decimal.
+inline void appendUnsigned(std::string& out, std::uint64_t value) {
+    char digits[20];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+} // namespace tavro::internal::clang::json

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the service and its clang workers send each other over a stream socket: frames
+// of a 64-bit length, a kind and a payload of LEB128 numbers and length-prefixed texts.
+//
+//   worker -> service   Hello once started; then one Result or Failure per request
+//   service -> worker   Analyze (a command and the options) or Format (a path)
+//
+// A worker exits when the socket closes.
+
+#include "Analyzer.hpp"
+#include "Unit.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::tooling::compiler::wire {
+
+enum class Kind : std::uint8_t { Hello = 1, Analyze, Format, Result, Failure };
+
+/// The worker's argument that makes it serve on its standard input.
+constexpr char const* kServeArgument = "--serve";
+/// The exit status of a worker whose memory ran out.
+constexpr int kOutOfMemoryExit = 3;
+
+/// A payload under construction.
+class Writer {
+public:
+    void number(std::uint64_t value);
+    void text(std::string_view value);
+    std::string take() { return std::move(m_bytes); }
+
+private:
+    std::string m_bytes;
+};
+
+/// Reads a payload; throws `LLVMException` at a malformed one.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_rest(bytes) {}
+    std::uint64_t number();
+    std::uint32_t number32();
+    /// A number of elements, each at least one byte of what is left.
+    std::size_t count();
+    std::string text();
+    bool done() const { return m_rest.empty(); }
+
+private:
+    std::string_view m_rest;
+};
+
+std::string encodeAnalyze(Command const& command, AnalyzeOptions const& options);
+void decodeAnalyze(std::string_view payload, Command& command, AnalyzeOptions& options);
+
+/// Paths and texts go once per unit; the ranges refer to them by number.
+std::string encodeUnit(UnitResult const& unit);
+/// Paths and texts are interned in `table`.
+UnitResult decodeUnit(std::string_view payload, PathTable& table);
+
+std::string encodeDiags(std::vector<Diag> const& diags);
+std::vector<Diag> decodeDiags(std::string_view payload);
+
+/// Sends one frame whole (without SIGPIPE); false when the peer is gone.
+bool sendFrame(int fd, Kind kind, std::string_view payload);
+
+enum class Received { Frame, Closed, TimedOut };
+
+/// Reads one frame, waiting at most until `deadline` when one is given. `Closed` also
+/// stands for a frame cut short.
+Received receiveFrame(int fd, Kind& kind, std::string& payload,
+                      std::optional<std::chrono::steady_clock::time_point> deadline);
+
+} // namespace tavro::tooling::compiler::wire
