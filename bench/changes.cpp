@@ -57,15 +57,9 @@ std::vector<clang::CodeLocationPair> const& pairs() {
     return all;
 }
 
-/// A fresh model per round, made and dropped outside the timing.
-struct Round {
-    Round() : model(lattix::Model::create(u"bench")) {}
-    lattix::Model model;
-};
-
 /// Runs `change(i)` for i < n, each its own change or all in one transaction.
 template <class Change>
-void changes(lattix::Model const& model, std::size_t n, bool batched, Change change) {
+void changes(lattix::Model const& model, std::size_t n, bool batched, Change const& change) {
     std::optional<lattix::Transaction> transaction;
     if (batched)
         transaction.emplace(model->beginTransaction(false));
@@ -75,59 +69,50 @@ void changes(lattix::Model const& model, std::size_t n, bool batched, Change cha
         transaction->commit();
 }
 
-void AllowedFilesAppend(benchmark::State& state, bool batched) {
+/// Times the n changes that `prepare(model, n)` gives, in a fresh model per round made and
+/// dropped outside the timing.
+template <class Prepare> void rounds(benchmark::State& state, bool batched, Prepare prepare) {
     auto const n = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        std::optional<Round> round(std::in_place);
-        clang::LinksInput const in = clang::LinksInput::create(round->model, {});
-        auto& allowed = in->getAllowedFilesMutable();
-        state.ResumeTiming();
-        changes(round->model, n, batched, [&](std::size_t i) { allowed.push_back(files()[i]); });
-        state.PauseTiming();
-        round.reset();
+        {
+            lattix::Model const model = lattix::Model::create(u"bench");
+            auto const change = prepare(model, n);
+            state.ResumeTiming();
+            changes(model, n, batched, change);
+            state.PauseTiming();
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void AllowedFilesAppend(benchmark::State& state, bool batched) {
+    rounds(state, batched, [](lattix::Model const& model, std::size_t) {
+        clang::LinksInput const in = clang::LinksInput::create(model, {});
+        return [in](std::size_t i) { in->getAllowedFilesMutable().push_back(files()[i]); };
+    });
 }
 
 void DefinesAppend(benchmark::State& state, bool batched) {
-    auto const n = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Round> round(std::in_place);
-        clang::CompileCommand const cc = clang::CompileCommand::create(round->model, {});
+    rounds(state, batched, [](lattix::Model const& model, std::size_t n) {
+        clang::CompileCommand const cc = clang::CompileCommand::create(model, {});
         std::vector<clang::Define> defines;
-        changes(round->model, n, true, [&](std::size_t i) {
-            defines.push_back(clang::Define::create(round->model, {}));
+        changes(model, n, true, [&](std::size_t i) {
+            defines.push_back(clang::Define::create(model, {}));
             defines.back()->setKey(numbered("D", i));
         });
-        auto& held = cc->getDefinesMutable();
-        state.ResumeTiming();
-        changes(round->model, n, batched, [&](std::size_t i) { held.push_back(defines[i]); });
-        state.PauseTiming();
-        defines.clear();
-        round.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        return [cc, defines](std::size_t i) { cc->getDefinesMutable().push_back(defines[i]); };
+    });
 }
 
 void LocationMapInsert(benchmark::State& state, bool batched) {
-    auto const n = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Round> round(std::in_place);
-        clang::LocationMap const map = clang::LocationMap::create(round->model, {});
-        auto& locations = map->getLocationMapMutable();
-        state.ResumeTiming();
-        changes(round->model, n, batched,
-                [&](std::size_t i) { locations.insert(pairs()[i], lattix::COLLISION_RAISE); });
-        state.PauseTiming();
-        round.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    rounds(state, batched, [](lattix::Model const& model, std::size_t) {
+        clang::LocationMap const map = clang::LocationMap::create(model, {});
+        return [map](std::size_t i) {
+            map->getLocationMapMutable().insert(pairs()[i], lattix::COLLISION_RAISE);
+        };
+    });
 }
 
 /// A trace output of `count` files, two locations each.
@@ -146,17 +131,18 @@ void TraceStore(benchmark::State& state) {
     std::vector<tooling::VariantAnalysisOutput> const outputs{traceOutput(n)};
     for (auto _ : state) {
         state.PauseTiming();
-        std::optional<Round> round(std::in_place);
-        std::vector<clang::CompileCommand> const commands{
-            clang::CompileCommand::create(round->model, {})};
-        std::vector<clang::Analysis> const analyses{
-            clang::Analysis(clang::TraceAnalysis::create(round->model, {}).getImpl())};
-        tooling::test::resetService();
-        tooling::test::useScriptedService()->setOutputs(outputs);
-        state.ResumeTiming();
-        clang::Analysis::runAnalyses(commands, analyses);
-        state.PauseTiming();
-        round.reset();
+        {
+            lattix::Model const model = lattix::Model::create(u"bench");
+            std::vector<clang::CompileCommand> const commands{
+                clang::CompileCommand::create(model, {})};
+            std::vector<clang::Analysis> const analyses{
+                clang::Analysis(clang::TraceAnalysis::create(model, {}).getImpl())};
+            tooling::test::resetService();
+            tooling::test::useScriptedService()->setOutputs(outputs);
+            state.ResumeTiming();
+            clang::Analysis::runAnalyses(commands, analyses);
+            state.PauseTiming();
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
