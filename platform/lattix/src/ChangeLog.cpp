@@ -150,25 +150,22 @@ void ChangeLog::noteUndo(ModelElement::Impl* owner,
                          std::unique_ptr<AbstractOwnedCollection::Undo> undo) {
     if (!recordsFor(owner) || !undo)
         return;
-    Entry entry(What::Undo, owner);
-    entry.undo = undo.get();
-    m_entries.push_back(std::move(entry));
-    undo.release();
-    m_entries.back().counted = hold(owner);
+    Entry& entry = m_entries.emplace_back(What::Undo, owner);
+    entry.undo = undo.release();
+    entry.counted = hold(owner);
 }
 
 void ChangeLog::noteLink(ModelElement::Impl* element) {
     if (!recording() || createdInScope(element))
         return;
-    Entry entry(What::Link, element);
-    entry.container = Hooks::container(element);
+    ModelElement::Impl* const container = Hooks::container(element);
     // A container being deleted takes its children's links with it: nothing to give back.
-    if (element->getRefCount() < 0 || (entry.container && entry.container->getRefCount() < 0))
+    if (element->getRefCount() < 0 || (container && container->getRefCount() < 0))
         return;
-    entry.feature = Hooks::feature(element);
-    entry.index = Hooks::containerIndex(element);
-    m_entries.push_back(std::move(entry));
-    Entry& kept = m_entries.back();
+    Entry& kept = m_entries.emplace_back(What::Link, element);
+    kept.container = container;
+    kept.feature = Hooks::feature(element);
+    kept.index = Hooks::containerIndex(element);
     kept.counted = hold(element);
     kept.containerCounted = kept.container && hold(kept.container);
     kept.featureCounted = kept.feature && !Hooks::keptForever(kept.feature);
