@@ -406,6 +406,46 @@ TEST_F(RollbackTest, WhatAnInnerTransactionCommittedGoesWithTheOuterOne) {
 namespace rollbacktest {
 namespace {
 
+TEST_F(RollbackTest, ElementsChangedThenDestroyedWithNoHandleLeftComeBackOrGo) {
+    for (bool const commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "not committed");
+        model = lattix::Model::create(u"m");
+        labels.clear();
+        build();
+        // Only the model and their containers hold these now.
+        d1 = Define();
+        to = TraceOutput();
+        map = LocationMap();
+        // Only the model holds this one.
+        looseDefine = Define();
+        Lines const before = snapshot();
+        {
+            lattix::Transaction transaction = model->beginTransaction(false);
+            for (lattix::ModelElement const& e : model->elements()) {
+                if (label(e) != "d1" && label(e) != "looseDefine")
+                    continue;
+                Define const d(e);
+                d->setKey(u"Z");
+                d->destroy();
+            }
+            ta->getOutput()->setDiags(u"new");
+            ta->getOutput()->getLocationMapByFile().begin()->second->getLocationMapMutable().insert(
+                pairAt(9, 9, 99), lattix::COLLISION_RAISE);
+            ta->destroy();
+            if (commit)
+                transaction.commit();
+        }
+        if (!commit) {
+            EXPECT_EQ(snapshot(), before);
+            continue;
+        }
+        for (std::string const& line : snapshot())
+            for (char const* gone : {"d1 ", "to ", "map ", "looseDefine "})
+                EXPECT_NE(line.rfind(gone, 0), 0u) << line;
+        EXPECT_EQ(cc->getDefines().getValues().size(), 0u);
+    }
+}
+
 TEST_F(RollbackTest, AnInnerTransactionUndoesBackToItsStartWhateverTheOuterOneSaved) {
     Lines const before = snapshot();
     {

@@ -24,8 +24,9 @@ bool ChangeLog::isInnermost(void const* opener) const {
 void ChangeLog::close(bool committed) {
     if (m_restoring || m_scopes.empty())
         return;
-    // The records may hold the model's last references; it goes after this call.
-    Model const keep(m_entries.empty() ? nullptr : m_model);
+    // Old-value stores and destroyed elements may hold the model's last references; it goes
+    // after this call.
+    Model const keep(m_holdsModel ? m_model : nullptr);
     std::size_t const start = m_scopes.back().first;
     m_scopes.pop_back();
     if (!committed)
@@ -73,7 +74,8 @@ bool ChangeLog::newStore(ModelElement::Impl* element, unsigned long index) {
     entry.storage = storage.get();
     m_entries.push_back(std::move(entry));
     storage.release();
-    element->addRef();
+    m_entries.back().counted = hold(element);
+    m_holdsModel = true;
     Hooks::logSaved(element) = m_entries.size() - 1;
     return true;
 }
@@ -148,27 +150,27 @@ void ChangeLog::noteUndo(ModelElement::Impl* owner,
                          std::unique_ptr<AbstractOwnedCollection::Undo> undo) {
     if (!recordsFor(owner) || !undo)
         return;
-    Entry entry(What::Undo, owner);
-    entry.undo = undo.get();
-    m_entries.push_back(std::move(entry));
-    undo.release();
-    owner->addRef();
+    Entry& entry = m_entries.emplace_back(What::Undo, owner);
+    entry.undo = undo.release();
+    entry.counted = hold(owner);
 }
 
 void ChangeLog::noteLink(ModelElement::Impl* element) {
     if (!recording() || createdInScope(element))
         return;
-    Entry entry(What::Link, element);
-    entry.container = Hooks::container(element);
+    ModelElement::Impl* const container = Hooks::container(element);
     // A container being deleted takes its children's links with it: nothing to give back.
-    if (element->getRefCount() < 0 || (entry.container && entry.container->getRefCount() < 0))
+    if (element->getRefCount() < 0 || (container && container->getRefCount() < 0))
         return;
-    entry.feature = element->containmentFeature();
-    entry.index = Hooks::containerIndex(element);
-    m_entries.push_back(entry);
-    element->addRef();
-    if (entry.container)
-        entry.container->addRef();
+    Entry& kept = m_entries.emplace_back(What::Link, element);
+    kept.container = container;
+    kept.feature = Hooks::feature(element);
+    kept.index = Hooks::containerIndex(element);
+    kept.counted = hold(element);
+    kept.containerCounted = kept.container && hold(kept.container);
+    kept.featureCounted = kept.feature && !Hooks::keptForever(kept.feature);
+    if (kept.featureCounted)
+        kept.feature->addRef();
 }
 
 void ChangeLog::noteRegistered(ModelElement::Impl* element) {
@@ -183,6 +185,8 @@ void ChangeLog::noteDestroyed(ModelElement::Impl* element) {
         return;
     m_entries.emplace_back(What::Destroyed, element);
     element->addRef();
+    m_entries.back().counted = true;
+    m_holdsModel = true;
 }
 
 void ChangeLog::forget(ModelElement::Impl* element) {
@@ -224,7 +228,7 @@ void ChangeLog::undo(Entry& entry) {
         entry.undo->undo();
         return;
     case What::Link:
-        Hooks::setLink(e, entry.container, entry.feature, entry.index);
+        Hooks::setLink(e, entry.container, meta::Property(entry.feature), entry.index);
         return;
     case What::Destroyed:
         Hooks::revive(e);
@@ -259,6 +263,7 @@ void ChangeLog::discard() {
     m_scopes.clear();
     if (m_entries.empty())
         return;
+    m_holdsModel = false;
     std::vector<Entry> entries;
     entries.swap(m_entries);
     release(entries);
@@ -277,12 +282,22 @@ void ChangeLog::release(std::vector<Entry>& entries) {
         entry.undo = nullptr;
     }
     for (Entry& entry : entries) {
-        if (entry.container)
+        if (entry.featureCounted)
+            entry.feature->removeRef();
+        if (entry.containerCounted)
             entry.container->removeRef();
-        if (entry.element && entry.what != What::Registered && entry.what != What::Resaved)
+        if (entry.element && entry.counted)
             entry.element->removeRef();
     }
     entries.clear();
+}
+
+bool ChangeLog::hold(ModelElement::Impl* element) const {
+    // Another model may end while this log still names the element.
+    if (Hooks::registered(element) && Hooks::model(element) == m_model)
+        return false;
+    element->addRef();
+    return true;
 }
 
 // OuterScope

@@ -54,9 +54,14 @@ private:
         Entry(What w, ModelElement::Impl* e) : what(w), element(e) {}
 
         What what;
-        /// Counted, except for Registered (the model holds those) and Resaved (its Saved
-        /// entry, older, holds it).
+        /// Counted when `counted`: only an element this log's model does not hold (a
+        /// registered element stays registered until it is destroyed, which a Destroyed
+        /// entry counts, until its registration is undone, after every later entry, or
+        /// until the model ends, which discards the log first).
         ModelElement::Impl* element;
+        bool counted = false;
+        bool containerCounted = false;
+        bool featureCounted = false;
         /// Saved: the element's store (owned); Resaved: that of the Saved entry.
         ModelElement::Impl::Storage* storage = nullptr;
         /// Saved: per property, the position in the log at which it was saved.
@@ -65,9 +70,9 @@ private:
         std::size_t previous = 0;
         /// Undo: owned; element is the collection's owner.
         AbstractOwnedCollection::Undo* undo = nullptr;
-        /// Link: the old container (counted), its property and index.
+        /// Link: the old container, its property and index; counted as the element is.
         ModelElement::Impl* container = nullptr;
-        meta::Property feature;
+        meta::Property::Impl* feature = nullptr;
         unsigned long index = 0;
     };
 
@@ -85,16 +90,21 @@ private:
     /// Undoes and drops the entries from position on, newest first.
     void rollBackTo(std::size_t position);
     static void release(std::vector<Entry>& entries);
+    /// Counts the element unless this log's model holds it; true when counted.
+    bool hold(ModelElement::Impl* element) const;
 
     Model::Impl* m_model;
     std::vector<Entry> m_entries;
     std::vector<std::pair<std::size_t, void const*>> m_scopes;
     bool m_restoring = false;
+    /// An entry may hold the model's last reference (an old-value store, a destroyed
+    /// element) since the log was last empty.
+    bool m_holdsModel = false;
 };
 
 /// The log of a model, none for the registry's model (whose failed builds are retried).
 inline ChangeLog* logOf(Model::Impl* model) {
-    return model && model != registryModel() ? &model->changeLog() : nullptr;
+    return model ? model->undoLog() : nullptr;
 }
 
 /// The outermost change scope of a model, opened by an operation outside any other scope;

@@ -15,17 +15,11 @@ AbstractOwnedCollection::AbstractOwnedCollection(ModelElement::Impl* owner,
 
 AbstractOwnedCollection::~AbstractOwnedCollection() = default;
 
-namespace {
-detail::ChangeLog* ownerLog(ModelElement::Impl* owner) {
-    return owner ? detail::logOf(ModelElement::Impl::Hooks::model(owner)) : nullptr;
-}
-} // namespace
-
 AbstractOwnedCollection::Undo::~Undo() = default;
 
 void AbstractOwnedCollection::modifying() {
     checkModifying();
-    if (detail::ChangeLog* log = ownerLog(m_owner))
+    if (detail::ChangeLog* log = ownerLog())
         log->noteCollection(m_owner, m_property);
     noteModifying();
 }
@@ -34,14 +28,12 @@ void AbstractOwnedCollection::checkModifying() const {
     test::checkFailure(Kind::Modifying);
 }
 
-bool AbstractOwnedCollection::recordsUndo() const {
-    detail::ChangeLog* const log = ownerLog(m_owner);
-    return log && log->recordsFor(m_owner);
+bool AbstractOwnedCollection::recordsUndo(detail::ChangeLog* log, ModelElement::Impl* owner) {
+    return log->recordsFor(owner);
 }
 
-void AbstractOwnedCollection::keepUndo(std::unique_ptr<Undo> undo) {
-    if (detail::ChangeLog* log = ownerLog(m_owner))
-        log->noteUndo(m_owner, std::move(undo));
+void AbstractOwnedCollection::keepUndo(detail::ChangeLog* log, std::unique_ptr<Undo> undo) {
+    log->noteUndo(m_owner, std::move(undo));
 }
 
 void AbstractOwnedCollection::noteModifying() const {
@@ -52,39 +44,45 @@ void AbstractOwnedCollection::noteModifying() const {
         .depth(m_operationDepth);
 }
 
-AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection)
-    : m_collection(&collection) {
-    test::checkFailure(Kind::OpOpen);
-    // Outside any other scope the operation is the outermost one and owns the undoing.
-    if (detail::ChangeLog* log = ownerLog(collection.m_owner))
-        if (!log->busy())
-            log->open(this);
-    ++collection.m_operationDepth;
-    detail::Note(Kind::OpOpen)
-        .element(collection.m_owner)
-        .collection(&collection)
-        .depth(collection.m_operationDepth);
+detail::ChangeLog* AbstractOwnedCollection::Operation::openOuter(detail::ChangeLog* log,
+                                                                 Operation const* opener) {
+    if (log->busy())
+        return nullptr;
+    log->open(opener);
+    return log;
 }
 
-AbstractOwnedCollection::Operation::~Operation() {
+void AbstractOwnedCollection::Operation::closeOuter(detail::ChangeLog* log, Operation const* opener,
+                                                    bool committed) {
+    if (log->isInnermost(opener))
+        log->close(committed);
+}
+
+void AbstractOwnedCollection::Operation::checkOpen() const {
+    test::checkFailure(Kind::OpOpen);
+}
+
+void AbstractOwnedCollection::Operation::noteOpen() const {
+    detail::Note(Kind::OpOpen)
+        .element(m_collection->m_owner)
+        .collection(m_collection)
+        .depth(m_collection->m_operationDepth);
+}
+
+void AbstractOwnedCollection::Operation::noteEnd() const {
     detail::Note(Kind::OpEnd)
         .element(m_collection->m_owner)
         .collection(m_collection)
         .depth(m_collection->m_operationDepth)
         .flag(m_committed);
-    if (detail::ChangeLog* log = ownerLog(m_collection->m_owner))
-        if (log->isInnermost(this))
-            log->close(m_committed);
-    --m_collection->m_operationDepth;
 }
 
-void AbstractOwnedCollection::Operation::commit() {
+void AbstractOwnedCollection::Operation::checkAndNoteCommit() const {
     test::checkFailure(Kind::OpCommit);
     detail::Note(Kind::OpCommit)
         .element(m_collection->m_owner)
         .collection(m_collection)
         .depth(m_collection->m_operationDepth);
-    m_committed = true;
 }
 
 GenericPrimitiveInterface::~GenericPrimitiveInterface() = default;

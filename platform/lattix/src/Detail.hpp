@@ -99,7 +99,7 @@ private:
 };
 
 /// While one exists, nothing is journaled and no failure is injected (the
-/// framework's own set-up work).
+/// framework's own set-up work). Counted per thread only while a hook is on.
 class Quiet {
 public:
     Quiet();
@@ -107,6 +107,9 @@ public:
     Quiet& operator=(Quiet const&) = delete;
     ~Quiet();
     static bool active();
+
+private:
+    bool m_counted;
 };
 
 /// Fails an armed injection of kind, then records the event; in that order.
@@ -150,6 +153,13 @@ struct ModelElement::Impl::Hooks {
     }
     static void kill(ModelElement::Impl* e) { e->setAlive(false); }
     static ModelElement::Impl* container(ModelElement::Impl const* e) { return e->m_container; }
+    static meta::Property::Impl* feature(ModelElement::Impl const* e) { return e->m_feature; }
+    /// Held by its model: stays until destroyed or until its registration is undone.
+    static bool registered(ModelElement::Impl const* e) { return e->m_registered; }
+    /// An element of the registry's model, which is never deleted.
+    static bool keptForever(ModelElement::Impl const* e) {
+        return e->m_model && e->m_model == detail::registryModel();
+    }
     static std::size_t& logSaved(ModelElement::Impl* e) { return e->m_logSaved; }
     static std::size_t& logRegistered(ModelElement::Impl* e) { return e->m_logRegistered; }
     static unsigned long containerIndex(ModelElement::Impl const* e) { return e->m_containerIndex; }

@@ -343,11 +343,13 @@ void Note::record() {
     test::Journal::record(std::move(m_event));
 }
 
-Quiet::Quiet() {
-    ++test::g_quiet;
+Quiet::Quiet() : m_counted(test::hookState.load(std::memory_order_relaxed) != 0) {
+    if (m_counted)
+        ++test::g_quiet;
 }
 Quiet::~Quiet() {
-    --test::g_quiet;
+    if (m_counted)
+        --test::g_quiet;
 }
 bool Quiet::active() {
     return test::g_quiet > 0;

@@ -137,7 +137,7 @@ Model Model::create(std::u16string const& name) {
 
 Model::Impl::Impl(std::u16string name, bool frozen)
     : m_name(std::move(name)), m_serial(++g_serial), m_freezer(this, frozen), m_index(new Index),
-      m_log(new detail::ChangeLog(this)) {}
+      m_log(new detail::ChangeLog(this)), m_undoLog(m_log) {}
 
 Model::Impl::~Impl() {
     kill();

@@ -108,6 +108,7 @@ ModelElement::Impl::~Impl() {
         m_firstContained->setContainerLink(nullptr, meta::Property(), NO_INDEX);
     if (m_container)
         unlinkFromContainer();
+    setFeature(nullptr);
     if (detail::ChangeLog* log = detail::logOf(m_model))
         log->forget(this);
     if (m_model)
@@ -268,11 +269,11 @@ void ModelElement::Impl::_setContainedByThis(E element, P property) {
     Impl* e = element.getImpl();
     if (!e)
         return;
-    if (e->m_container == this && e->m_feature == property)
+    if (e->m_container == this && e->m_feature == property.getImpl())
         return;
-    if (e->m_container || e->m_feature.getImpl()) {
+    if (e->m_container || e->m_feature) {
         ModelElement oldContainer(e->m_container);
-        meta::Property oldFeature = e->m_feature;
+        meta::Property oldFeature(e->m_feature);
         detail::Note(Kind::MovedOut)
             .model(m_model)
             .element(oldContainer.getImpl())
@@ -298,7 +299,7 @@ void ModelElement::Impl::basicSetContainer(ModelElement::Impl* container, P prop
 
 void ModelElement::Impl::setContainerLink(ModelElement::Impl* container, P property,
                                           unsigned long index) {
-    if (m_container == container && m_feature == property && m_containerIndex == index)
+    if (m_container == container && m_feature == property.getImpl() && m_containerIndex == index)
         return;
     if (detail::ChangeLog* log = detail::logOf(m_model))
         log->noteLink(this);
@@ -313,8 +314,22 @@ void ModelElement::Impl::setContainerLink(ModelElement::Impl* container, P prope
         }
         m_container = container;
     }
-    m_feature = property;
+    setFeature(property.getImpl());
     m_containerIndex = index;
+}
+
+void ModelElement::Impl::setFeature(meta::Property::Impl* feature) {
+    if (m_feature == feature)
+        return;
+    bool const counted = feature && !Hooks::keptForever(feature);
+    if (counted)
+        feature->addRef();
+    meta::Property::Impl* const old = m_feature;
+    bool const oldCounted = m_featureCounted;
+    m_feature = feature;
+    m_featureCounted = counted;
+    if (oldCounted)
+        old->removeRef();
 }
 
 void ModelElement::Impl::unlinkFromContainer() {
@@ -443,7 +458,7 @@ void ModelElement::Impl::destroyRecursively(bool a, bool detach, bool b) {
     detail::OuterScope scope(m_model);
     ModelElement keep(this);
     if (detach && m_container)
-        ModelElement(m_container)->inverseRemove(keep, m_feature);
+        ModelElement(m_container)->inverseRemove(keep, meta::Property(m_feature));
     doDestroy(a, b);
     scope.commit();
 }
@@ -457,7 +472,7 @@ void ModelElement::Impl::destroy() {
     ModelElement keep(this);
     if (m_container) {
         ModelElement container(m_container);
-        meta::Property feature = m_feature;
+        meta::Property const feature(m_feature);
         container->inverseRemove(keep, feature);
     }
     doDestroy(true, false);

@@ -79,6 +79,37 @@ TEST_F(CollectionsTest, OperationsNestPerCollectionWithoutTransactionOrOwner) {
     EXPECT_EQ(Journal::count(Kind::NotifyModifying), 0u);
 }
 
+TEST_F(CollectionsTest, AnOperationOutlivingItsModelEndsWithoutTheModelsRecord) {
+    ModelElement owner = test::makeElement(model, cls);
+    {
+        EmptyCollection collection(owner.getImpl(), children.getImpl());
+        AbstractOwnedCollection::Operation op(collection);
+        collection.modifying();
+        model = Model(); // the last handle: the model and its change record go
+        op.commit();
+    }
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(Journal::count(Kind::OpEnd), 1u);
+}
+
+TEST_F(CollectionsTest, UndoingAMoveOutOfAnEndedModelsContainerLeavesTheChildUncontained) {
+    Model other = Model::create(u"other");
+    ModelElement child = test::makeElement(model, cls);
+    ModelElement mover(new Owner(model, cls));
+    {
+        ModelElement far(new Owner(other, cls));
+        far->_setContainedByThis(child, children);
+    }
+    {
+        Transaction transaction = model->beginTransaction(false);
+        mover->_setContainedByThis(child, children);
+        other = Model(); // the other model ends; its element is held by the record alone
+    }
+    // Out of the mover, back into the old container, which goes with the record.
+    EXPECT_FALSE(test::containerOf(child).getImpl());
+    EXPECT_EQ(Journal::count(Kind::MovedOut), 1u);
+}
+
 TEST_F(CollectionsTest, ContainmentMovesOutOfAnotherContainerOnly) {
     ModelElement first(new Owner(model, cls));
     ModelElement second(new Owner(model, cls));

@@ -3,9 +3,11 @@
 // The base of every owned collection, its operation scope, and the interfaces
 // of the collections of plain values.
 
+#include "lattix/Model.hpp"
 #include "lattix/ModelElement.hpp"
 #include "lattix/Value.hpp"
 #include "lattix/meta/Handles.hpp"
+#include "lattix/test/Journal.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -15,19 +17,51 @@ namespace lattix {
 
 class LATTIX_API AbstractOwnedCollection {
 public:
-    /// A change scope on one collection; nests; needs no transaction.
+    /// A change scope on one collection; nests; needs no transaction. While no test hook
+    /// is on, each step costs one relaxed load beside its own work.
     class LATTIX_API Operation {
     public:
-        explicit Operation(AbstractOwnedCollection& collection);
+        explicit Operation(AbstractOwnedCollection& collection) : m_collection(&collection) {
+            bool const hooks = hooksOn();
+            if (hooks)
+                checkOpen();
+            // Outside any other scope the operation is the outermost one and owns the undoing.
+            if (detail::ChangeLog* log = collection.ownerLog())
+                m_log = openOuter(log, this);
+            ++collection.m_operationDepth;
+            if (hooks)
+                noteOpen();
+        }
         Operation(Operation const&) = delete;
         Operation& operator=(Operation const&) = delete;
         /// Ends the scope, committed or not.
-        ~Operation();
+        ~Operation() {
+            if (hooksOn())
+                noteEnd();
+            // The model may have ended meanwhile, its log with it.
+            if (m_log && m_collection->ownerLog() == m_log)
+                closeOuter(m_log, this, m_committed);
+            --m_collection->m_operationDepth;
+        }
 
-        void commit();
+        void commit() {
+            if (hooksOn())
+                checkAndNoteCommit();
+            m_committed = true;
+        }
 
     private:
+        static bool hooksOn() { return test::hookState.load(std::memory_order_relaxed) != 0; }
+        /// The log when the operation opened its outermost scope, else null.
+        static detail::ChangeLog* openOuter(detail::ChangeLog* log, Operation const* opener);
+        static void closeOuter(detail::ChangeLog* log, Operation const* opener, bool committed);
+        void checkOpen() const;
+        void noteOpen() const;
+        void noteEnd() const;
+        void checkAndNoteCommit() const;
+
         AbstractOwnedCollection* m_collection;
+        detail::ChangeLog* m_log = nullptr;
         bool m_committed = false;
     };
 
@@ -65,10 +99,14 @@ public:
     /// called only while the owner's model records, and nothing else is saved. A collection
     /// class gives an Undo for every change or for none.
     template <class Make> void modifying(Make&& make) {
-        checkModifying();
-        if (recordsUndo())
-            keepUndo(make());
-        noteModifying();
+        bool const hooks = test::hookState.load(std::memory_order_relaxed) != 0;
+        if (hooks)
+            checkModifying();
+        if (detail::ChangeLog* log = ownerLog())
+            if (recordsUndo(log, m_owner))
+                keepUndo(log, make());
+        if (hooks)
+            noteModifying();
     }
     /// Depth of open operations on this collection.
     int operationDepth() const { return m_operationDepth; }
@@ -78,9 +116,13 @@ protected:
     meta::Property m_property;
 
 private:
+    detail::ChangeLog* ownerLog() const {
+        Model::Impl* const model = m_owner ? m_owner->m_model : nullptr;
+        return model ? model->undoLog() : nullptr;
+    }
     void checkModifying() const;
-    bool recordsUndo() const;
-    void keepUndo(std::unique_ptr<Undo> undo);
+    static bool recordsUndo(detail::ChangeLog* log, ModelElement::Impl* owner);
+    void keepUndo(detail::ChangeLog* log, std::unique_ptr<Undo> undo);
     void noteModifying() const;
 
     int m_operationDepth = 0;

@@ -122,6 +122,8 @@ public:
 
     /// The framework's record of the open change scopes.
     detail::ChangeLog& changeLog() { return *m_log; }
+    /// The same, null for the registry's model, which records nothing.
+    detail::ChangeLog* undoLog() const { return m_undoLog; }
 
     struct Index;
 
@@ -142,6 +144,7 @@ private:
     Model::Freezer m_freezer;
     Index* m_index;
     detail::ChangeLog* m_log;
+    detail::ChangeLog* m_undoLog;
 };
 
 /// Defers proxy resolution on a model for its lifetime.

@@ -102,11 +102,11 @@ public:
     void _inverseAddThis(E target, P property, bool flag);
     void _inverseRemoveThis(E target, P property);
     bool _inverseContainsThis(E element, P opposite) const;
-    meta::Property containmentFeature() const { return m_feature; }
+    meta::Property containmentFeature() const { return meta::Property(m_feature); }
     /// Whether the container link names container and feature; counts no handle.
     bool isContainedBy(ModelElement::Impl const* container,
                        meta::Property::Impl const* feature) const {
-        return m_container == container && m_feature.getImpl() == feature;
+        return m_container == container && m_feature == feature;
     }
     /// The raw container.
     ModelElement basicContainer() const;
@@ -133,20 +133,25 @@ public:
 private:
     friend class lattix::Model::Impl;
     friend class lattix::ReferenceCollection;
+    friend class lattix::AbstractOwnedCollection;
     friend struct Hooks;
 
     /// Sets or clears the container link without journaling.
     void setContainerLink(ModelElement::Impl* container, P property, unsigned long index);
     /// Leaves the container's list of contained elements; no container afterwards.
     void unlinkFromContainer();
+    void setFeature(meta::Property::Impl* feature);
 
     // The flags first: they fit in the padding at the end of the base.
     bool m_isProxy = false;
     bool m_registered = false;
     bool m_hasKeepDropWord = false;
+    /// Whether m_feature is counted: only a property outside the registry's model, whose
+    /// elements are never deleted.
+    bool m_featureCounted = false;
     Model::Impl* m_model = nullptr;
     ModelElement::Impl* m_container = nullptr;
-    meta::Property m_feature;
+    meta::Property::Impl* m_feature = nullptr;
     unsigned long m_containerIndex = NO_INDEX;
     /// Set only on a proxy (most elements never are one).
     std::unique_ptr<ProxyId> m_proxyId;

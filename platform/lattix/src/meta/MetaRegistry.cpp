@@ -74,6 +74,7 @@ MetaRegistry::MetaRegistry() : m_state(new State) {
     auto* impl = new Model::Impl(u"lattix.meta", true);
     m_model = Model(impl);
     g_registryModel = impl;
+    impl->m_undoLog = nullptr;
     g_state = m_state;
     Model::Thawer thawer = impl->getFreezer().thaw();
 
