@@ -9,16 +9,15 @@ namespace tavro::internal::clang {
 namespace {
 
 /// Collections of the element (owner set) or of a saved copy (no owner).
-std::unique_ptr<CompileCommand::Impl::IncludeDirsCollection>
+CompileCommand::Impl::IncludeDirsCollection
 makeIncludeDirs(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
-    return std::make_unique<CompileCommand::Impl::IncludeDirsCollection>(
-        lattix::ModelElement::CollectionPrivateTag(), owner, property.getImpl());
+    return CompileCommand::Impl::IncludeDirsCollection(lattix::ModelElement::CollectionPrivateTag(),
+                                                       owner, property.getImpl());
 }
 
-std::unique_ptr<CompileCommand::Impl::DefinesCollection>
-makeDefines(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
-    return std::make_unique<CompileCommand::Impl::DefinesCollection>(owner, false,
-                                                                     property.getImpl(), nullptr);
+CompileCommand::Impl::DefinesCollection makeDefines(lattix::ModelElement::Impl* owner,
+                                                    lattix::meta::Property const& property) {
+    return CompileCommand::Impl::DefinesCollection(owner, false, property.getImpl(), nullptr);
 }
 
 } // namespace
@@ -94,19 +93,16 @@ CompileCommand::Relation<Define>& CompileCommand::defines() {
 // --- Impl: construction --------------------------------------------------------------------
 
 CompileCommand::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(model, id) {
-    makeCollections();
-}
+    : lattix::ModelElement::Impl(model, id),
+      m_IncludeDirs(Table::makeCollection<INCLUDE_DIRS>(this)),
+      m_Defines(Table::makeCollection<DEFINES>(this)) {}
 
 CompileCommand::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id), m_SrcFile(builder.getSrcFile()),
-      m_WorkingDir(builder.getWorkingDir()), m_Language(builder.getLanguage()) {
-    makeCollections();
+      m_WorkingDir(builder.getWorkingDir()), m_Language(builder.getLanguage()),
+      m_IncludeDirs(Table::makeCollection<INCLUDE_DIRS>(this)),
+      m_Defines(Table::makeCollection<DEFINES>(this)) {
     Table::fillFromBuilder(*this, builder);
-}
-
-void CompileCommand::Impl::makeCollections() {
-    Table::makeCollections(*this);
 }
 
 CompileCommand CompileCommand::Impl::This() const {
@@ -129,12 +125,12 @@ void CompileCommand::Impl::setLanguage(LanguageStandard const& language) {
 
 CompileCommand::Impl::DefinesCollection const& CompileCommand::Impl::getDefines() const {
     model::refuseProxy(*this);
-    return *m_Defines;
+    return m_Defines;
 }
 
 CompileCommand::Impl::DefinesCollection& CompileCommand::Impl::getDefinesMutable() {
     model::refuseProxy(*this);
-    return *m_Defines;
+    return m_Defines;
 }
 
 Define CompileCommand::Impl::createIntoDefines(Define::BuilderWrapper wrapper,

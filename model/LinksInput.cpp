@@ -9,10 +9,10 @@ namespace tavro::internal::clang {
 namespace {
 
 /// The list of the element (owner set) or of a saved copy (no owner).
-std::unique_ptr<LinksInput::Impl::AllowedFilesCollection>
-makeAllowedFiles(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
-    return std::make_unique<LinksInput::Impl::AllowedFilesCollection>(
-        lattix::ModelElement::CollectionPrivateTag(), owner, property.getImpl());
+LinksInput::Impl::AllowedFilesCollection makeAllowedFiles(lattix::ModelElement::Impl* owner,
+                                                          lattix::meta::Property const& property) {
+    return LinksInput::Impl::AllowedFilesCollection(lattix::ModelElement::CollectionPrivateTag(),
+                                                    owner, property.getImpl());
 }
 
 } // namespace
@@ -65,14 +65,13 @@ LinksInput::Attribute<TraceLinkSupport, false>& LinksInput::traceLinkSupport() {
 // --- Impl: construction --------------------------------------------------------------------
 
 LinksInput::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(model, id) {
-    Table::makeCollections(*this);
-}
+    : lattix::ModelElement::Impl(model, id),
+      m_AllowedFiles(Table::makeCollection<ALLOWED_FILES>(this)) {}
 
 LinksInput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
     : lattix::ModelElement::Impl(builder.builder(), id),
-      m_TraceLinkSupport(builder.getTraceLinkSupport()) {
-    Table::makeCollections(*this);
+      m_TraceLinkSupport(builder.getTraceLinkSupport()),
+      m_AllowedFiles(Table::makeCollection<ALLOWED_FILES>(this)) {
     Table::fillFromBuilder(*this, builder);
 }
 

@@ -12,11 +12,11 @@ namespace tavro::internal::clang {
 namespace {
 
 /// The value map of the element (owner set) or of a saved copy (no owner).
-std::unique_ptr<LocationMap::Impl::LocationMapCollection>
-makeLocationMap(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
-    return std::make_unique<LocationMap::Impl::LocationMapCollection>(
-        lattix::ModelElement::CollectionPrivateTag(), &CodeLocationPair::getUnalignedLocation,
-        owner, property.getImpl());
+LocationMap::Impl::LocationMapCollection makeLocationMap(lattix::ModelElement::Impl* owner,
+                                                         lattix::meta::Property const& property) {
+    return LocationMap::Impl::LocationMapCollection(lattix::ModelElement::CollectionPrivateTag(),
+                                                    &CodeLocationPair::getUnalignedLocation, owner,
+                                                    property.getImpl());
 }
 
 } // namespace
@@ -74,13 +74,12 @@ LocationMap::Attribute<std::u16string, false>& LocationMap::file() {
 // --- Impl: construction --------------------------------------------------------------------
 
 LocationMap::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(model, id) {
-    Table::makeCollections(*this);
-}
+    : lattix::ModelElement::Impl(model, id),
+      m_LocationMap(Table::makeCollection<LOCATION_MAP>(this)) {}
 
 LocationMap::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(builder.builder(), id), m_File(builder.getFile()) {
-    Table::makeCollections(*this);
+    : lattix::ModelElement::Impl(builder.builder(), id), m_File(builder.getFile()),
+      m_LocationMap(Table::makeCollection<LOCATION_MAP>(this)) {
     Table::fillFromBuilder(*this, builder);
 }
 

@@ -80,7 +80,6 @@ using RowOf = K<typename X::Impl, typename X::Impl::Storage, typename X::Impl::B
 /// What a row does for a slot its kind has no part in; the kinds below derive from it.
 template <class I, class S, class B> struct RowBase {
     bool put(I&, Property const&, lattix::Value const&, Tag const&) const { return false; }
-    void make(I&, Property const&) const {}
     void fill(I&, B&) const {}
     void notice(I&) const {}
     bool inverseAdd(I&, lattix::ModelElement const&) const { return false; }
@@ -208,34 +207,36 @@ child(unsigned long index, C X::Impl::*field, C X::Impl::Storage::*saved,
     return {{}, index, field, saved, set, pend, made};
 }
 
-// --- Collections: owned by the element, saved as a copy with no owner -----------------------
+// --- Collections: held in the element, saved as a copy with no owner -----------------------
 
-/// The collection of the element (owner set) or of a saved copy (no owner) for a property.
+/// The collection of the element (owner set) or of a saved copy (no owner) for a property,
+/// returned by value: the element holds its own in place, a store holds its copy on the heap.
 template <class C>
-using Maker = std::unique_ptr<C> (*)(lattix::ModelElement::Impl* owner,
-                                     lattix::meta::Property const& property);
+using Maker = C (*)(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property);
 
-/// What the collection rows share: made with the element, reported to the framework's
-/// callback, present when not empty, reflected as a reference, never replaced by reflection;
-/// the store's copy is made on demand when an old value is asked for and nothing was saved.
+/// What the collection rows share: made in the element's member initialisers, reported to
+/// the framework's callback, present when not empty, reflected as a reference, never replaced
+/// by reflection; the store's copy is made on demand when an old value is asked for and
+/// nothing was saved.
 template <class I, class S, class B, class C> struct CollectionRow : RowBase<I, S, B> {
     unsigned long index;
-    std::unique_ptr<C> I::*field;
+    C I::*field;
     std::unique_ptr<C> S::*saved;
     Maker<C> maker;
 
-    bool has(I const& element) const { return element.*field && !(element.*field)->empty(); }
-    void make(I& element, Property const& property) const {
-        element.*field = maker(&element, property);
+    bool has(I const& element) const { return !(element.*field).empty(); }
+    /// The element's collection as reflection hands it out: writable, whatever the element.
+    C& held(I const& element) const { return const_cast<C&>(element.*field); }
+    /// An empty collection with no owner, for a store.
+    std::unique_ptr<C> makeCopy(Property const& property) const {
+        return std::unique_ptr<C>(new C(maker(nullptr, property)));
     }
-    void notice(I& element) const {
-        lattix::ElementImpl::m_callback(&element, (element.*field).get());
-    }
+    void notice(I& element) const { lattix::ElementImpl::m_callback(&element, &(element.*field)); }
     lattix::Value old(S const& storage, Property const& property) const {
         // The saved copy is mutable: it is made once, here.
         auto& copy = const_cast<std::unique_ptr<C>&>(storage.*saved);
         if (!copy)
-            copy = maker(nullptr, property);
+            copy = makeCopy(property);
         return referTo(property, copy.get());
     }
 };
@@ -263,26 +264,26 @@ template <class I, class S, class B, class C> struct ValuesRow : CollectionRow<I
     std::vector<V> const& (B::*pending)() const;
 
     lattix::Value get(I const& element, Property const& property, Tag const&) const {
-        return referTo(property, (element.*this->field).get());
+        return referTo(property, &this->held(element));
     }
     void fill(I& element, B& builder) const {
         if (isSet(builder, this->index))
-            model::fill(*(element.*this->field), (builder.*pending)());
+            model::fill(element.*this->field, (builder.*pending)());
     }
     void save(I const& element, S& storage, Property const& property) const {
         if (!this->has(element))
             return;
-        auto copy = this->maker(nullptr, property);
-        copy->copyValues(*(element.*this->field));
+        auto copy = this->makeCopy(property);
+        copy->copyValues(element.*this->field);
         storage.*this->saved = std::move(copy);
     }
     void restore(I& element, S& storage) const {
-        auto const& current = element.*this->field;
-        if (!changed(storage, this->index) || !current)
+        if (!changed(storage, this->index))
             return;
-        current->clear();
+        C& current = element.*this->field;
+        current.clear();
         if (storage.*this->saved)
-            current->copyValues(*(storage.*this->saved));
+            current.copyValues(*(storage.*this->saved));
     }
     bool unchanged(S& storage, I const& element) const {
         return !(storage.*this->saved) && !this->has(element);
@@ -296,9 +297,8 @@ template <class I, class S, class B, class C> struct ValuesRow : CollectionRow<I
 /// The row of a sequence or map of values of X.
 template <class X, class C>
 constexpr RowOf<ValuesRow, X, C>
-values(unsigned long index, std::unique_ptr<C> X::Impl::*field,
-       std::unique_ptr<C> X::Impl::Storage::*saved, Maker<C> maker,
-       void (X::Impl::BuilderImpl::*add)(typename C::value_type const&),
+values(unsigned long index, C X::Impl::*field, std::unique_ptr<C> X::Impl::Storage::*saved,
+       Maker<C> maker, void (X::Impl::BuilderImpl::*add)(typename C::value_type const&),
        std::vector<typename C::value_type> const& (X::Impl::BuilderImpl::*pending)() const) {
     return {{{}, index, field, saved, maker}, add, pending};
 }
@@ -344,44 +344,41 @@ template <class I, class S, class B, class C> struct ElementsRow : CollectionRow
 
     lattix::Value get(I const& element, Property const& property, Tag const& tag) const {
         // Resolves whatever the model's deferral.
+        C& collection = this->held(element);
         if (resolvesProxies(tag))
-            (element.*this->field)->resolveAll();
-        return referTo(property, (element.*this->field).get());
+            collection.resolveAll();
+        return referTo(property, &collection);
     }
     bool inverseAdd(I& element, lattix::ModelElement const& child) const {
         element.notifyModifying(this->index);
-        element._basicAdd((element.*this->field).get(), child);
+        element._basicAdd(&(element.*this->field), child);
         return true;
     }
     bool inverseRemove(I& element, lattix::ModelElement const& child) const {
-        element._basicRemove((element.*this->field).get(), child);
+        element._basicRemove(&(element.*this->field), child);
         return true;
     }
     void destroy(I& element, bool a, bool b) const {
-        if (element.*this->field)
-            destroyContained(element, (element.*this->field).get(), a, b);
+        destroyContained(element, &(element.*this->field), a, b);
     }
-    void disassociate(I& element) const {
-        if (element.*this->field)
-            element._basicClear((element.*this->field).get());
-    }
+    void disassociate(I& element) const { element._basicClear(&(element.*this->field)); }
     void save(I const& element, S& storage, Property const& property) const {
         if (!this->has(element))
             return;
-        auto copy = this->maker(nullptr, property);
-        const_cast<I&>(element)._basicCopyValues(copy.get(), (element.*this->field).get());
+        auto copy = this->makeCopy(property);
+        const_cast<I&>(element)._basicCopyValues(copy.get(), &(element.*this->field));
         storage.*this->saved = std::move(copy);
     }
     void restore(I& element, S& storage) const {
         if (changed(storage, this->index))
-            element._basicCopyValues((element.*this->field).get(), (storage.*this->saved).get());
+            element._basicCopyValues(&(element.*this->field), (storage.*this->saved).get());
     }
     bool unchanged(S& storage, I const& element) const {
         C* const was = (storage.*this->saved).get();
-        C const* const is = (element.*this->field).get();
+        C const& is = element.*this->field;
         if (!was)
             return !this->has(element);
-        return was->size() == 1 && is && is->size() == 1 && sameSingleEntry(*was, *is);
+        return was->size() == 1 && is.size() == 1 && sameSingleEntry(*was, is);
     }
     bool pendChild(B& builder, Property const& property, ChildBuilder& child) const {
         if (!acceptsChildBuilder(property, child))
@@ -394,7 +391,7 @@ template <class I, class S, class B, class C> struct ElementsRow : CollectionRow
             return;
         lattix::ModelElement::Builder::Orchestrator* const orchestrator =
             builder.builder().activeOrchestrator();
-        C& collection = *(element.*this->field);
+        C& collection = element.*this->field;
         std::vector<ChildBuilder> const& children = (builder.*pending)();
         reserveMore(collection, children.size());
         for (ChildBuilder const& child : children) {
@@ -408,8 +405,8 @@ template <class I, class S, class B, class C> struct ElementsRow : CollectionRow
 /// The row of a containment sequence or map of elements of X.
 template <class X, class C>
 constexpr RowOf<ElementsRow, X, C>
-elements(unsigned long index, std::unique_ptr<C> X::Impl::*field,
-         std::unique_ptr<C> X::Impl::Storage::*saved, Maker<C> maker,
+elements(unsigned long index, C X::Impl::*field, std::unique_ptr<C> X::Impl::Storage::*saved,
+         Maker<C> maker,
          void (X::Impl::BuilderImpl::*add)(std::unique_ptr<lattix::ModelElement::Builder>),
          std::vector<std::unique_ptr<lattix::ModelElement::Builder>> const& (
              X::Impl::BuilderImpl::*pending)() const) {
@@ -450,9 +447,10 @@ public:
         return base();
     }
 
-    /// Makes the element's collections, in index order.
-    static void makeCollections(Impl& element) {
-        each([&](auto const& row) { row.make(element, propertyAt(row.index)); });
+    /// The collection of the row of an index, made for the element in its member
+    /// initialisers: `m_X(Table::makeCollection<X>(this))`.
+    template <unsigned long Index> static auto makeCollection(Impl* element) {
+        return std::get<Index - 1>(Properties<X>::rows).maker(element, propertyAt(Index));
     }
 
     /// Fills the element's collections of values with what the builder holds for them.

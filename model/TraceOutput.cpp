@@ -9,9 +9,9 @@ namespace tavro::internal::clang {
 namespace {
 
 /// The element map of the element (owner set) or of a saved copy (no owner).
-std::unique_ptr<TraceOutput::Impl::LocationMapByFileCollection>
+TraceOutput::Impl::LocationMapByFileCollection
 makeLocationMapByFile(lattix::ModelElement::Impl* owner, lattix::meta::Property const& property) {
-    return std::make_unique<TraceOutput::Impl::LocationMapByFileCollection>(
+    return TraceOutput::Impl::LocationMapByFileCollection(
         lattix::ModelElement::CollectionPrivateTag(), &LocationMap::Impl::getFile, owner,
         property.getImpl(), nullptr);
 }
@@ -70,15 +70,13 @@ TraceOutput::Relation<LocationMap>& TraceOutput::locationMapByFile() {
 // --- Impl: construction --------------------------------------------------------------------
 
 TraceOutput::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(model, id) {
-    Table::makeCollections(*this);
-}
+    : lattix::ModelElement::Impl(model, id),
+      m_LocationMapByFile(Table::makeCollection<LOCATION_MAP_BY_FILE>(this)) {}
 
 // The location maps come from cascadeCreation.
 TraceOutput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(builder.builder(), id), m_Diags(builder.getDiags()) {
-    Table::makeCollections(*this);
-}
+    : lattix::ModelElement::Impl(builder.builder(), id), m_Diags(builder.getDiags()),
+      m_LocationMapByFile(Table::makeCollection<LOCATION_MAP_BY_FILE>(this)) {}
 
 TraceOutput TraceOutput::Impl::This() const {
     return TraceOutput(const_cast<Impl*>(this));
@@ -95,8 +93,9 @@ TraceOutput::Impl::getLocationMapByFile() const {
     model::refuseProxy(*this);
     lattix::Model const model = getModel();
     if (model.getImpl() && model->getProxyResolutionDeferral() <= 0)
-        m_LocationMapByFile->resolveAll();
-    return *m_LocationMapByFile;
+        // Resolving in place is not a change.
+        const_cast<LocationMapByFileCollection&>(m_LocationMapByFile).resolveAll();
+    return m_LocationMapByFile;
 }
 
 TraceOutput::Impl::LocationMapByFileCollection& TraceOutput::Impl::getLocationMapByFileMutable() {

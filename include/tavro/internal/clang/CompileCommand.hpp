@@ -105,14 +105,14 @@ public:
     LanguageStandard getLanguage() const { return m_Language; }
     void setLanguage(LanguageStandard const& language);
 
-    IncludeDirsCollection const& getIncludeDirs() const { return *m_IncludeDirs; }
-    IncludeDirsCollection& getIncludeDirsMutable() { return *m_IncludeDirs; }
-    bool hasIncludeDirs() const { return m_IncludeDirs && !m_IncludeDirs->empty(); }
+    IncludeDirsCollection const& getIncludeDirs() const { return m_IncludeDirs; }
+    IncludeDirsCollection& getIncludeDirsMutable() { return m_IncludeDirs; }
+    bool hasIncludeDirs() const { return !m_IncludeDirs.empty(); }
 
     /// The defines, in order; both raise "CannotModifyProxy" on an unresolved proxy.
     DefinesCollection const& getDefines() const;
     DefinesCollection& getDefinesMutable();
-    bool hasDefines() const { return m_Defines && !m_Defines->empty(); }
+    bool hasDefines() const { return !m_Defines.empty(); }
     /// A new define in this element's model, made from the wrapper's builder, appended to
     /// Defines; raises "CannotModifyProxy" on an unresolved proxy.
     Define createIntoDefines(Define::BuilderWrapper wrapper, boost::uuids::uuid const& id);
@@ -144,13 +144,11 @@ public:
 private:
     friend struct model::Properties<CompileCommand>;
 
-    void makeCollections();
-
     std::u16string m_SrcFile;
     std::u16string m_WorkingDir;
     LanguageStandard m_Language = LanguageStandard::C90;
-    std::unique_ptr<IncludeDirsCollection> m_IncludeDirs;
-    std::unique_ptr<DefinesCollection> m_Defines;
+    IncludeDirsCollection m_IncludeDirs;
+    DefinesCollection m_Defines;
 };
 
 /// The saved old values of one compile command; saved collections have no owner.

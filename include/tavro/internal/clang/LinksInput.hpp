@@ -88,9 +88,9 @@ public:
 
     /// The files the links document covers, compared as exact text with the service's
     /// absolute, normal paths.
-    AllowedFilesCollection const& getAllowedFiles() const { return *m_AllowedFiles; }
-    AllowedFilesCollection& getAllowedFilesMutable() { return *m_AllowedFiles; }
-    bool hasAllowedFiles() const { return m_AllowedFiles && !m_AllowedFiles->empty(); }
+    AllowedFilesCollection const& getAllowedFiles() const { return m_AllowedFiles; }
+    AllowedFilesCollection& getAllowedFilesMutable() { return m_AllowedFiles; }
+    bool hasAllowedFiles() const { return !m_AllowedFiles.empty(); }
 
     /// A links input contains nothing.
     void cascadeCreation(BuilderImpl& builder);
@@ -120,7 +120,7 @@ private:
     friend struct model::Properties<LinksInput>;
 
     TraceLinkSupport m_TraceLinkSupport = TraceLinkSupport::INCLUDE_TRACE_LINKS;
-    std::unique_ptr<AllowedFilesCollection> m_AllowedFiles;
+    AllowedFilesCollection m_AllowedFiles;
 };
 
 /// The saved old values of one links input; a saved collection has no owner.

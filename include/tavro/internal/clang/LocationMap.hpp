@@ -91,9 +91,9 @@ public:
 
     /// From each token start (line, byte column) to its pair with the construct's range;
     /// `values()` is a std::map ordered by position.
-    LocationMapCollection const& getLocationMap() const { return *m_LocationMap; }
-    LocationMapCollection& getLocationMapMutable() { return *m_LocationMap; }
-    bool hasLocationMap() const { return m_LocationMap && !m_LocationMap->empty(); }
+    LocationMapCollection const& getLocationMap() const { return m_LocationMap; }
+    LocationMapCollection& getLocationMapMutable() { return m_LocationMap; }
+    bool hasLocationMap() const { return !m_LocationMap.empty(); }
 
     /// A location map contains no elements.
     void cascadeCreation(BuilderImpl& builder);
@@ -119,7 +119,7 @@ private:
     friend struct model::Properties<LocationMap>;
 
     std::u16string m_File;
-    std::unique_ptr<LocationMapCollection> m_LocationMap;
+    LocationMapCollection m_LocationMap;
 };
 
 /// The saved old values of one location map; a saved map has no owner.

@@ -93,9 +93,7 @@ public:
     /// model defers proxy resolution.
     LocationMapByFileCollection const& getLocationMapByFile() const;
     LocationMapByFileCollection& getLocationMapByFileMutable();
-    bool hasLocationMapByFile() const {
-        return m_LocationMapByFile && !m_LocationMapByFile->empty();
-    }
+    bool hasLocationMapByFile() const { return !m_LocationMapByFile.empty(); }
     /// A new location map made from the wrapper's builder, stored under its File; a File
     /// already taken raises "UniquenessConstraint".
     LocationMap createIntoLocationMapByFile(LocationMap::BuilderWrapper wrapper,
@@ -129,7 +127,7 @@ private:
     friend struct model::Properties<TraceOutput>;
 
     std::u16string m_Diags;
-    std::unique_ptr<LocationMapByFileCollection> m_LocationMapByFile;
+    LocationMapByFileCollection m_LocationMapByFile;
 };
 
 /// The saved old values of one trace output; a saved map has no owner.
