@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -211,21 +212,24 @@ void BM_ClangCProject(benchmark::State& state) {
         runAll(lines);
 }
 
-// The children's peak is the worker's: the compiler processes before it are small.
+// The children's peak is the worker's: the processes before it are small. Only the first
+// run counts: a process started later counts this one's peak since as its own.
 void BM_ServiceGenerated10MB(benchmark::State& state) {
     auto const commands = command(sources().path("generated.c"));
     for (auto _ : state) {
         resetPeak();
         analyze(state, commands);
-        g_caller = peakKiB();
+        if (!g_caller)
+            g_caller = peakKiB();
     }
-    g_worker = childrenPeakKiB();
+    if (!g_worker)
+        g_worker = childrenPeakKiB();
 }
 
 void BM_ClangGenerated10MB(benchmark::State& state) {
     std::string const file = sources().path("generated.c");
     for (auto _ : state)
-        g_compiler = measuredCompile(file);
+        g_compiler = std::max(g_compiler, measuredCompile(file));
 }
 
 } // namespace
