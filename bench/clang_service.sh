@@ -146,9 +146,11 @@ echo "big unit: $big"
 bigline=$(cat "$tmp/big.txt")
 if [ -z "${SKIP_CALLGRIND:-}" ]; then
   count() { # instructions of a command and every process it starts, under callgrind
+    # (from the profiles: a worker's standard error is /dev/null)
+    rm -f "$tmp"/cg.*.out
     valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$tmp/cg.%p.out" \
-      "$@" > /dev/null 2> "$tmp/cg.err" || true
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/cg.err" | paste -sd+ | bc
+      "$@" > /dev/null 2>&1 || true
+    sed -n 's/^summary: \([0-9]*\)/\1/p' "$tmp"/cg.*.out | paste -sd+ | bc
   }
   si=$(CLANGBRIDGE_JOBS=1 count "$example" "$tmp/big.json")
   ci=$(eval count $bigline)
