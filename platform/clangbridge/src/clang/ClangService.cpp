@@ -295,12 +295,17 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                 release(unit.occurrences);
             for (Anchor& anchor : anchors) {
                 SourceRange const sink = records.range(anchor.sink);
-                nav.addSink(sink);
+                SourceRangeSet* sources = nullptr;
                 for (Range const& source : anchor.sources) {
                     SourceRange converted = records.range(source);
-                    if (converted != sink)
-                        nav.add(std::move(converted), sink);
+                    if (converted == sink)
+                        continue;
+                    if (!sources)
+                        sources = &nav.sourcesOf(sink);
+                    sources->insert(std::move(converted));
                 }
+                if (!sources)
+                    nav.addSink(sink);
                 release(anchor.sources);
             }
             for (TraceRegion const& region : mergeTraceRegions(ordered))

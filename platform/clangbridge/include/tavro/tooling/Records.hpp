@@ -185,6 +185,10 @@ public:
     void add(SourceRange&& source, SourceRange const& sink) {
         m_sources[&*m_sinks.insert(sink).first].insert(std::move(source));
     }
+    /// The sources of `sink`, which becomes an anchor.
+    SourceRangeSet& sourcesOf(SourceRange const& sink) {
+        return m_sources[&*m_sinks.insert(sink).first];
+    }
     /// An anchor nothing refers to (yet).
     void addSink(SourceRange const& sink) { m_sinks.insert(sink); }
     SourceRangeSet const& getAllSinks() const { return m_sinks; }
