@@ -163,6 +163,15 @@ template <class T> void release(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
+/// Runs `step`; memory running out in it becomes `LLVMException(text)`.
+template <class Step> auto outOfMemoryAs(char const* text, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (std::bad_alloc const&) {
+        throw LLVMException(text);
+    }
+}
+
 Diagnostic fileNotFound(std::u16string const& name) {
     return Diagnostic(kNotAnalysed, u"file not found: " + name);
 }
@@ -182,19 +191,12 @@ unsigned poolSize(std::size_t tasks) {
 std::vector<VariantAnalysisOutput>
 ClangService::analyze(std::vector<CompileCommand> const& commands,
                       std::vector<VariantAnalysisInput> const& inputs) {
-    try {
-        return analyzeAll(commands, inputs);
-    } catch (std::bad_alloc const&) {
-        throw LLVMException("out of memory in the clang service");
-    }
+    return outOfMemoryAs("out of memory in the clang service",
+                         [&] { return analyzeAll(commands, inputs); });
 }
 
 DiagnosticResults ClangService::formatFiles(std::vector<std::u16string> const& files) {
-    try {
-        return formatAll(files);
-    } catch (std::bad_alloc const&) {
-        throw LLVMException("out of memory in the clang service");
-    }
+    return outOfMemoryAs("out of memory in the clang service", [&] { return formatAll(files); });
 }
 
 std::vector<VariantAnalysisOutput>
@@ -226,7 +228,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
 
     PathTable paths;
     std::vector<UnitResult> units(converted.size());
-    try {
+    outOfMemoryAs("out of memory while collecting the analysis results", [&] {
         runWorkers(
             m_worker, largestFirst(converted), poolSize(converted.size()),
             [&](std::size_t i) {
@@ -242,11 +244,9 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                      what + " while analysing " +
                          absolutePath(converted[i].srcFile, workingDirectory(converted[i]))});
             });
-    } catch (std::bad_alloc const&) {
-        throw LLVMException("out of memory while collecting the analysis results");
-    }
+    });
 
-    try {
+    return outOfMemoryAs("out of memory while merging the analysis results", [&] {
         std::vector<UnitResult const*> ordered;
         for (std::size_t unit : unitOf)
             ordered.push_back(&units[unit]);
@@ -338,9 +338,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                                      last ? std::move(trace) : TraceAnalysis::Output(trace));
         }
         return outputs;
-    } catch (std::bad_alloc const&) {
-        throw LLVMException("out of memory while merging the analysis results");
-    }
+    });
 }
 
 DiagnosticResults ClangService::formatAll(std::vector<std::u16string> const& files) {
@@ -362,7 +360,7 @@ DiagnosticResults ClangService::formatAll(std::vector<std::u16string> const& fil
         else
             results[i].push_back(fileNotFound(names[i]));
     }
-    try {
+    outOfMemoryAs("out of memory while formatting the files", [&] {
         runWorkers(
             m_worker, order, poolSize(order.size()),
             [&](std::size_t i) { return std::make_pair(wire::Kind::Format, paths[i]); },
@@ -374,9 +372,7 @@ DiagnosticResults ClangService::formatAll(std::vector<std::u16string> const& fil
                 results[i].push_back(
                     Diagnostic(kNotAnalysed, toUtf16(what + " while formatting " + paths[i])));
             });
-    } catch (std::bad_alloc const&) {
-        throw LLVMException("out of memory while formatting the files");
-    }
+    });
     DiagnosticResults diagnostics;
     for (auto const& result : results)
         for (auto const& d : result)
