@@ -179,12 +179,7 @@ public:
     NavLinks& operator=(NavLinks&&) = default;
 
     /// Records that `source` refers to `sink`; the sink becomes an anchor.
-    void add(SourceRange const& source, SourceRange const& sink) {
-        m_sources[&*m_sinks.insert(sink).first].insert(source);
-    }
-    void add(SourceRange&& source, SourceRange const& sink) {
-        m_sources[&*m_sinks.insert(sink).first].insert(std::move(source));
-    }
+    void add(SourceRange const& source, SourceRange const& sink) { sourcesOf(sink).insert(source); }
     /// The sources of `sink`, which becomes an anchor.
     SourceRangeSet& sourcesOf(SourceRange const& sink) {
         return m_sources[&*m_sinks.insert(sink).first];
