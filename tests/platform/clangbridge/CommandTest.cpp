@@ -296,6 +296,22 @@ TEST_F(CommandTest, FormatFilesRewritesAsTheFormatterDoes) {
 std::string const kMessy = "int  f( int x ){return x;}\n";
 std::string const kTidy = "int f(int x) { return x; }\n";
 
+TEST_F(CommandTest, FormatFilesRefusesANameHoldingANul) {
+    // Cut at the NUL, each name would be messy.c: it is neither formatted nor replaced.
+    write("messy.c", kMessy);
+    write("other.c", kMessy);
+    std::u16string const nul(1, u'\0');
+    auto const result = service()->formatFiles({upath("messy.c") + nul + u"zz", upath("other.c"),
+                                                upath("messy.c") + nul, u"messy.c" + nul});
+    EXPECT_EQ(texts(result), (std::vector<std::string>{
+                                 "0 file name holds a NUL character: " + path("messy.c") + "\\0zz",
+                                 "0 file name holds a NUL character: " + path("messy.c") + "\\0",
+                                 "0 file name holds a NUL character: messy.c\\0",
+                             }));
+    EXPECT_EQ(content(m_dir / "messy.c"), kMessy);
+    EXPECT_EQ(content(m_dir / "other.c"), kTidy) << "the other names are formatted";
+}
+
 uid_t const kNobodyId = 65534;
 
 TEST_F(CommandTest, FormatFilesKeepsTheOwnerAndGroup) {

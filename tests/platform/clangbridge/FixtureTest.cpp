@@ -364,4 +364,77 @@ TEST_F(FixtureTest, MissingSourceIsReportedAndNeverStopsTheOthers) {
     EXPECT_EQ(t.locations.at(upath("gen.c")).size(), 45u);
 }
 
+TEST_F(FixtureTest, TextsHoldingANulAreRefusedAsAMissingSourceIs) {
+    // Were any of these texts cut at its NUL, bad.c would be parsed: its links and errors.
+    write("gen.c", GEN_C);
+    write("bad.c", "int kept = 1;\nint broken(\n");
+    write("inc/h.h", "int header;\n");
+    std::u16string const dir = utf16(m_dir.string());
+    std::u16string const nul(1, u'\0');
+    auto nulIn = [&](char16_t const* before, char16_t const* after = u"zz") {
+        return before + nul + after;
+    };
+    auto bad = [&](std::u16string src, std::u16string workingDir,
+                   std::vector<std::u16string> includes, std::vector<Define> defines) {
+        return CompileCommand(std::move(src), std::move(workingDir), tooling::LanguageStandard::C11,
+                              std::move(includes), std::move(defines));
+    };
+    struct Case {
+        char const* what;
+        CompileCommand command;
+        std::vector<std::string> diagnostics;
+    };
+    Case const cases[] = {
+        {"source file",
+         bad(nulIn(u"bad.c"), dir, {}, {}),
+         {"0 file name holds a NUL character: bad.c\\0zz"}},
+        {"working directory",
+         bad(u"bad.c", dir + nul, {}, {}),
+         {"0 working directory holds a NUL character: " + m_dir.string() + "\\0"}},
+        {"include directory",
+         bad(u"bad.c", dir, {u"inc", nulIn(u"inc")}, {}),
+         {"0 include directory holds a NUL character: inc\\0zz"}},
+        {"define key",
+         bad(u"bad.c", dir, {}, {Define(nulIn(u"A"))}),
+         {"0 define holds a NUL character: A\\0zz"}},
+        {"define value",
+         bad(u"bad.c", dir, {}, {Define(u"A", u"1"), Define(u"B", nulIn(u"1", u"2"))}),
+         {"0 define holds a NUL character: B=1\\02"}},
+        {"every text, a backslash shown escaped",
+         bad(nulIn(u"b\\ad.c", u""), dir + nul, {nul}, {Define(nul, nul)}),
+         {"0 file name holds a NUL character: b\\\\ad.c\\0",
+          "0 working directory holds a NUL character: " + m_dir.string() + "\\0",
+          "0 include directory holds a NUL character: \\0",
+          "0 define holds a NUL character: \\0=\\0"}},
+    };
+    tooling::VariantAnalysisInput const inputs[] = {tooling::LinksAnalysis::Input{},
+                                                    tooling::TraceAnalysis::Input{}};
+    auto const alone = service()->analyze({command("gen.c")}, {inputs[0], inputs[1]});
+    auto const& aloneLinks = std::get<tooling::LinksAnalysis::Output>(alone[0]);
+    auto const& aloneTrace = std::get<tooling::TraceAnalysis::Output>(alone[1]);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto const outputs =
+            service()->analyze({c.command, command("gen.c"), c.command}, {inputs[0], inputs[1]});
+        ASSERT_EQ(outputs.size(), 2u);
+        auto const& l = std::get<tooling::LinksAnalysis::Output>(outputs[0]);
+        auto const& t = std::get<tooling::TraceAnalysis::Output>(outputs[1]);
+        // Reported for each command as a missing source is; gen.c's results as they were.
+        std::vector<std::string> expected = c.diagnostics;
+        for (auto const& d : texts(aloneLinks.diagnostics))
+            expected.push_back(d);
+        expected.insert(expected.end(), c.diagnostics.begin(), c.diagnostics.end());
+        EXPECT_EQ(texts(l.diagnostics), expected);
+        EXPECT_EQ(texts(t.diagnostics), expected);
+        EXPECT_EQ(actualLinks(l.links.getNavLinks(), {"gen.c", "bad.c", "inc/h.h"}),
+                  actualLinks(aloneLinks.links.getNavLinks(), {"gen.c"}));
+        EXPECT_EQ(l.links.getNavLinks().getAllSinks().size(),
+                  aloneLinks.links.getNavLinks().getAllSinks().size());
+        EXPECT_EQ(l.traceLinks.getLinks(), aloneLinks.traceLinks.getLinks());
+        ASSERT_EQ(t.locations.size(), 2u);
+        EXPECT_TRUE(t.locations.at(c.command.getSrcFile()).empty());
+        EXPECT_EQ(t.locations.at(upath("gen.c")), aloneTrace.locations.at(upath("gen.c")));
+    }
+}
+
 } // namespace

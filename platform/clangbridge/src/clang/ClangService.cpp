@@ -176,6 +176,41 @@ Diagnostic fileNotFound(std::u16string const& name) {
     return Diagnostic(kNotAnalysed, u"file not found: " + name);
 }
 
+/// clang and the file system would see a text only up to its first NUL. Such a text is
+/// refused as a missing file is: "<what> holds a NUL character: <text>", where the text
+/// shows each NUL as `\0` and each backslash as `\\`.
+bool holdsNul(std::string const& text) {
+    return text.find('\0') != std::string::npos;
+}
+std::string nulMessage(char const* what, std::string const& text) {
+    std::string message = std::string(what) + " holds a NUL character: ";
+    for (char c : text) {
+        if (c == '\0')
+            message += "\\0";
+        else if (c == '\\')
+            message += "\\\\";
+        else
+            message += c;
+    }
+    return message;
+}
+
+/// One phase-0 diagnostic per text of the command that holds a NUL, in field order.
+std::vector<Diag> nulDiagnostics(Command const& command) {
+    std::vector<Diag> diagnostics;
+    auto check = [&](char const* what, std::string const& text) {
+        if (holdsNul(text))
+            diagnostics.push_back({kNotAnalysed, nulMessage(what, text)});
+    };
+    check("file name", command.srcFile);
+    check("working directory", command.workingDir);
+    for (auto const& dir : command.includeDirs)
+        check("include directory", dir);
+    for (auto const& define : command.defines)
+        check("define", define.hasValue ? define.key + "=" + define.value : define.key);
+    return diagnostics;
+}
+
 } // namespace
 
 unsigned poolSize(std::size_t tasks) {
@@ -228,9 +263,15 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
 
     PathTable paths;
     std::vector<UnitResult> units(converted.size());
+    std::vector<std::size_t> order;
+    for (std::size_t i : largestFirst(converted)) {
+        units[i].diagnostics = nulDiagnostics(converted[i]);
+        if (units[i].diagnostics.empty())
+            order.push_back(i);
+    }
     outOfMemoryAs("out of memory while collecting the analysis results", [&] {
         runWorkers(
-            m_worker, largestFirst(converted), poolSize(converted.size()),
+            m_worker, order, poolSize(order.size()),
             [&](std::size_t i) {
                 return std::make_pair(wire::Kind::Analyze,
                                       wire::encodeAnalyze(converted[i], options));
@@ -353,9 +394,12 @@ DiagnosticResults ClangService::formatAll(std::vector<std::u16string> const& fil
     std::vector<std::string> paths;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        paths.push_back(absolutePath(toUtf8(names[i]), ""));
+        std::string const name = toUtf8(names[i]);
+        paths.push_back(absolutePath(name, ""));
         std::error_code ec;
-        if (std::filesystem::is_regular_file(paths[i], ec))
+        if (holdsNul(name))
+            results[i].push_back(Diagnostic(kNotAnalysed, toUtf16(nulMessage("file name", name))));
+        else if (std::filesystem::is_regular_file(paths[i], ec))
             order.push_back(i);
         else
             results[i].push_back(fileNotFound(names[i]));
