@@ -18,10 +18,12 @@ namespace api = matrix::detail::noninlined::hx_array_api;
 
 namespace {
 
-/// Refuses a non-empty array that holds no host objects (numbers, text) as a whole,
-/// before any of its elements is looked at.
-void requireObjects(hxArray_tag const* array) {
-    if (hxArrayNumberOfElements(array) > 0 && !obIsOBJSYS(array))
+/// Refuses a non-empty array that is not an object array of class `X` or of a subclass
+/// (numbers, text, enumeration values, other objects) as a whole, before any of its
+/// elements is looked at: reading one can make a host object for it.
+template <class X> void requireArrayOf(hxArray_tag const* array) {
+    if (hxArrayNumberOfElements(array) > 0 &&
+        !(obIsOBJSYS(array) && api::hxIsA(array, hostClassName(X::metaClass()).c_str())))
         requireHandle(lattix::ModelElement());
 }
 
@@ -81,8 +83,8 @@ void RunAnalysesMethod::invoke(objsys::OBSClient const*, int& nOut, objsys::OBSV
                                objsys::OBSValue const* in) {
     hxArray_tag const* const commandArray = inputArray(nIn, in, 0);
     hxArray_tag const* const analysisArray = inputArray(nIn, in, 1);
-    requireObjects(commandArray);
-    requireObjects(analysisArray);
+    requireArrayOf<CompileCommand>(commandArray);
+    requireArrayOf<Analysis>(analysisArray);
     std::vector<CompileCommand> const commands = elementsOf<CompileCommand>(commandArray);
     std::vector<Analysis> const analyses = elementsOf<Analysis>(analysisArray);
     requireHandles(commands);

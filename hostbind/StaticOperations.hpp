@@ -15,7 +15,8 @@ public:
 };
 
 /// "runAnalyses": both lists converted in the host's element order, then refused with
-/// "InvalidHandle" when an entry has no live element, before the service is asked.
+/// "InvalidHandle" when an entry has no live element, before the service is asked; an
+/// array not of the expected class is refused so before any of its elements is read.
 class RunAnalysesMethod final : public StaticOperation {
 public:
     using StaticOperation::StaticOperation;

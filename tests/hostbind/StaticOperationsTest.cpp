@@ -14,8 +14,10 @@
 #include <lattix/Model.hpp>
 #include <lattix/test/Hooks.hpp>
 #include <objsys/ClassInfo.hpp>
+#include <objsys/Functions.hpp>
 #include <objsys/MethodInfo.hpp>
 #include <objsys/factory/test/Hooks.hpp>
+#include <objsys/test/Hooks.hpp>
 #include <tavro/tooling/LLVMException.hpp>
 #include <tavro/tooling/test/ScriptedService.hpp>
 #include <tavro/tooling/test/ServiceHooks.hpp>
@@ -36,6 +38,7 @@ std::string const AnalysisClass = "tavro.internal.clang.Analysis";
 std::string const CodeFormatClass = "tavro.internal.clang.CodeFormat";
 std::string const CompileCommandClass = "tavro.internal.clang.CompileCommand";
 std::string const LinksAnalysisClass = "tavro.internal.clang.LinksAnalysis";
+std::string const LanguageStandardClass = "tavro.internal.clang.LanguageStandard";
 std::string const LinksOutputClass = "tavro.internal.clang.LinksOutput";
 std::string const TraceAnalysisClass = "tavro.internal.clang.TraceAnalysis";
 std::string const TraceOutputClass = "tavro.internal.clang.TraceOutput";
@@ -46,10 +49,10 @@ protected:
         tooling::resetService();
         registerClasses({&h::registerAnalysisWrapper, &h::registerCodeFormatWrapper,
                          &h::registerCompileCommandWrapper, &h::registerDefineWrapper,
-                         &h::registerLinksAnalysisWrapper, &h::registerLinksInputWrapper,
-                         &h::registerLinksOutputWrapper, &h::registerLocationMapWrapper,
-                         &h::registerTraceAnalysisWrapper, &h::registerTraceOutputWrapper,
-                         &h::registerUtilsWrapper});
+                         &h::registerLanguageStandardWrapper, &h::registerLinksAnalysisWrapper,
+                         &h::registerLinksInputWrapper, &h::registerLinksOutputWrapper,
+                         &h::registerLocationMapWrapper, &h::registerTraceAnalysisWrapper,
+                         &h::registerTraceOutputWrapper, &h::registerUtilsWrapper});
     }
     void TearDown() override {
         tooling::resetService();
@@ -165,13 +168,25 @@ TEST_F(StaticHostTest, RunAnalysesErrorsLeaveEveryReferenceBack) {
     }
 }
 
-TEST_F(StaticHostTest, RunAnalysesRefusesAnArrayWithoutObjectsBeforeReadingItsElements) {
+TEST_F(StaticHostTest, RunAnalysesRefusesAnArrayOfAnotherClassBeforeReadingItsElements) {
     Arr m = host.model(model);
     Arr command = host.construct(CompileCommandClass, {&m});
     Arr trace = host.construct(TraceAnalysisClass, {&m});
     // Millions of numbers: converting each to a handle first took seconds.
     Arr numbers(api::hxCreateNumericMatrix(1, 3'000'000, api::hxDOUBLE_CLASS, 0));
     Arr text = host.text(u"a.c");
+    // Reading an element of an enumeration array makes a host object for it, which the
+    // array keeps: one array for each row.
+    Arr zeros(api::hxCreateNumericMatrix(1, 1'000'000, api::hxINT32_CLASS, 0));
+    auto languages = [&] {
+        return Arr(obCreateBuiltinBasedArrayFromUnderlyingArray(
+            objsys::internal::makeInterned(LanguageStandardClass), zeros.get()));
+    };
+    Arr languagesForCommands = languages();
+    Arr languagesForAnalyses = languages();
+    Arr define = host.construct("tavro.internal.clang.Define", {&m});
+    Arr defineThenCommand = host.objects({&define, &command});
+    Arr commandThenTrace = host.objects({&command, &trace});
     struct Case {
         char const* what;
         Arr const* commands;
@@ -181,9 +196,14 @@ TEST_F(StaticHostTest, RunAnalysesRefusesAnArrayWithoutObjectsBeforeReadingItsEl
         {"numbers for the commands", &numbers, &trace},
         {"numbers for the analyses", &command, &numbers},
         {"text for the analyses", &command, &text},
+        {"enumeration values for the commands", &languagesForCommands, &trace},
+        {"enumeration values for the analyses", &command, &languagesForAnalyses},
+        {"an array of defines for the commands", &defineThenCommand, &trace},
+        {"an array of commands for the analyses", &command, &commandThenTrace},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
+        std::size_t const views = objsys::test::liveViewCount();
         auto const start = std::chrono::steady_clock::now();
         Caught const got = caught([&] {
             host.call(AnalysisClass, "runAnalyses", {c.commands, c.analyses});
@@ -191,6 +211,7 @@ TEST_F(StaticHostTest, RunAnalysesRefusesAnArrayWithoutObjectsBeforeReadingItsEl
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(got.id, "Hostlang:class:InvalidHandle");
         EXPECT_EQ(got.hxCalls, 1u);
+        EXPECT_EQ(objsys::test::liveViewCount(), views) << "no element read";
         EXPECT_EQ(tooling::recordedCalls().getServiceCalls, 0u);
     }
 }
@@ -279,10 +300,17 @@ TEST_F(StaticHostTest, RunFormatRefusesWhatIsNoFileSet) {
     cases.push_back(
         {"an unset cell", host.cell({&name, nullptr}), "objsys:factory:MustBeString", 1});
     cases.push_back({"a numeric matrix", host.number(1), "objsys:factory:MustBeCellArray", -1});
+    Arr zeros(api::hxCreateNumericMatrix(1, 1'000'000, api::hxINT32_CLASS, 0));
+    cases.push_back({"enumeration values",
+                     Arr(obCreateBuiltinBasedArrayFromUnderlyingArray(
+                         objsys::internal::makeInterned(LanguageStandardClass), zeros.get())),
+                     "objsys:factory:MustBeCellArray", -1});
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         tooling::resetService();
+        std::size_t const views = objsys::test::liveViewCount();
         EXPECT_EQ(caught([&] { host.call(CodeFormatClass, "runFormat", {&c.input}); }).id, c.id);
+        EXPECT_EQ(objsys::test::liveViewCount(), views) << "no element read";
 
         // Should the host's error functions return, nothing partial is formatted.
         objsys::factory::test::errorsReturn(true);

@@ -271,6 +271,10 @@ std::size_t liveObjectCount() {
     return Registry::get().liveObjects.size();
 }
 
+std::size_t liveViewCount() {
+    return Registry::get().liveViews.size();
+}
+
 OBSClient const* defaultClient() {
     return &theClient;
 }

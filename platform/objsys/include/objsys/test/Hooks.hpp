@@ -35,6 +35,8 @@ OBJSYS_API Log const& log();
 OBJSYS_API void clearLog();
 /// Host objects alive (enumeration views, foreign and member interfaces not counted).
 OBJSYS_API std::size_t liveObjectCount();
+/// Element views of enumeration arrays alive (made when an element is first read).
+OBJSYS_API std::size_t liveViewCount();
 /// The client definers receive.
 OBJSYS_API OBSClient const* defaultClient();
 /// What `obGetObjsysUsingUSM` answers.
