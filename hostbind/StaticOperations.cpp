@@ -43,8 +43,8 @@ template <class X> void requireHandles(std::vector<X> const& elements) {
         requireHandle(element);
 }
 
-/// The texts of a string vector or of a cell array of char arrays (each up to its first
-/// 0); null gives none. Anything else is reported by the host's error functions, and
+/// The texts of a string vector or of a cell array of char arrays, each whole (a 0
+/// included); null gives none. Anything else is reported by the host's error functions, and
 /// should they return, refused with "InvalidValue" rather than formatting a partial list.
 std::vector<std::u16string> fileSet(hxArray_tag const* files) {
     std::vector<std::u16string> texts;
@@ -63,16 +63,8 @@ std::vector<std::u16string> fileSet(hxArray_tag const* files) {
             objsys::factory::errorMustBeString(static_cast<int>(i));
             refuseInvalidValue();
         }
-        char16_t* text = api::hxArrayToString_UTF16(cell);
-        if (text == nullptr)
-            continue;
-        try {
-            texts.emplace_back(text);
-        } catch (...) {
-            api::hxFreeEx(text);
-            throw;
-        }
-        api::hxFreeEx(text);
+        // Every code unit: a name cut at a 0 would format another file.
+        texts.emplace_back(api::hxGetChars(cell), hxArrayNumberOfElements(cell));
     }
     return texts;
 }

@@ -24,7 +24,7 @@ public:
                 objsys::OBSValue const* in) override;
 };
 
-/// "runFormat": the texts of a string vector or of a cell array of char arrays.
+/// "runFormat": the whole texts of a string vector or of a cell array of char arrays.
 class RunFormatMethod final : public StaticOperation {
 public:
     using StaticOperation::StaticOperation;

@@ -22,9 +22,17 @@
 #include <tavro/tooling/test/ScriptedService.hpp>
 #include <tavro/tooling/test/ServiceHooks.hpp>
 
+#include <br/i18n/Convert.hpp>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <utility>
+
+#include <stdlib.h>
 
 namespace tavro::hosttest {
 namespace {
@@ -268,7 +276,9 @@ TEST_F(StaticHostTest, RunFormatCollectsTheFileSet) {
     cases.push_back({"string vector", host.strings({u"x.c", u"y.c"}), {u"x.c", u"y.c"}});
     cases.push_back({"empty string vector", host.strings({}, 1), {}});
     cases.push_back({"empty cell", host.cell({}), {}});
-    cases.push_back({"cell of texts, cut at a 0", host.cell({&name, &withNul}), {u"a.c", u"b.c"}});
+    cases.push_back({"cell of texts, each whole",
+                     host.cell({&name, &withNul}),
+                     {u"a.c", std::u16string(u"b.c\0tail", 8)}});
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         tooling::resetService();
@@ -324,6 +334,134 @@ TEST_F(StaticHostTest, RunFormatRefusesWhatIsNoFileSet) {
         }
         EXPECT_TRUE(tooling::recordedCalls().formatCalls.empty());
     }
+}
+
+/// A fresh folder, removed afterwards.
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hostbind-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+std::u16string textOf(Arr const& array) {
+    return std::u16string(api::hxGetChars(array.get()), api::hxGetNumberOfElements(array.get()));
+}
+
+std::string contents(std::filesystem::path const& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(StaticHostTest, TextsHoldingANulAreNeitherAnalysedNorFormattedCutShort) {
+    // Were a text cut at its NUL, a.c would be analysed (its links are allowed) or
+    // m.c formatted.
+    TempFolder folder;
+    std::ofstream(folder.path / "a.c") << "int kept = 1;\nint use(void) { return kept; }\n";
+    std::ofstream(folder.path / "c.c") << "int other = 2;\nint f(void) { return other; }\n";
+    std::string const messy = "int  g( int v ){return v;}\n";
+    for (char const* name : {"m.c", "n.c", "p.c"})
+        std::ofstream(folder.path / name) << messy;
+    std::string const dir = folder.path.string();
+    std::u16string const wideDir = br::i18n::utf8_to_ustring(dir);
+    auto file = [&](char const* name) { return br::i18n::utf8_to_ustring(dir + "/" + name); };
+    std::u16string const nul(1, u'\0');
+
+    Arr m = host.model(model);
+    auto command = [&](std::u16string const& src, std::u16string const& workingDir,
+                       std::vector<std::u16string> const& includes = {},
+                       std::u16string const& key = u"",
+                       std::optional<std::u16string> const& value = std::nullopt) {
+        std::vector<Host::Field> fields;
+        fields.emplace_back("SrcFile", host.text(src));
+        fields.emplace_back("WorkingDir", host.text(workingDir));
+        if (!includes.empty())
+            fields.emplace_back("IncludeDirs", host.strings(includes));
+        Arr init = host.structure(std::move(fields));
+        Arr made = host.construct(CompileCommandClass, {&m, &init});
+        if (!key.empty()) {
+            Arr keyInit = host.structure({{"Key", host.text(key)}});
+            Result define = host.call(CompileCommandClass, "createIntoDefines", {&made, &keyInit});
+            if (value)
+                host.set(define.array(0), "Value", host.text(*value));
+        }
+        return made;
+    };
+    auto analysis = [&](std::vector<std::u16string> const& allowed) {
+        Arr made = host.construct(LinksAnalysisClass, {&m});
+        Arr init = host.structure({{"AllowedFiles", host.strings(allowed)}});
+        host.call(LinksAnalysisClass, "createIntoInput", {&made, &init});
+        return made;
+    };
+    struct Read {
+        std::u16string links, diags;
+        std::uint64_t numLinks = 0, numDiags = 0;
+    };
+    auto run = [&](std::vector<Arr const*> const& commands, Arr const& links) {
+        Arr list = host.objects(commands);
+        host.call(AnalysisClass, "runAnalyses", {&list, &links}, 0);
+        Result output = host.get(links, "Output");
+        Arr const& out = output.array(0);
+        return Read{textOf(host.get(out, "Links").array(0)),
+                    textOf(host.get(out, "Diags").array(0)), host.get(out, "NumLinks").u64(0),
+                    host.get(out, "NumDiags").u64(0)};
+    };
+
+    Arr const good = command(u"c.c", wideDir);
+    Arr const links = analysis({file("a.c"), file("c.c")});
+    Read const alone = run({&good}, links);
+    ASSERT_EQ(alone.numLinks, 1u);
+    ASSERT_EQ(alone.diags, u"");
+    struct Case {
+        char const* what;
+        Arr command;
+        std::string diagnostic;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"source file", command(u"a.c" + nul + u"zz", wideDir),
+                     "file name holds a NUL character: a.c\\0zz"});
+    cases.push_back({"working directory", command(u"a.c", wideDir + nul),
+                     "working directory holds a NUL character: " + dir + "\\0"});
+    cases.push_back({"include directory", command(u"a.c", wideDir, {u"inc" + nul}),
+                     "include directory holds a NUL character: inc\\0"});
+    cases.push_back({"define key", command(u"a.c", wideDir, {}, u"A" + nul),
+                     "define holds a NUL character: A\\0"});
+    cases.push_back({"define value", command(u"a.c", wideDir, {}, u"A", u"1" + nul + u"2"),
+                     "define holds a NUL character: A=1\\02"});
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Read const read = run({&c.command, &good}, links);
+        EXPECT_EQ(br::i18n::ustring_to_utf8(read.diags), c.diagnostic + "\n");
+        EXPECT_EQ(read.numDiags, 1u);
+        EXPECT_EQ(read.numLinks, alone.numLinks) << "c.c's links as they were";
+        EXPECT_EQ(read.links, alone.links);
+    }
+
+    // An allowed file holding a NUL matches no path the service reports.
+    Arr const analysed = command(u"a.c", wideDir);
+    Arr const cutAllowed = analysis({file("a.c") + nul + u"zz"});
+    Read const read = run({&analysed}, cutAllowed);
+    EXPECT_EQ(read.numLinks, 0u);
+    EXPECT_EQ(read.diags, u"");
+    std::string const empty = "{\"" + dir + "/a.c\\u0000zz\":[]}";
+    EXPECT_EQ(br::i18n::ustring_to_utf8(read.links),
+              "{\"Anchors\":" + empty + ",\"References\":" + empty + ",\"Traces\":" + empty + "}");
+
+    // runFormat: the other names are formatted, the one holding a NUL is not.
+    Arr const vector = host.strings({file("m.c") + nul + u"zz", file("n.c")});
+    Arr const cutName = host.text(file("m.c") + nul);
+    Arr const otherName = host.text(file("p.c"));
+    Arr const cell = host.cell({&cutName, &otherName});
+    for (Arr const* names : {&vector, &cell}) {
+        SCOPED_TRACE(names == &vector ? "string vector" : "cell");
+        host.call(CodeFormatClass, "runFormat", {names}, 0);
+        EXPECT_EQ(contents(folder.path / "m.c"), messy);
+    }
+    std::string const tidy = "int g(int v) { return v; }\n";
+    EXPECT_EQ(contents(folder.path / "n.c"), tidy);
+    EXPECT_EQ(contents(folder.path / "p.c"), tidy);
 }
 
 TEST_F(StaticHostTest, IsClangToolingAvailableIsOneLogicalOutput) {

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -138,6 +139,72 @@ std::string contents(fs::path const& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+TEST_F(RealServiceTest, TextsHoldingANulAreNeitherAnalysedNorFormattedCutShort) {
+    // Were a text cut at its NUL, a.c would be analysed (its links are allowed) or m.c
+    // formatted.
+    std::ofstream(dir / "a.c") << "int kept = 1;\nint use(void) { return kept; }\n";
+    std::ofstream(dir / "c.c") << "int other = 2;\nint f(void) { return other; }\n";
+    std::u16string const nul(1, u'\0');
+    LinksAnalysis const links = linksAnalysis({file("a.c"), file("c.c")});
+    CompileCommand const good = command("c.c", {});
+    Analysis::runAnalyses({good}, {links});
+    LinksOutput const alone = links->getOutput();
+    ASSERT_EQ(alone->getNumLinks(), 1u);
+
+    auto define = [&](CompileCommand const& c, std::u16string const& key,
+                      boost::optional<std::u16string> const& value) {
+        Define const d = Define::create(model, boost::uuids::uuid());
+        d->setKey(key);
+        d->setValue(value);
+        c->getDefinesMutable().push_back(d);
+    };
+    struct Case {
+        char const* what;
+        std::function<void(CompileCommand const&)> cut;
+        std::string diagnostic;
+    };
+    std::string const folder = dir.string();
+    Case const cases[] = {
+        {"source file", [&](CompileCommand const& c) { c->setSrcFile(u"a.c" + nul + u"zz"); },
+         "file name holds a NUL character: a.c\\0zz"},
+        {"working directory", [&](CompileCommand const& c) { c->setWorkingDir(file("") + nul); },
+         "working directory holds a NUL character: " + folder + "/\\0"},
+        {"include directory",
+         [&](CompileCommand const& c) { c->getIncludeDirsMutable().push_back(u"inc" + nul); },
+         "include directory holds a NUL character: inc\\0"},
+        {"define key", [&](CompileCommand const& c) { define(c, u"A" + nul, boost::none); },
+         "define holds a NUL character: A\\0"},
+        {"define value", [&](CompileCommand const& c) { define(c, u"A", u"1" + nul + u"2"); },
+         "define holds a NUL character: A=1\\02"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompileCommand const cut = command("a.c", {});
+        c.cut(cut);
+        Analysis::runAnalyses({cut, good}, {links});
+        LinksOutput const out = links->getOutput();
+        EXPECT_EQ(ustring_to_utf8(out->getDiags()), c.diagnostic + "\n");
+        EXPECT_EQ(out->getNumDiags(), 1u);
+        EXPECT_EQ(out->getNumLinks(), alone->getNumLinks()) << "c.c's links as they were";
+        EXPECT_EQ(out->getLinks(), alone->getLinks());
+    }
+
+    // An allowed file holding a NUL matches no path the service reports.
+    LinksAnalysis const cutAllowed = linksAnalysis({file("a.c") + nul + u"zz"});
+    Analysis::runAnalyses({command("a.c", {})}, {cutAllowed});
+    EXPECT_EQ(cutAllowed->getOutput()->getNumLinks(), 0u);
+    std::string const empty = "{\"" + (dir / "a.c").string() + "\\u0000zz\":[]}";
+    EXPECT_EQ(ustring_to_utf8(cutAllowed->getOutput()->getLinks()),
+              "{\"Anchors\":" + empty + ",\"References\":" + empty + ",\"Traces\":" + empty + "}");
+
+    std::string const messy = "int  g( int v ){return v;}\n";
+    std::ofstream(dir / "m.c") << messy;
+    std::ofstream(dir / "n.c") << messy;
+    CodeFormat::runFormat({file("m.c") + nul, file("n.c")});
+    EXPECT_EQ(contents(dir / "m.c"), messy);
+    EXPECT_EQ(contents(dir / "n.c"), "int g(int v) { return v; }\n");
 }
 
 TEST_F(RealServiceTest, FormatFailsOnlyAsAWholeNeverForOneFile) {
