@@ -1,7 +1,8 @@
 # The links document does not depend on the number of clang workers: the commands of
 # this build's compilation database whose file matches PATTERN, analysed with one worker
-# and with fifteen, give the same bytes.
-#   cmake -DEXAMPLE=... -DDATABASE=... -DPATTERN=... -DWORK_DIR=... -P SameLinks.cmake
+# and with fifteen, give the same bytes. The project folder PROJECT holds no build folder,
+# whose files other tests change meanwhile.
+#   cmake -DEXAMPLE=... -DDATABASE=... -DPATTERN=... -DPROJECT=... -DWORK_DIR=... -P SameLinks.cmake
 cmake_minimum_required(VERSION 3.20)
 
 file(READ ${DATABASE} database)
@@ -26,7 +27,8 @@ file(WRITE ${WORK_DIR}/compile_commands.json "[\n${body}\n]\n")
 foreach(jobs 1 15)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env CLANGBRIDGE_JOBS=${jobs}
-            ${EXAMPLE} ${WORK_DIR}/compile_commands.json --json ${WORK_DIR}/links-${jobs}.json
+            ${EXAMPLE} ${WORK_DIR}/compile_commands.json --project ${PROJECT}
+            --json ${WORK_DIR}/links-${jobs}.json
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${jobs} workers: failed (${rc})\n${out}")

@@ -2,12 +2,16 @@
 //
 //   analyze_example                          the bundled C project (examples/project)
 //   analyze_example compile_commands.json    every command of a compilation database
+//   analyze_example -p build                 the same, of build/compile_commands.json
 //   analyze_example --help
+
+#include "Database.hpp"
 
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/TraceAnalysis.hpp"
+#include "tavro/internal/clang/Version.hpp"
 #include "tavro/internal/clang/metamodel/MetaPackageClangbridge_lattix.hpp"
 
 #include <br/i18n/Convert.hpp>
@@ -18,15 +22,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +40,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavro::internal::clang;
+using namespace example;
 using br::i18n::ustring_to_utf8;
 using br::i18n::utf8_to_ustring;
 using Json = nlohmann::json;
@@ -42,7 +48,8 @@ using Json = nlohmann::json;
 namespace {
 
 char const USAGE[] =
-    R"(usage: analyze_example [compile_commands.json | folder] [--json FILE]
+    R"(usage: analyze_example [compile_commands.json | folder | -p build-folder]
+                       [--project FOLDER] [--json FILE | --json -] [--version] [--help]
 
 Runs one links and one trace analysis through Analysis::runAnalyses and prints what
 the clang service found.
@@ -53,26 +60,38 @@ the clang service found.
                            sample links, the trace links, the mapped positions and the
                            diagnostics
   compile_commands.json    every command of that compilation database (or of a
-  or its folder            folder's compile_commands.json) in one call: -I, -D, -std
-                           and -x are read, -isystem and -iquote as -I, a -std newer
-                           than a compile command names as the newest it names; each
-                           other flag is ignored, and named once with the number of
+  or its folder,           folder's compile_commands.json) in one call: -I, -D, -std
+  -p build-folder          and -x are read, -isystem and -iquote as -I, a -std newer
+                           than a compile command names as the newest it names, no
+                           -std as GNU C17 for C and GNU C++17 for C++; each other
+                           flag is ignored, and named once with the number of
                            commands it was in; prints a progress line while clang
                            works, the first files' anchors and references and the
-                           totals
-  --json FILE              also writes the links document to FILE
+                           totals. The project's own files are analysed: the sources
+                           and the header files below the project folder, the
+                           common folder of the sources and their include folders
+                           (-I, -iquote), unless that is / or a system folder
+  --project FOLDER         the project folder instead of the common one
+  --json FILE              also writes the links document to FILE; with -, to
+                           standard output, everything else going to standard error
+  --version                the library's version
   --help                   this text
 
-The environment variable CLANGBRIDGE_JOBS limits the clang worker processes.
+Exit status: 0 when clang reported no error, 1 when it reported an error in any
+command (or could not analyse one) or the analysis failed, 2 for a command line it
+cannot follow. The environment variable CLANGBRIDGE_JOBS limits the clang worker
+processes.
 )";
 
-/// One compile command in plain UTF-8.
-struct Command {
-    std::string file;
-    std::string directory;
-    LanguageStandard language = LanguageStandard::GNU_C17;
-    std::vector<std::string> includes;
-    std::vector<std::pair<std::string, std::optional<std::string>>> defines;
+/// What the command line asks for.
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> database;
+    std::optional<fs::path> project;
+    std::optional<std::string> json;
+    /// Standard output's own buffer, for the document with `--json -`.
+    std::streambuf* documentOut = nullptr;
 };
 
 CompileCommand makeCommand(lattix::Model const& model, Command const& command) {
@@ -309,19 +328,53 @@ void printTraceLinks(Json const& document, FileReport& report) {
                       << t["LineNumber"].get<std::uint64_t>() << "\n";
 }
 
-/// With --json FILE: the links document as the links output holds it.
-void writeDocument(Results const& r, std::optional<std::string> const& jsonFile) {
-    if (!jsonFile)
+/// With --json: the links document as the links output holds it, in a file or with `-`
+/// on standard output.
+void writeDocument(Results const& r, Options const& options) {
+    if (!options.json)
         return;
-    std::ofstream out(*jsonFile, std::ios::binary);
-    out << ustring_to_utf8(r.links->getLinks());
+    std::string const document = ustring_to_utf8(r.links->getLinks());
+    if (*options.json == "-") {
+        std::cout.flush();
+        std::ostream out(options.documentOut);
+        out << document << std::flush;
+        if (!out)
+            throw std::runtime_error("cannot write the links document to standard output");
+        return;
+    }
+    std::ofstream out(*options.json, std::ios::binary);
+    out << document;
     out.close();
     if (!out)
-        throw std::runtime_error("cannot write the links document to " + *jsonFile);
-    std::cout << "links document written to " << *jsonFile << "\n";
+        throw std::runtime_error("cannot write the links document to " + *options.json);
+    std::cout << "links document written to " << *options.json << "\n";
 }
 
-int runBundled(std::optional<std::string> const& jsonFile) {
+/// Lines of clang's errors, and of commands it could not analyse at all.
+std::size_t errors(TraceOutput const& trace) {
+    static char const* const whole[] = {"file not found: ", "clang crashed ",
+                                        "clang ran out of memory ", "clang did not finish "};
+    std::istringstream lines(ustring_to_utf8(trace->getDiags()));
+    std::string line;
+    std::size_t n = 0;
+    while (std::getline(lines, line))
+        n += line.find(": error: ") != std::string::npos ||
+             line.find(": fatal error: ") != std::string::npos ||
+             std::any_of(std::begin(whole), std::end(whole),
+                         [&](char const* start) { return line.rfind(start, 0) == 0; });
+    return n;
+}
+
+/// 1 when clang reported an error in any command, as clang tools do.
+int exitStatus(TraceOutput const& trace) {
+    std::size_t const n = errors(trace);
+    if (n == 0)
+        return 0;
+    std::cout << "errors: clang reported " << plural(n, "error") << " (exit status 1)\n";
+    return 1;
+}
+
+int runBundled(Options const& options) {
     fs::path const project = EXAMPLE_PROJECT_DIR;
     std::vector<std::string> const sources{"src/main.c", "src/stats.c", "src/control.c"};
     std::vector<Command> commands;
@@ -357,333 +410,132 @@ int runBundled(std::optional<std::string> const& jsonFile) {
               << plural(entries(r.document["Traces"]), "trace link") << ", "
               << plural(mappedPositions(r.trace), "mapped position") << ", "
               << plural(r.links->getNumDiags(), "diagnostic") << " counted\n";
-    writeDocument(r, jsonFile);
-    return 0;
+    writeDocument(r, options);
+    return exitStatus(r.trace);
 }
 
-/// Splits a shell command line the way compilation databases write them.
-std::vector<std::string> splitCommand(std::string const& line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char const c = line[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else if (c == '\\' && quote == '"' && i + 1 < line.size())
-                word += line[++i];
-            else
-                word += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            inWord = true;
-        } else if (c == '\\' && i + 1 < line.size()) {
-            word += line[++i];
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
-}
-
-/// The standard a -std= value names; `nearest` names it when it is only the nearest one a
-/// compile command can express.
-struct Standard {
-    LanguageStandard value;
-    char const* nearest;
-};
-
-std::optional<Standard> standardOf(std::string const& std) {
-    static std::map<std::string, Standard> const standards{
-        {"c89", {LanguageStandard::C90, nullptr}},
-        {"c90", {LanguageStandard::C90, nullptr}},
-        {"iso9899:1990", {LanguageStandard::C90, nullptr}},
-        {"c99", {LanguageStandard::C99, nullptr}},
-        {"c11", {LanguageStandard::C11, nullptr}},
-        {"c17", {LanguageStandard::C17, nullptr}},
-        {"c18", {LanguageStandard::C17, nullptr}},
-        {"c2x", {LanguageStandard::C17, "C17"}},
-        {"gnu89", {LanguageStandard::GNU_C90, nullptr}},
-        {"gnu90", {LanguageStandard::GNU_C90, nullptr}},
-        {"gnu99", {LanguageStandard::GNU_C99, nullptr}},
-        {"gnu11", {LanguageStandard::GNU_C11, nullptr}},
-        {"gnu17", {LanguageStandard::GNU_C17, nullptr}},
-        {"gnu18", {LanguageStandard::GNU_C17, nullptr}},
-        {"gnu2x", {LanguageStandard::GNU_C17, "GNU_C17"}},
-        {"c++98", {LanguageStandard::CXX03, nullptr}},
-        {"c++03", {LanguageStandard::CXX03, nullptr}},
-        {"c++11", {LanguageStandard::CXX11, nullptr}},
-        {"c++14", {LanguageStandard::CXX14, nullptr}},
-        {"c++17", {LanguageStandard::CXX17, nullptr}},
-        {"c++20", {LanguageStandard::CXX17, "CXX17"}},
-        {"c++2b", {LanguageStandard::CXX17, "CXX17"}},
-        {"gnu++98", {LanguageStandard::GNU_CXX03, nullptr}},
-        {"gnu++03", {LanguageStandard::GNU_CXX03, nullptr}},
-        {"gnu++11", {LanguageStandard::GNU_CXX11, nullptr}},
-        {"gnu++14", {LanguageStandard::GNU_CXX14, nullptr}},
-        {"gnu++17", {LanguageStandard::GNU_CXX17, nullptr}},
-        {"gnu++20", {LanguageStandard::GNU_CXX17, "GNU_CXX17"}},
-        {"gnu++2b", {LanguageStandard::GNU_CXX17, "GNU_CXX17"}},
-    };
-    auto it = standards.find(std);
-    if (it == standards.end())
-        return std::nullopt;
-    return it->second;
-}
-
-/// A flag of a database entry that the compile command does not carry as given, with
-/// what became of it; `counts` has the number of commands per distinct flag.
-struct FlagNotes {
-    std::map<std::string, std::string> what;
-    std::map<std::string, std::size_t> counts;
-    std::set<std::string> inThisCommand;
-
-    void note(std::string const& flag, std::string const& text) {
-        what.emplace(flag, text);
-        if (inThisCommand.insert(flag).second)
-            ++counts[flag];
-    }
-    void print() const {
-        for (auto const& [flag, text] : what)
-            std::cout << text << " (in " << plural(counts.at(flag), "command") << ")\n";
-    }
-};
-
-bool startsWith(std::string const& text, std::string const& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-/// Why a flag a compile command cannot carry makes a difference.
-std::string whyIgnored(std::string const& flag) {
-    if (flag == "-include" || flag == "-imacros")
-        return "a compile command has no forced includes; what the file declares is missing "
-               "(false errors likely)";
-    if (flag == "-U")
-        return "a compile command has no undefines";
-    if (startsWith(flag, "-W"))
-        return "the service reports clang's default warnings";
-    if (startsWith(flag, "-f") || startsWith(flag, "-m") || flag == "-target" ||
-        flag == "--target" || flag == "-arch")
-        return "a compile command has no compiler options; clang's defaults for this machine";
-    return "a compile command has no such setting";
-}
-
-/// Reads one entry's flags into a command. What a compile command cannot express is
-/// noted; output, optimisation, debug information and dependency files change nothing
-/// the analyses see and pass in silence.
-Command readEntry(Json const& entry, std::vector<std::string> const& args, FlagNotes& notes) {
-    Command command;
-    command.directory = entry.value("directory", "");
-    command.file = entry["file"].get<std::string>();
-    notes.inThisCommand.clear();
-    std::string const ext = fs::path(command.file).extension().string();
-    std::string language = ext == ".c" ? "c" : ext == ".cu" ? "cuda" : "c++";
-    std::optional<std::string> standard;
-    static std::set<std::string> const silentWithValue{"-o", "-MF", "-MT", "-MQ"};
-    static std::set<std::string> const ignoredWithValue{
-        "-include",  "-imacros",  "-U",         "-target", "--target",
-        "-isysroot", "--sysroot", "-idirafter", "-Xclang", "-arch"};
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string const& a = args[i];
-        auto value = [&](std::string const& flag) -> std::optional<std::string> {
-            if (a == flag && i + 1 < args.size())
-                return args[++i];
-            if (a.size() > flag.size() && startsWith(a, flag))
-                return a.substr(a[flag.size()] == '=' ? flag.size() + 1 : flag.size());
-            return std::nullopt;
-        };
-        if (a.empty() || a[0] != '-' || a == "-c" || a == "-pipe" || startsWith(a, "-O") ||
-            startsWith(a, "-g") || a == "-MD" || a == "-MMD" || a == "-MP") {
-            continue; // the compiler, the source file, what only the build needs
-        }
-        if (silentWithValue.count(a)) {
-            ++i;
-        } else if (auto v = value("-isystem")) {
-            command.includes.push_back(*v);
-            notes.note("-isystem", "approximated -isystem: an ordinary include directory, its "
-                                   "headers are indexed as the project's");
-        } else if (auto v = value("-iquote")) {
-            command.includes.push_back(*v);
-            notes.note("-iquote", "approximated -iquote: an ordinary include directory, also "
-                                  "searched for #include <...>");
-        } else if (auto v = value("-I")) {
-            command.includes.push_back(*v);
-        } else if (auto v = value("-D")) {
-            std::size_t const eq = v->find('=');
-            if (eq == std::string::npos)
-                command.defines.push_back({*v, std::nullopt});
-            else
-                command.defines.push_back({v->substr(0, eq), v->substr(eq + 1)});
-        } else if (startsWith(a, "-std=")) {
-            standard = a.substr(5);
-        } else if (auto v = value("-x")) {
-            language = startsWith(*v, "c++") ? "c++" : startsWith(*v, "c") ? "c" : *v;
-        } else {
-            std::string flag = a;
-            for (auto const& withValue : ignoredWithValue)
-                if (a == withValue || startsWith(a, withValue + "=") ||
-                    (withValue.size() == 2 && startsWith(a, withValue))) {
-                    flag = withValue;
-                    if (a == withValue)
-                        ++i;
-                }
-            notes.note(flag, "ignored " + flag + ": " + whyIgnored(flag));
-        }
-    }
-    if (language == "cuda") {
-        command.language = LanguageStandard::CUDA_CUDA;
-    } else if (auto found = standard ? standardOf(*standard) : std::nullopt) {
-        command.language = found->value;
-        if (found->nearest)
-            notes.note("-std=" + *standard,
-                       "approximated -std=" + *standard + ": read as " + found->nearest);
-    } else {
-        // clang's defaults.
-        command.language =
-            language == "c" ? LanguageStandard::GNU_C17 : LanguageStandard::GNU_CXX14;
-        if (standard)
-            notes.note("-std=" + *standard, "ignored -std=" + *standard +
-                                                ": not known, clang's default for the language");
-    }
-    return command;
-}
-
-/// What is wrong with a compilation database, naming the file.
-struct DatabaseError : std::runtime_error {
-    DatabaseError(fs::path const& file, std::string const& what)
-        : std::runtime_error("compilation database " + file.string() + ": " + what) {}
-};
-
-std::vector<std::string> argumentsOf(Json const& entry, fs::path const& file, std::size_t n) {
-    if (entry.contains("arguments")) {
-        Json const& args = entry["arguments"];
-        if (!args.is_array() ||
-            !std::all_of(args.begin(), args.end(), [](Json const& a) { return a.is_string(); }))
-            throw DatabaseError(file, "entry " + std::to_string(n) +
-                                          ": \"arguments\" is not an array of strings");
-        return args.get<std::vector<std::string>>();
-    }
-    if (entry.contains("command") && entry["command"].is_string())
-        return splitCommand(entry["command"].get<std::string>());
-    throw DatabaseError(file, "entry " + std::to_string(n) +
-                                  " has neither \"arguments\" nor a \"command\" text");
-}
-
-/// The entries of the database at `path`, a file or a folder holding compile_commands.json.
-Json readDatabase(fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        path /= "compile_commands.json";
-    if (!fs::exists(path, ec))
-        throw DatabaseError(path, "no such file");
-    if (fs::is_directory(path, ec))
-        throw DatabaseError(path, "is a folder");
-    std::ifstream in(path, std::ios::binary);
-    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
-        throw DatabaseError(path, "cannot be read");
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        throw DatabaseError(path, "is empty");
-    Json database;
-    try {
-        database = Json::parse(text);
-    } catch (Json::parse_error const& e) {
-        throw DatabaseError(path, "is not JSON (at byte " + std::to_string(e.byte) + ")");
-    }
-    if (database.is_object())
-        throw DatabaseError(path, "holds a JSON object; a compilation database is an array of "
-                                  "entries with \"directory\", \"file\" and \"arguments\" or "
-                                  "\"command\"");
-    if (!database.is_array())
-        throw DatabaseError(path, std::string("holds a JSON ") + database.type_name() +
-                                      "; a compilation database is an array of entries");
-    if (database.empty())
-        throw DatabaseError(path, "holds no entries");
-    std::size_t n = 0;
-    for (auto const& entry : database) {
-        ++n;
-        if (!entry.is_object())
-            throw DatabaseError(path, "entry " + std::to_string(n) + " is not an object");
-        if (!entry.contains("file") || !entry["file"].is_string())
-            throw DatabaseError(path, "entry " + std::to_string(n) + " has no \"file\"");
-        if (entry.contains("directory") && !entry["directory"].is_string())
-            throw DatabaseError(path,
-                                "entry " + std::to_string(n) + ": \"directory\" is not a text");
-    }
-    return database;
-}
-
-int runDatabase(fs::path path, std::optional<std::string> const& jsonFile) {
-    Json const database = readDatabase(path);
-    std::vector<Command> commands;
-    std::vector<std::string> sources;
-    FlagNotes notes;
-    for (auto const& entry : database) {
-        commands.push_back(readEntry(entry, argumentsOf(entry, path, commands.size() + 1), notes));
-        fs::path source = commands.back().file;
-        if (source.is_relative())
-            source = fs::path(commands.back().directory) / source;
-        sources.push_back(source.lexically_normal().string());
-    }
-    std::cout << "compilation database: " << path.string() << "\n"
-              << "compile commands: " << commands.size() << "\n";
-    notes.print();
-    Results const r = analyse(commands, sources, true);
-    std::vector<std::string> files = sources;
+int runDatabase(Options const& options) {
+    Database const database = readDatabase(*options.database);
+    ProjectFiles const project = projectFiles(database, options.project);
+    std::vector<std::string> files = database.sources;
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
+    std::vector<std::string> allowed;
+    std::set_union(files.begin(), files.end(), project.headers.begin(), project.headers.end(),
+                   std::back_inserter(allowed));
+    std::size_t const headers = allowed.size() - files.size();
+
+    std::cout << "compilation database: " << database.file.string() << "\n"
+              << "compile commands: " << database.commands.size() << "\n";
+    if (project.folder.empty())
+        std::cout << "project folder: none, " << project.why
+                  << "; only the source files are taken in (--project FOLDER names one)\n";
+    else
+        std::cout << "project folder: " << project.folder.string()
+                  << (options.project ? ""
+                                      : " (the common folder of the sources and their "
+                                        "include folders)")
+                  << ": " << plural(headers, "header file") << " taken in\n";
+    for (auto const& [flag, text] : database.notes.what)
+        std::cout << text << " (in " << plural(database.notes.counts.at(flag), "command") << ")\n";
+    Results const r = analyse(database.commands, allowed, true);
     std::size_t withAnchors = 0;
     FileReport report(r.document, fs::current_path());
-    for (auto const& file : files)
+    for (auto const& file : allowed)
         withAnchors += report.anchors().contains(file) && !report.anchors()[file].empty();
     report.print(files, 10);
     printDiagnostics(r.trace, 10);
-    std::cout << "totals: " << plural(commands.size(), "command") << " in " << std::fixed
+    std::cout << "totals: " << plural(database.commands.size(), "command") << " in " << std::fixed
               << std::setprecision(1) << r.seconds << " s; in the "
-              << plural(files.size(), "source file") << " (" << withAnchors
+              << plural(files.size(), "source file") << " and " << plural(headers, "header file")
+              << " (" << withAnchors
               << " with anchors): " << plural(entries(report.anchors()), "anchor") << ", "
               << plural(r.links->getNumLinks(), "reference") << ", "
               << plural(entries(r.document["Traces"]), "trace link") << "; "
               << plural(mappedPositions(r.trace), "mapped position") << "; "
               << plural(r.links->getNumDiags(), "diagnostic") << " counted\n";
-    writeDocument(r, jsonFile);
-    return 0;
+    writeDocument(r, options);
+    return exitStatus(r.trace);
+}
+
+/// A command line the program cannot follow.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Options parseOptions(std::vector<std::string> const& args) {
+    Options options;
+    auto database = [&](std::string const& value) {
+        if (options.database)
+            throw UsageError("more than one compilation database: " + *options.database + ", " +
+                             value);
+        options.database = value;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string const& a = args[i];
+        // An option's value follows it, or its '=' (`-p=build` as clang tools take it).
+        auto value = [&](std::string const& option) -> std::optional<std::string> {
+            if (a == option) {
+                if (i + 1 == args.size())
+                    throw UsageError(option + " needs a value");
+                return args[++i];
+            }
+            if (a.compare(0, option.size() + 1, option + "=") == 0)
+                return a.substr(option.size() + 1);
+            return std::nullopt;
+        };
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--version") {
+            options.version = true;
+        } else if (auto v = value("--json")) {
+            options.json = *v;
+        } else if (auto v = value("-p")) {
+            database(*v);
+        } else if (auto v = value("--project")) {
+            options.project = *v;
+        } else if (!a.empty() && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else {
+            database(a);
+        }
+    }
+    if (options.project && !options.database)
+        throw UsageError("--project applies to a compilation database");
+    return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Options options;
     try {
-        std::vector<std::string> args(argv + 1, argv + argc);
-        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-            std::cout << USAGE;
-            return 0;
-        }
-        std::optional<std::string> jsonFile;
-        auto json = std::find(args.begin(), args.end(), "--json");
-        if (json != args.end() && json + 1 != args.end()) {
-            jsonFile = *(json + 1);
-            args.erase(json, json + 2);
-        }
-        if (args.empty())
-            return runBundled(jsonFile);
-        if (args.size() == 1 && args[0][0] != '-')
-            return runDatabase(args[0], jsonFile);
-        std::cerr << USAGE;
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (UsageError const& e) {
+        std::cerr << "analyze_example: " << e.what() << "\n"
+                  << std::string(USAGE, std::strstr(USAGE, "\n\n") + 1)
+                  << "(analyze_example --help tells more)\n";
         return 2;
-    } catch (std::exception const& e) {
-        std::cerr << "analyze_example: " << e.what() << "\n";
-        return 1;
     }
+    if (options.help) {
+        std::cout << USAGE;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "clangbridge_lattix " << VERSION_TEXT << "\n";
+        return 0;
+    }
+    // With the document on standard output, everything else goes to standard error.
+    options.documentOut = std::cout.rdbuf();
+    if (options.json == "-")
+        std::cout.rdbuf(std::cerr.rdbuf());
+    int status = 1;
+    try {
+        status = options.database ? runDatabase(options) : runBundled(options);
+    } catch (std::exception const& e) {
+        std::cout.flush();
+        std::cerr << "analyze_example: " << e.what() << "\n";
+    }
+    std::cout.rdbuf(options.documentOut);
+    return status;
 }

@@ -194,13 +194,26 @@ elseif(ROW STREQUAL "add_subdirectory")
   # only whether it builds and runs matters here, and quickly. The installed package
   # stays out of its way. The build is kept: a rerun rebuilds only what changed.
   set(prefix "")
+  set(build ${WORK_DIR}/add_subdirectory)
   consume(add_subdirectory KEEP -DCONSUMER_MODE=subdirectory -DLIBRARY_SOURCE_DIR=${SOURCE_DIR}
     -DCONSUMER_CLASH=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
-    -DCMAKE_CXX_FLAGS= -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
-  run(${CMAKE_COMMAND} --build ${WORK_DIR}/add_subdirectory --target help OUTPUT targets)
+    -DCMAKE_CXX_FLAGS= -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -UTAVRO_INSTALL)
+  run(${CMAKE_COMMAND} --build ${build} --target help OUTPUT targets)
   if(targets MATCHES "_test|_tests|bench_|analyze_example")
     message(FATAL_ERROR "the subproject defines its tests, benchmarks or example:\n${targets}")
   endif()
+  # The parent's install takes none of the library's files, unless TAVRO_INSTALL asks.
+  set(sub_prefix ${WORK_DIR}/add_subdirectory-prefix)
+  file(REMOVE_RECURSE ${sub_prefix})
+  run(${CMAKE_COMMAND} --install ${build} --prefix ${sub_prefix})
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${sub_prefix}/*)
+  if(files)
+    message(FATAL_ERROR "the parent's install takes the subproject's files:\n${files}")
+  endif()
+  run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build} -DTAVRO_INSTALL=ON)
+  run(${CMAKE_COMMAND} --build ${build} --parallel 4) # relinked for the install's run path
+  run(${CMAKE_COMMAND} --install ${build} --prefix ${sub_prefix} --component runtime)
+  expect_files(${sub_prefix} lib/libclangbridge_lattix.so.0)
 
 elseif(ROW STREQUAL "top_level_options")
   set(build ${WORK_DIR}/top_level_options)

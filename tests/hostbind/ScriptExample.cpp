@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -27,12 +28,15 @@ int main(int argc, char** argv) {
             "usage: hostbind_script_example [folder]\n"
             "  Loads the product as the scripting host does and runs a script: a model with two\n"
             "  compile commands, a links and a trace analysis, run in one call; prints what the\n"
-            "  script read back. a.c is written to folder (kept; default: a temporary one).\n");
+            "  script read back. a.c is written to folder (kept; default: a temporary one).\n"
+            "  Exit status 1 when the script fails or its analysis finds nothing in a.c.\n");
         return EXIT_SUCCESS;
     }
     try {
         bool const keep = argc > 1;
-        std::string folder = keep ? argv[1] : "";
+        // The script names its sources from the folder: absolute, whatever the working folder.
+        std::string folder =
+            keep ? std::filesystem::absolute(argv[1]).lexically_normal().string() : "";
         if (!keep) {
             std::string pattern =
                 (std::filesystem::temp_directory_path() / "script-XXXXXX").string();
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
                     static_cast<long long>(read.languageValue), utf8(read.languageLiteral).c_str());
         std::printf("second command's Language:    %s\n", utf8(read.secondLanguageLiteral).c_str());
         std::printf("links input TraceLinkSupport: %s\n", utf8(read.traceLinkSupport).c_str());
+        if (read.numLinks == 0)
+            throw std::runtime_error("the analysis found nothing in " + folder + "/a.c");
         product.terminate();
         product.close();
         if (!keep)

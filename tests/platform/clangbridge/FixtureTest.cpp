@@ -303,7 +303,8 @@ TEST_F(FixtureTest, DiagnosticsNameTheCommandLineStopAtTheErrorLimitAndFollowThe
     for (int i = 0; i < 25; ++i)
         body += "    u" + std::to_string(i) + ";\n";
     write("many.c", body + "}\n");
-    write("open.c", "// @trace-begin a.m 1 1\nint a;\n// @trace-begin b.m 1 2\nint b;\n");
+    write("open.c",
+          "// @trace-begin outer.script 1 1\nint a;\n// @trace-begin inner.script 1 2\nint b;\n");
     auto const out = links({command("redefined.c", 7, {}, {Define(u"X", u"1")}), command("many.c"),
                             command("open.c")});
     std::string const many = path("many.c"), open = path("open.c");
