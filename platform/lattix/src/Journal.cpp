@@ -21,26 +21,47 @@ struct JournalState {
     std::mutex mutex;
     std::vector<Event> events;
     std::uint64_t seq = 0;
-    /// Open scopes of one kind (transactions, collection operations): those whose opening
-    /// was recorded, for whose ends the events keep room (a rollback records them), and
-    /// those whose opening was left out, whose ends are left out too. Scopes nest, so an
-    /// end is taken to be that of the newest opening left out, if any.
+    /// Open scopes of one kind (transactions, collection operations, orchestrators): those
+    /// whose opening was recorded, for whose ends the events keep room (a rollback records
+    /// them), and those whose opening was left out, whose ends are left out too. Scopes
+    /// nest, so an end is taken to be that of the newest opening left out, if any.
     struct Scopes {
         std::size_t kept = 0;
         std::size_t left = 0;
     };
     Scopes transactions;
     Scopes operations;
+    Scopes orchestrators;
 
-    std::size_t roomKept() const { return transactions.kept + operations.kept; }
+    std::size_t roomKept() const {
+        return transactions.kept + operations.kept + orchestrators.kept;
+    }
     /// The scopes an event opens or ends, or null.
     Scopes* opened(Kind kind) {
-        return kind == Kind::TxBegin ? &transactions : kind == Kind::OpOpen ? &operations : nullptr;
+        switch (kind) {
+        case Kind::TxBegin:
+            return &transactions;
+        case Kind::OpOpen:
+            return &operations;
+        case Kind::OrchBegin:
+            return &orchestrators;
+        default:
+            return nullptr;
+        }
     }
     Scopes* ended(Kind kind) {
-        if (kind == Kind::TxCommit || kind == Kind::TxAbort)
+        switch (kind) {
+        case Kind::TxCommit:
+        case Kind::TxAbort:
             return &transactions;
-        return kind == Kind::OpEnd ? &operations : nullptr;
+        case Kind::OpEnd:
+            return &operations;
+        case Kind::OrchCommit:
+        case Kind::OrchAbort:
+            return &orchestrators;
+        default:
+            return nullptr;
+        }
     }
 };
 
@@ -196,6 +217,7 @@ void Journal::setEnabled(bool enabled) {
         hookState.fetch_and(~HOOK_JOURNAL, std::memory_order_relaxed);
         j.transactions = {};
         j.operations = {};
+        j.orchestrators = {};
     }
 }
 

@@ -139,7 +139,8 @@ public:
 
     /// Appends an event (sequence number assigned here). Never throws: while memory is out
     /// an event that finds no room is left out, but the end of a scope (TxCommit, TxAbort,
-    /// OpEnd) whose opening was recorded always finds the room kept for it.
+    /// OpEnd, OrchCommit, OrchAbort) whose opening was recorded always finds the room kept
+    /// for it.
     static void record(Event event);
 };
 
