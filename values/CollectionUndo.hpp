@@ -157,11 +157,11 @@ template <class V> std::vector<V> withRoom(std::vector<V> const& values) {
 }
 template <class V, class... P>
 std::unordered_set<V, P...> withRoom(std::unordered_set<V, P...> const& values) {
-    return {values.begin(), values.end(), values.bucket_count()};
+    return std::unordered_set<V, P...>(values.begin(), values.end(), values.bucket_count());
 }
 template <class K, class V, class... P>
 std::unordered_map<K, V, P...> withRoom(std::unordered_map<K, V, P...> const& values) {
-    return {values.begin(), values.end(), values.bucket_count()};
+    return std::unordered_map<K, V, P...>(values.begin(), values.end(), values.bucket_count());
 }
 
 /// A change of the whole container: its contents before, with its room.
