@@ -6,6 +6,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <system_error>
 
@@ -20,6 +21,48 @@ struct JournalState {
     std::mutex mutex;
     std::vector<Event> events;
     std::uint64_t seq = 0;
+    /// Open scopes of one kind (transactions, collection operations, orchestrators): those
+    /// whose opening was recorded, for whose ends the events keep room (a rollback records
+    /// them), and those whose opening was left out, whose ends are left out too. Scopes
+    /// nest, so an end is taken to be that of the newest opening left out, if any.
+    struct Scopes {
+        std::size_t kept = 0;
+        std::size_t left = 0;
+    };
+    Scopes transactions;
+    Scopes operations;
+    Scopes orchestrators;
+
+    std::size_t roomKept() const {
+        return transactions.kept + operations.kept + orchestrators.kept;
+    }
+    /// The scopes an event opens or ends, or null.
+    Scopes* opened(Kind kind) {
+        switch (kind) {
+        case Kind::TxBegin:
+            return &transactions;
+        case Kind::OpOpen:
+            return &operations;
+        case Kind::OrchBegin:
+            return &orchestrators;
+        default:
+            return nullptr;
+        }
+    }
+    Scopes* ended(Kind kind) {
+        switch (kind) {
+        case Kind::TxCommit:
+        case Kind::TxAbort:
+            return &transactions;
+        case Kind::OpEnd:
+            return &operations;
+        case Kind::OrchCommit:
+        case Kind::OrchAbort:
+            return &orchestrators;
+        default:
+            return nullptr;
+        }
+    }
 };
 
 JournalState& journal() {
@@ -159,16 +202,23 @@ char const* kindName(Kind kind) {
 void Journal::clear() {
     auto& j = journal();
     std::lock_guard<std::mutex> lock(j.mutex);
-    j.events.clear();
+    // The memory goes too, but for the room the open scopes' ends need.
+    std::vector<Event> kept;
+    kept.reserve(j.roomKept());
+    kept.swap(j.events);
 }
 
 void Journal::setEnabled(bool enabled) {
     auto& j = journal();
     std::lock_guard<std::mutex> lock(j.mutex);
-    if (enabled)
+    if (enabled) {
         hookState.fetch_or(HOOK_JOURNAL, std::memory_order_relaxed);
-    else
+    } else {
         hookState.fetch_and(~HOOK_JOURNAL, std::memory_order_relaxed);
+        j.transactions = {};
+        j.operations = {};
+        j.orchestrators = {};
+    }
 }
 
 std::vector<Event> Journal::events() {
@@ -238,6 +288,31 @@ void Journal::record(Event event) {
     std::lock_guard<std::mutex> lock(j.mutex);
     if (!isEnabled())
         return;
+    JournalState::Scopes* const ends = j.ended(event.kind);
+    if (ends && ends->left > 0) {
+        --ends->left;
+        return;
+    }
+    if (ends && ends->kept > 0) {
+        // Its room was kept when the scope opened.
+        --ends->kept;
+    } else {
+        // Room for this event and for the end of every open scope, this one's included;
+        // while memory is out an event that finds none is left out.
+        JournalState::Scopes* const opens = j.opened(event.kind);
+        std::size_t const need = j.events.size() + 1 + j.roomKept() + (opens ? 1 : 0);
+        if (need > j.events.capacity()) {
+            try {
+                j.events.reserve(std::max(need, 2 * j.events.capacity()));
+            } catch (std::bad_alloc const&) {
+                if (opens)
+                    ++opens->left;
+                return;
+            }
+        }
+        if (opens)
+            ++opens->kept;
+    }
     event.seq = ++j.seq;
     j.events.push_back(std::move(event));
 }

@@ -119,6 +119,7 @@ extern LATTIX_API std::atomic<unsigned> hookState;
 /// Process-wide, off by default: a test that reads it switches it on.
 class LATTIX_API Journal {
 public:
+    /// Drops the events and their memory.
     static void clear();
     static void setEnabled(bool enabled);
     static bool isEnabled() { return hookState.load(std::memory_order_relaxed) & HOOK_JOURNAL; }
@@ -136,7 +137,10 @@ public:
     /// One line per event.
     static std::string dump();
 
-    /// Appends an event (sequence number assigned here).
+    /// Appends an event (sequence number assigned here). Never throws: while memory is out
+    /// an event that finds no room is left out, but the end of a scope (TxCommit, TxAbort,
+    /// OpEnd, OrchCommit, OrchAbort) whose opening was recorded always finds the room kept
+    /// for it.
     static void record(Event event);
 };
 
