@@ -63,6 +63,10 @@ public:
         op.commit();
     }
 
+    /// Exchanges the contents with those of `other`, a collection of the same class: no
+    /// scope, no announcement, no upkeep, no allocation.
+    void swapContents(TypedReferenceCollection& other) noexcept { m_values.swap(other.m_values); }
+
 protected:
     TypedReferenceCollection(ModelElement::Impl* owner, meta::Property::Impl* property,
                              meta::Property::Impl* opposite)

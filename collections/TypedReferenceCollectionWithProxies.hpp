@@ -127,6 +127,12 @@ public:
         op.commit();
     }
 
+    /// The container's exchange, then the proxy table's.
+    void swapContents(TypedReferenceCollectionWithProxies& other) noexcept {
+        Base::swapContents(other);
+        m_proxies.swap(other.m_proxies);
+    }
+
     /// Whether a stored proxy stands for `e`; that entry's element then joins the container.
     bool basicContainsProxyTo(ModelElement const& e) override {
         if (!m_proxies || m_proxies->empty() || !e.getImpl()) {

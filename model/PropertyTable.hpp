@@ -111,9 +111,10 @@ template <class I, class S, class B, class T> struct ValueRow : RowBase<I, S, B>
     void save(I const& element, S& storage, Property const&) const {
         storage.*saved = element.*field;
     }
+    /// Moved back: nothing is allocated, the store's value is spent.
     void restore(I& element, S& storage) const {
         if (changed(storage, index))
-            element.*field = storage.*saved;
+            element.*field = std::move(storage.*saved);
     }
     bool unchanged(S& storage, I const& element) const { return storage.*saved == element.*field; }
     lattix::Value old(S const& storage, Property const& property) const {
@@ -175,9 +176,10 @@ template <class I, class S, class B, class C> struct ChildRow : RowBase<I, S, B>
     void save(I const& element, S& storage, Property const&) const {
         storage.*saved = element.*field;
     }
+    /// Moved back: the store's handle is spent.
     void restore(I& element, S& storage) const {
         if (changed(storage, index))
-            element.*field = storage.*saved;
+            element.*field = std::move(storage.*saved);
     }
     bool unchanged(S& storage, I const& element) const {
         return (storage.*saved).getImpl() == (element.*field).getImpl();
@@ -254,9 +256,9 @@ template <class C, class V> void fill(C& map, std::vector<V> const& values) {
 }
 
 /// A sequence or map of values: saved as a copy when not empty (a copy saved earlier stays
-/// otherwise); restored by emptying and refilling; unchanged only when nothing was saved and
-/// the collection is empty; the builder collects the values and the element is made with
-/// them.
+/// otherwise); restored by taking the saved values back (nothing saved empties it); unchanged
+/// only when nothing was saved and the collection is empty; the builder collects the values
+/// and the element is made with them.
 template <class I, class S, class B, class C> struct ValuesRow : CollectionRow<I, S, B, C> {
     using V = typename C::value_type;
 
@@ -277,13 +279,17 @@ template <class I, class S, class B, class C> struct ValuesRow : CollectionRow<I
         copy->copyValues(element.*this->field);
         storage.*this->saved = std::move(copy);
     }
+    /// The saved copy's values are handed back, not copied, so restoring allocates nothing
+    /// and loses nothing; the store then holds no copy (the values it replaced go with it).
     void restore(I& element, S& storage) const {
         if (!changed(storage, this->index))
             return;
         C& current = element.*this->field;
-        current.clear();
-        if (storage.*this->saved)
-            current.copyValues(*(storage.*this->saved));
+        std::unique_ptr<C> const saved = std::move(storage.*this->saved);
+        if (saved)
+            swapValues(current, *saved);
+        else
+            current.clear();
     }
     bool unchanged(S& storage, I const& element) const {
         return !(storage.*this->saved) && !this->has(element);
@@ -332,8 +338,8 @@ template <class C, class T> void store(C& map, T const& made) {
 }
 
 /// A containment sequence or map of elements of class T: the elements go with the owner;
-/// saved as a copy when not empty, without upkeep; restored by replacing the entries
-/// without upkeep (nothing saved empties it); unchanged when nothing was saved and the
+/// saved as a copy when not empty, without upkeep; restored by taking the saved entries
+/// back without upkeep (nothing saved empties it); unchanged when nothing was saved and the
 /// collection is empty, or when both hold the same single entry; the builder holds the
 /// child builders, made into the elements by the cascade.
 template <class I, class S, class B, class C> struct ElementsRow : CollectionRow<I, S, B, C> {
@@ -369,9 +375,18 @@ template <class I, class S, class B, class C> struct ElementsRow : CollectionRow
         const_cast<I&>(element)._basicCopyValues(copy.get(), &(element.*this->field));
         storage.*this->saved = std::move(copy);
     }
+    /// The saved copy's entries (and proxies) are handed back without upkeep, not copied;
+    /// the store then holds no copy (the entries it replaced go with it). Nothing saved
+    /// empties the collection.
     void restore(I& element, S& storage) const {
-        if (changed(storage, this->index))
-            element._basicCopyValues(&(element.*this->field), (storage.*this->saved).get());
+        if (!changed(storage, this->index))
+            return;
+        C& current = element.*this->field;
+        std::unique_ptr<C> const saved = std::move(storage.*this->saved);
+        if (saved)
+            current.swapContents(*saved);
+        else
+            element._basicCopyValues(&current, nullptr);
     }
     bool unchanged(S& storage, I const& element) const {
         C* const was = (storage.*this->saved).get();

@@ -5,11 +5,17 @@
 // while the owner's model records. The Undo it gives is run on the state the change left,
 // or, when the change failed half-way, on the state before it, so each one checks what the
 // change did. Later changes are undone first, so that state is exactly the one it knew.
+// Undoing allocates nothing: an Undo runs once and moves its saved values back, a removed map
+// entry keeps its node, and a saved container has the room the container had, so the undos
+// before it find that room again.
 
 #include "lattix/AbstractOwnedCollection.hpp"
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,9 +63,9 @@ template <class V> auto insertAt(V& values, std::size_t index) {
 /// The removal of the slot at index: the slot and its value.
 template <class V> auto eraseAt(V& values, std::size_t index) {
     return [&values, index] {
-        return by([&values, index, size = values.size(), old = values[index]] {
+        return by([&values, index, size = values.size(), old = values[index]]() mutable {
             if (values.size() + 1 == size)
-                values.insert(values.begin() + static_cast<std::ptrdiff_t>(index), old);
+                values.insert(values.begin() + static_cast<std::ptrdiff_t>(index), std::move(old));
         });
     };
 }
@@ -69,10 +75,11 @@ template <class V> auto eraseRange(V& values, std::size_t first, std::size_t las
     return [&values, first, last] {
         auto const from = values.begin() + static_cast<std::ptrdiff_t>(first);
         auto const to = values.begin() + static_cast<std::ptrdiff_t>(last);
-        return by([&values, first, size = values.size(), old = V(from, to)] {
+        return by([&values, first, size = values.size(), old = V(from, to)]() mutable {
             if (values.size() + old.size() == size)
-                values.insert(values.begin() + static_cast<std::ptrdiff_t>(first), old.begin(),
-                              old.end());
+                values.insert(values.begin() + static_cast<std::ptrdiff_t>(first),
+                              std::make_move_iterator(old.begin()),
+                              std::make_move_iterator(old.end()));
         });
     };
 }
@@ -80,9 +87,9 @@ template <class V> auto eraseRange(V& values, std::size_t first, std::size_t las
 /// A new value in the slot at index: the old one.
 template <class V> auto assignAt(V& values, std::size_t index) {
     return [&values, index] {
-        return by([&values, index, old = values[index]] {
+        return by([&values, index, old = values[index]]() mutable {
             if (index < values.size())
-                values[index] = old;
+                values[index] = std::move(old);
         });
     };
 }
@@ -111,30 +118,56 @@ template <class M, class K> auto added(M& map, K const& key) {
     };
 }
 
-/// The removal of the entry under key, if there is one.
+/// The removal of the entry under key, if there is one: a node holding a copy of the entry,
+/// made now, goes back into the map.
 template <class M, class K> auto removed(M& map, K const& key) {
     return [&map, &key] {
         auto const found = map.find(key);
-        return found == map.end() ? Record() : by([&map, old = *found] { map.insert(old); });
+        if (found == map.end())
+            return Record();
+        M one;
+        one.insert(*found);
+        return by(
+            [&map, node = one.extract(one.begin())]() mutable { map.insert(std::move(node)); });
     };
 }
 
 /// A new mapped value under key (held): the old one.
 template <class M, class K> auto reassigned(M& map, K const& key) {
     return [&map, &key] {
-        return by([&map, key, old = map.at(key)] {
+        return by([&map, key, old = map.at(key)]() mutable {
             auto const found = map.find(key);
             if (found != map.end())
-                found->second = old;
+                found->second = std::move(old);
         });
     };
 }
 
 // Any container.
 
-/// A change of the whole container: its contents before.
+/// A copy of a container with the room it has: its capacity, its buckets.
+template <class C> C withRoom(C const& values) {
+    return values;
+}
+template <class V> std::vector<V> withRoom(std::vector<V> const& values) {
+    std::vector<V> copy;
+    copy.reserve(values.capacity());
+    copy.insert(copy.end(), values.begin(), values.end());
+    return copy;
+}
+template <class V, class... P>
+std::unordered_set<V, P...> withRoom(std::unordered_set<V, P...> const& values) {
+    return {values.begin(), values.end(), values.bucket_count()};
+}
+template <class K, class V, class... P>
+std::unordered_map<K, V, P...> withRoom(std::unordered_map<K, V, P...> const& values) {
+    return {values.begin(), values.end(), values.bucket_count()};
+}
+
+/// A change of the whole container: its contents before, with its room.
 template <class C> auto whole(C& values) {
-    return [&values] { return by([&values, old = values]() mutable { values.swap(old); }); };
+    return
+        [&values] { return by([&values, old = withRoom(values)]() mutable { values.swap(old); }); };
 }
 
 } // namespace undo

@@ -76,6 +76,12 @@ public:
     /// The container itself, for the owning element's code; changes bypass the protocol.
     Container const& values() const { return m_values; }
 
+    /// Exchanges the contents of two collections of one class, bypassing the protocol; it
+    /// allocates nothing, so a restore hands a saved copy back this way.
+    friend void swapValues(PrimitiveCollection& a, PrimitiveCollection& b) noexcept {
+        a.m_values.swap(b.m_values);
+    }
+
 protected:
     /// The change protocol: open the operation, announce with what undoes the change (a maker
     /// of values/CollectionUndo.hpp), change, commit. On a throw the operation ends without

@@ -1,6 +1,6 @@
 #include "ChangeLog.hpp"
 
-#include <iterator>
+#include <algorithm>
 
 namespace lattix {
 namespace detail {
@@ -102,15 +102,20 @@ void ChangeLog::saveProperty(ModelElement::Impl* element, unsigned long index) {
     std::size_t const at = m_entries.size();
     bool const enclosing = Hooks::logSaved(element) < scopeStart();
     ModelElement::Impl::Storage* const storage = saved->storage;
+    if (enclosing) {
+        // What undoing it needs is allocated now.
+        makeRoom();
+        if (m_spareBits.size() < bits.size())
+            m_spareBits.resize(bits.size());
+    }
     {
         Quiet quiet;
         element->copyValue(storage, index);
     }
     if (enclosing) {
-        Entry entry(What::Resaved, element);
+        Entry& entry = m_entries.emplace_back(What::Resaved, element);
         entry.storage = storage;
         entry.previous = index;
-        m_entries.push_back(std::move(entry));
     }
     bits.set(index);
     // The push may have moved the entries.
@@ -173,6 +178,11 @@ void ChangeLog::noteLink(ModelElement::Impl* element) {
         kept.feature->addRef();
 }
 
+void ChangeLog::roomForRegistered() {
+    if (recording())
+        makeRoom();
+}
+
 void ChangeLog::noteRegistered(ModelElement::Impl* element) {
     if (!recording())
         return;
@@ -208,20 +218,23 @@ void ChangeLog::undo(Entry& entry) {
         Hooks::logSaved(e) = entry.previous;
         return;
     case What::Resaved: {
-        // Only the one property, which then counts as unsaved again.
+        // Only the one property, which then counts as unsaved again. The spare bits, as
+        // large as the store's since the entry was made, stand in for the store's meanwhile.
         auto& bits = entry.storage->changedBits();
-        boost::dynamic_bitset<> const all = bits;
-        bits.reset();
-        bits.set(entry.previous);
-        try {
-            e->copyStateFromStorage(entry.storage);
-        } catch (...) {
-            bits = all;
-            bits.reset(entry.previous);
-            throw;
-        }
-        bits = all;
-        bits.reset(entry.previous);
+        m_spareBits.resize(bits.size());
+        m_spareBits.reset();
+        m_spareBits.set(entry.previous);
+        bits.swap(m_spareBits);
+        struct Back {
+            boost::dynamic_bitset<>& bits;
+            boost::dynamic_bitset<>& spare;
+            std::size_t index;
+            ~Back() {
+                bits.swap(spare);
+                bits.reset(index);
+            }
+        } const back{bits, m_spareBits, entry.previous};
+        e->copyStateFromStorage(entry.storage);
         return;
     }
     case What::Undo:
@@ -240,6 +253,9 @@ void ChangeLog::undo(Entry& entry) {
 }
 
 void ChangeLog::rollBackTo(std::size_t position) {
+    // In place and newest first: nothing here allocates, so a rollback also runs while
+    // memory is exhausted. Releasing (which may delete elements, whose destructors reach
+    // this log) happens while restoring, when nothing is recorded.
     m_restoring = true;
     {
         Quiet quiet;
@@ -251,11 +267,7 @@ void ChangeLog::rollBackTo(std::size_t position) {
             }
         }
     }
-    std::vector<Entry> undone(
-        std::make_move_iterator(m_entries.begin() + static_cast<std::ptrdiff_t>(position)),
-        std::make_move_iterator(m_entries.end()));
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position), m_entries.end());
-    release(undone);
+    release(m_entries, position);
     m_restoring = false;
 }
 
@@ -266,30 +278,37 @@ void ChangeLog::discard() {
     m_holdsModel = false;
     std::vector<Entry> entries;
     entries.swap(m_entries);
-    release(entries);
+    release(entries, 0);
     // The room is kept for the next scope.
     if (m_entries.empty())
         m_entries.swap(entries);
 }
 
-void ChangeLog::release(std::vector<Entry>& entries) {
-    // Releasing may delete elements, whose destructors may reach this log again.
-    for (Entry& entry : entries) {
-        if (entry.what == What::Saved)
-            delete entry.storage;
-        entry.storage = nullptr;
-        delete entry.undo;
-        entry.undo = nullptr;
+void ChangeLog::makeRoom() {
+    if (m_entries.size() == m_entries.capacity())
+        m_entries.reserve(std::max<std::size_t>(16, 2 * m_entries.capacity()));
+}
+
+void ChangeLog::release(std::vector<Entry>& entries, std::size_t from) {
+    // Releasing may delete elements, whose destructors may reach this log again: the stores
+    // and undos first, then the counts, then the entries themselves.
+    auto const first = entries.begin() + static_cast<std::ptrdiff_t>(from);
+    for (auto entry = first; entry != entries.end(); ++entry) {
+        if (entry->what == What::Saved)
+            delete entry->storage;
+        entry->storage = nullptr;
+        delete entry->undo;
+        entry->undo = nullptr;
     }
-    for (Entry& entry : entries) {
-        if (entry.featureCounted)
-            entry.feature->removeRef();
-        if (entry.containerCounted)
-            entry.container->removeRef();
-        if (entry.element && entry.counted)
-            entry.element->removeRef();
+    for (auto entry = first; entry != entries.end(); ++entry) {
+        if (entry->featureCounted)
+            entry->feature->removeRef();
+        if (entry->containerCounted)
+            entry->container->removeRef();
+        if (entry->element && entry->counted)
+            entry->element->removeRef();
     }
-    entries.clear();
+    entries.erase(first, entries.end());
 }
 
 bool ChangeLog::hold(ModelElement::Impl* element) const {

@@ -39,6 +39,9 @@ public:
     }
     void noteUndo(ModelElement::Impl* owner, std::unique_ptr<AbstractOwnedCollection::Undo> undo);
     void noteLink(ModelElement::Impl* element);
+    /// Room for the record of a registration, made before the element joins the model's
+    /// index; the record itself then cannot fail.
+    void roomForRegistered();
     void noteRegistered(ModelElement::Impl* element);
     void noteDestroyed(ModelElement::Impl* element);
     /// An element deleted while the log knows it.
@@ -86,10 +89,14 @@ private:
     void saveProperty(ModelElement::Impl* element, unsigned long index);
     /// A new Saved entry with property index saved; false when the element keeps no store.
     bool newStore(ModelElement::Impl* element, unsigned long index);
+    /// Allocates nothing; throws only what an element's restore hook throws.
     void undo(Entry& entry);
-    /// Undoes and drops the entries from position on, newest first.
+    /// Undoes and drops the entries from position on, newest first; allocates nothing.
     void rollBackTo(std::size_t position);
-    static void release(std::vector<Entry>& entries);
+    /// Room for one more entry, grown geometrically.
+    void makeRoom();
+    /// Releases and drops the entries from position from on.
+    static void release(std::vector<Entry>& entries, std::size_t from);
     /// Counts the element unless this log's model holds it; true when counted.
     bool hold(ModelElement::Impl* element) const;
 
@@ -97,6 +104,9 @@ private:
     std::vector<Entry> m_entries;
     std::vector<std::pair<std::size_t, void const*>> m_scopes;
     bool m_restoring = false;
+    /// Stands in for a store's changed bits while a Resaved entry is undone; as large as
+    /// the largest store of such an entry, so that undoing it allocates nothing.
+    boost::dynamic_bitset<> m_spareBits;
     /// An entry may hold the model's last reference (an old-value store, a destroyed
     /// element) since the log was last empty.
     bool m_holdsModel = false;

@@ -58,11 +58,12 @@ struct Model::Impl::Index {
             }
     }
 
-    /// Doubles the buckets; each chain keeps its order.
+    /// Doubles the buckets; each chain keeps its order. Allocates before it moves anything.
     void grow() {
         std::vector<ModelElement::Impl*> old(buckets.size() * 2, nullptr);
-        old.swap(buckets);
         std::vector<ModelElement::Impl*> chain;
+        chain.reserve(count);
+        old.swap(buckets);
         for (ModelElement::Impl* head : old) {
             chain.clear();
             for (ModelElement::Impl* e = head; e; e = e->m_nextInIndex)
@@ -218,10 +219,13 @@ void Model::Impl::registerElement(ModelElement::Impl* element) {
     // its elements alive and the retry creates them again (the newest wins).
     if (this != detail::registryModel() && m_index->anyAlive(element->getUuid()))
         detail::fail(FrameworkError::Code::DuplicateIdentity, detail::uuidText(element->getUuid()));
+    bool const logged = this != detail::registryModel();
+    if (logged)
+        m_log->roomForRegistered();
     m_index->insert(element);
     element->m_registered = true;
     element->addRef();
-    if (this != detail::registryModel())
+    if (logged)
         m_log->noteRegistered(element);
 }
 
