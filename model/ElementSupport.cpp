@@ -17,6 +17,9 @@ void refuseProxy(lattix::ModelElement::Impl const& element) {
 
 lattix::Transaction openTransaction(lattix::ModelElement::Impl const& element) {
     lattix::Model const model = element.getModel();
+    // An element whose creation was undone, or of a model that ended, names no model.
+    if (!model)
+        raiseInvalidHandle();
     return model->beginTransaction(false);
 }
 

@@ -33,7 +33,8 @@ using PropertyMember = lattix::meta::Property MetaPackage::*;
 /// Raises "CannotModifyProxy" when the element is an unresolved proxy.
 TAVRO_CLANG_API void refuseProxy(lattix::ModelElement::Impl const& element);
 
-/// A transaction on the element's model; the model handle is not kept.
+/// A transaction on the element's model; the model handle is not kept. Raises
+/// "InvalidHandle" when the element has no model.
 TAVRO_CLANG_API lattix::Transaction openTransaction(lattix::ModelElement::Impl const& element);
 
 /// Whether reflection may resolve proxies under this tag.

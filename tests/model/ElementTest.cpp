@@ -3,6 +3,10 @@
 
 #include "tests/model/Support.hpp"
 
+#include "tavro/internal/clang/LinksAnalysis.hpp"
+#include "tavro/internal/clang/LinksInput.hpp"
+#include "tavro/internal/clang/LocationMap.hpp"
+
 #include <lattix/Builder.hpp>
 #include <lattix/test/Hooks.hpp>
 
@@ -164,6 +168,42 @@ TEST_F(ReflectionTest, WrongTypesAndCollectionsAreRefusedBeforeAnythingChanges) 
     EXPECT_EQ(changes(), Lines{});
     EXPECT_EQ(cc->getLanguage(), LanguageStandard::C90);
     EXPECT_FALSE(cc->hasIncludeDirs());
+}
+
+TEST_F(ReflectionTest, AnElementWithoutModelRefusesAReflectiveChange) {
+    for (bool const undone : {true, false}) {
+        SCOPED_TRACE(undone ? "creation undone" : "model ended");
+        lattix::Model m = lattix::Model::create(u"m");
+        boost::optional<lattix::Transaction> t;
+        if (undone)
+            t.emplace(m->beginTransaction(false));
+        CompileCommand const c = CompileCommand::create(m, {});
+        LocationMap const map = LocationMap::create(m, {});
+        LinksAnalysis const a = LinksAnalysis::create(m, {});
+        LinksInput const in = LinksInput::create(m, {});
+        t.reset();
+        m = lattix::Model();
+        ASSERT_FALSE(c.getImpl()->getModel());
+        expectMessage(
+            [&] {
+                c.getImpl()->setPropertyValue(mp().tavro_internal_clang_CompileCommand_SrcFile,
+                                              text(u"a.c"), publicAccess());
+            },
+            LATTIX_MESSAGES, "InvalidHandle", {});
+        expectMessage(
+            [&] {
+                map.getImpl()->setPropertyValue(mp().tavro_internal_clang_LocationMap_File,
+                                                text(u"a.c"), publicAccess());
+            },
+            LATTIX_MESSAGES, "InvalidHandle", {});
+        expectMessage(
+            [&] {
+                a.getImpl()->setPropertyValue(mp().tavro_internal_clang_LinksAnalysis_Input,
+                                              values::makeSingle(LinksInput::metaClass(), in),
+                                              publicAccess());
+            },
+            LATTIX_MESSAGES, "InvalidHandle", {});
+    }
 }
 
 TEST_F(ReflectionTest, OtherPropertiesGoToTheBase) {
