@@ -5,6 +5,11 @@
 // while the owner's model records. The Undo it gives is run on the state the change left,
 // or, when the change failed half-way, on the state before it, so each one checks what the
 // change did. Later changes are undone first, so that state is exactly the one it knew.
+//
+// An Undo names what it restores by its owner: a container that is a member of the
+// collection, or the member pointer through which the collection holds a table. It never
+// keeps the address of an object that a later change or its undo may replace (the table
+// behind such a pointer, an entry of a container); it finds that when it runs.
 
 #include "lattix/AbstractOwnedCollection.hpp"
 
@@ -116,6 +121,30 @@ template <class M, class K> auto removed(M& map, K const& key) {
     return [&map, &key] {
         auto const found = map.find(key);
         return found == map.end() ? Record() : by([&map, old = *found] { map.insert(old); });
+    };
+}
+
+// Tables held through an owned pointer, which a later change may replace or drop.
+
+/// An insert under key into the table that `table` holds, which may hold the key.
+template <class M, class K> auto added(std::unique_ptr<M>& table, K const& key) {
+    return [&table, &key] {
+        return table->count(key) != 0 ? Record() : by([&table, key] {
+            if (table)
+                table->erase(key);
+        });
+    };
+}
+
+/// The removal of the entry under key from the table that `table` holds, if there is one.
+template <class M, class K> auto removed(std::unique_ptr<M>& table, K const& key) {
+    return [&table, &key] {
+        auto const found = table->find(key);
+        return found == table->end() ? Record() : by([&table, old = *found] {
+            if (!table)
+                table = std::make_unique<M>();
+            table->insert(old);
+        });
     };
 }
 

@@ -418,14 +418,14 @@ TEST_F(SetTest, EachOperation) {
         {"basicCopyValues onto itself changes nothing", holdAndProxy,
          [](SetTest& t) { t.members().basicCopyValues(t.members()); }, scope,
          "M{a|p} L{} X{} a:o b:- c:-", ""},
-        {"resolveAll moves a resolved proxy among the members, unannounced and unattached",
+        {"resolveAll moves a resolved proxy among the members, unannounced, and contains it",
          [](SetTest& t) {
              t.members().insert(t.p);
              t.resolves("p", Outcome::element(t.a));
          },
          [](SetTest& t) { t.members().resolveAll(); },
-         {"Resolve o,p"},
-         "M{a|} L{} X{} a:- b:- c:-",
+         {"Resolve o,p", "SetContainedByThis o,a"},
+         "M{a|} L{} X{} a:o b:- c:-",
          ""},
         {"resolveAll keeps the entry of a proxy whose element is a member",
          [](SetTest& t) {
