@@ -40,11 +40,11 @@ public:
         if (this->getCollectionProperty().getImpl()->isCrossModelRestricted() && id->otherModel) {
             detail::raiseCrossModelAssociation();
         }
+        typename Base::Operation op(*this);
+        this->modifying(undo::added(m_proxies, *id));
         if (!m_proxies) {
             m_proxies = std::make_unique<ProxyTable>();
         }
-        typename Base::Operation op(*this);
-        this->modifying(undo::added(m_proxies, *id));
         m_proxies->emplace(*id, proxy);
         op.commit();
     }

@@ -126,12 +126,17 @@ template <class M, class K> auto removed(M& map, K const& key) {
 
 // Tables held through an owned pointer, which a later change may replace or drop.
 
-/// An insert under key into the table that `table` holds, which may hold the key.
+/// An insert under key into the table that `table` holds, which may hold the key; with no
+/// table yet, the change makes it and the undo drops it again.
 template <class M, class K> auto added(std::unique_ptr<M>& table, K const& key) {
     return [&table, &key] {
-        return table->count(key) != 0 ? Record() : by([&table, key] {
-            if (table)
-                table->erase(key);
+        bool const made = !table;
+        return !made && table->count(key) != 0 ? Record() : by([&table, key, made] {
+            if (!table)
+                return;
+            table->erase(key);
+            if (made)
+                table.reset();
         });
     };
 }
