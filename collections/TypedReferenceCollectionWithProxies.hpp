@@ -11,6 +11,7 @@
 
 #include <lattix/ProxyId.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,11 +40,11 @@ public:
         if (this->getCollectionProperty().getImpl()->isCrossModelRestricted() && id->otherModel) {
             detail::raiseCrossModelAssociation();
         }
+        typename Base::Operation op(*this);
+        this->modifying(undo::added(m_proxies, *id));
         if (!m_proxies) {
             m_proxies = std::make_unique<ProxyTable>();
         }
-        typename Base::Operation op(*this);
-        this->modifying(undo::added(*m_proxies, *id));
         m_proxies->emplace(*id, proxy);
         op.commit();
     }
@@ -58,7 +59,7 @@ public:
             return;
         }
         typename Base::Operation op(*this);
-        this->modifying(undo::removed(*m_proxies, *id));
+        this->modifying(undo::removed(m_proxies, *id));
         m_proxies->erase(*id);
         op.commit();
     }
@@ -81,15 +82,14 @@ public:
             return;
         }
         auto const entry = m_proxies->find(e.getImpl()->getPersistentProxyId(true));
-        if (entry == m_proxies->end() || !resolveAdd(e)) {
-            return;
+        if (entry != m_proxies->end()) {
+            settle(entry, e, [this, &e] { detail::attachJoined(*this, e); });
         }
-        m_proxies->erase(entry);
-        detail::attachJoined(*this, e);
     }
 
     /// Moves every proxy that resolves (and, with an opposite property, refers back to the
-    /// owner) into the container. An owner-less copy leaves its proxies alone.
+    /// owner) into the container; in a containment the owner becomes the element's
+    /// container. An owner-less copy leaves its proxies alone.
     void resolveAll() override {
         if (!this->getOwner() || !m_proxies) {
             return;
@@ -140,8 +140,7 @@ public:
         }
         for (auto entry = m_proxies->begin(); entry != m_proxies->end(); ++entry) {
             ModelElement const result = detail::peekUsable(*this, entry->second, T::metaClass());
-            if (result && detail::sameElement(result, e) && resolveAdd(result)) {
-                m_proxies->erase(entry);
+            if (result && detail::sameElement(result, e) && settle(entry, result, [] {})) {
                 return true;
             }
         }
@@ -190,7 +189,61 @@ private:
         return proxy.getImpl()->getProxyId();
     }
 
+    /// The handle of a container entry: the element itself, or the mapped element of a map.
+    static T const& handleOf(T const& element) { return element; }
+    template <class K> static T const& handleOf(std::pair<K const, T> const& entry) {
+        return entry.second;
+    }
+
+    /// Takes `e` out of the container, without upkeep; a scan, for the rare undo.
+    void takeOut(ModelElement const& e) {
+        auto const found =
+            std::find_if(this->m_values.begin(), this->m_values.end(),
+                         [&e](auto const& held) { return detail::sameElement(handleOf(held), e); });
+        if (found != this->m_values.end()) {
+            this->m_values.erase(found);
+        }
+    }
+
+    /// Puts the resolved `e` in place of the proxy of `entry`, then runs `upkeep`; false,
+    /// and the entry stays, when the container refuses `e`. No scope and no announcement,
+    /// but while the model records, a rollback takes `e` out and puts the proxy back under
+    /// its identity. When `upkeep` fails the same is done at once and the error passes on.
+    template <class Upkeep>
+    bool settle(typename ProxyTable::iterator entry, ModelElement const& e, Upkeep&& upkeep) {
+        if (!resolveAdd(e)) {
+            return false;
+        }
+        typename ProxyTable::node_type taken = m_proxies->extract(entry);
+        try {
+            this->recordUndo([this, &taken, &e] {
+                // The proxy's node is made now, so that undoing allocates nothing.
+                ProxyTable one;
+                one.emplace(taken.key(), taken.mapped());
+                return undo::by([this, node = one.extract(one.begin()), element = e]() mutable {
+                    // Not resolved, or put back when its upkeep failed. Later changes are
+                    // undone first, so the table this resolution left is there again.
+                    if (!m_proxies || m_proxies->count(node.key()) != 0) {
+                        return;
+                    }
+                    takeOut(element);
+                    m_proxies->insert(std::move(node));
+                });
+            });
+            upkeep();
+        } catch (...) {
+            // The upkeep does not reach this table: the node goes back without allocating.
+            takeOut(e);
+            m_proxies->insert(std::move(taken));
+            throw;
+        }
+        return true;
+    }
+
     void resolveEntries(bool localOnly) {
+        // A containment holds what it resolves; other collections leave upkeep to the
+        // framework.
+        bool const contains = !this->getOpposite() && this->isComposite();
         for (auto entry = m_proxies->begin(); entry != m_proxies->end();) {
             auto const next = std::next(entry);
             T const& proxy = entry->second;
@@ -199,9 +252,12 @@ private:
             if (!(localOnly && foreign)) {
                 ModelElement const result = detail::resolveUsable(*this, proxy, T::metaClass());
                 if (result &&
-                    (localOnly || !this->getOpposite() || detail::refersBack(*this, result)) &&
-                    resolveAdd(result)) {
-                    m_proxies->erase(entry);
+                    (localOnly || !this->getOpposite() || detail::refersBack(*this, result))) {
+                    settle(entry, result, [this, contains, &result] {
+                        if (contains) {
+                            detail::attachJoined(*this, result);
+                        }
+                    });
                 }
             }
             entry = next;

@@ -93,7 +93,7 @@ TraceOutput::Impl::getLocationMapByFile() const {
     model::refuseProxy(*this);
     lattix::Model const model = getModel();
     if (model.getImpl() && model->getProxyResolutionDeferral() <= 0)
-        // Resolving in place is not a change.
+        // Resolving in place is not announced; the map records it for a rollback.
         const_cast<LocationMapByFileCollection&>(m_LocationMapByFile).resolveAll();
     return m_LocationMapByFile;
 }

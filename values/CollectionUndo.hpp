@@ -8,6 +8,11 @@
 // Undoing allocates nothing: an Undo runs once and moves its saved values back, a removed map
 // entry keeps its node, and a saved container has the room the container had, so the undos
 // before it find that room again.
+//
+// An Undo names what it restores by its owner: a container that is a member of the
+// collection, or the member pointer through which the collection holds a table. It never
+// keeps the address of an object that a later change or its undo may replace (the table
+// behind such a pointer, an entry of a container); it finds that when it runs.
 
 #include "lattix/AbstractOwnedCollection.hpp"
 
@@ -129,6 +134,40 @@ template <class M, class K> auto removed(M& map, K const& key) {
         one.insert(*found);
         return by(
             [&map, node = one.extract(one.begin())]() mutable { map.insert(std::move(node)); });
+    };
+}
+
+// Tables held through an owned pointer, which a later change may replace or drop.
+
+/// An insert under key into the table that `table` holds, which may hold the key; with no
+/// table yet, the change makes it and the undo drops it again.
+template <class M, class K> auto added(std::unique_ptr<M>& table, K const& key) {
+    return [&table, &key] {
+        bool const made = !table;
+        return !made && table->count(key) != 0 ? Record() : by([&table, key, made] {
+            if (!table)
+                return;
+            table->erase(key);
+            if (made)
+                table.reset();
+        });
+    };
+}
+
+/// The removal of the entry under key from the table that `table` holds, if there is one:
+/// a node holding a copy of the entry, made now, goes back into the table. Later changes are
+/// undone first, so the table the removal left is there again.
+template <class M, class K> auto removed(std::unique_ptr<M>& table, K const& key) {
+    return [&table, &key] {
+        auto const found = table->find(key);
+        if (found == table->end())
+            return Record();
+        M one;
+        one.insert(*found);
+        return by([&table, node = one.extract(one.begin())]() mutable {
+            if (table)
+                table->insert(std::move(node));
+        });
     };
 }
 

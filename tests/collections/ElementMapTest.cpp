@@ -502,9 +502,9 @@ TEST_F(ElementMapTest, ProxiesJoinUnderTheirKeyWhenTheyResolve) {
                 ElementsAre("c", "b", ::testing::_, ::testing::_));
     EXPECT_THAT(names(files->getAllValuesAndProxies()), ::testing::IsSupersetOf({"q", "r"}));
     EXPECT_EQ(viewOf(*files).genericSize(), 2u);
-    // Resolving is not a change: no scope, no announcement, no upkeep.
+    // Resolving is not announced, and a containment holds what it resolves.
     EXPECT_THAT(journal(), ::testing::Not(::testing::Contains("Modifying")));
-    EXPECT_EQ(lattix::test::containerOf(b).getImpl(), nullptr);
+    EXPECT_EQ(lattix::test::containerOf(b), o);
 
     // A map without an owner leaves its proxies alone.
     auto const copy = makeMap(lattix::ModelElement(), mapMeta().files);

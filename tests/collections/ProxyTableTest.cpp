@@ -152,7 +152,7 @@ TEST_F(ProxyTable, ResolutionMovesResolvedProxiesIntoTheContainer) {
     bag.resolveAll();
     EXPECT_EQ(names(bag.getAllValues()), Lines({"a"}));
     EXPECT_EQ(tableNames(bag), Lines({"still"}));
-    EXPECT_EQ(containers({"a"}), Lines({"a:-"})) << "resolution does not attach";
+    EXPECT_EQ(containers({"a"}), Lines({"a:o"})) << "a containment holds what it resolves";
     Lines const j = journal();
     EXPECT_EQ(std::count(j.begin(), j.end(), "Modifying"), 0);
 }

@@ -418,14 +418,14 @@ TEST_F(SetTest, EachOperation) {
         {"basicCopyValues onto itself changes nothing", holdAndProxy,
          [](SetTest& t) { t.members().basicCopyValues(t.members()); }, scope,
          "M{a|p} L{} X{} a:o b:- c:-", ""},
-        {"resolveAll moves a resolved proxy among the members, unannounced and unattached",
+        {"resolveAll moves a resolved proxy among the members, unannounced, and contains it",
          [](SetTest& t) {
              t.members().insert(t.p);
              t.resolves("p", Outcome::element(t.a));
          },
          [](SetTest& t) { t.members().resolveAll(); },
-         {"Resolve o,p"},
-         "M{a|} L{} X{} a:- b:- c:-",
+         {"Resolve o,p", "SetContainedByThis o,a"},
+         "M{a|} L{} X{} a:o b:- c:-",
          ""},
         {"resolveAll keeps the entry of a proxy whose element is a member",
          [](SetTest& t) {
@@ -796,6 +796,124 @@ TEST_F(SetTest, AFailingUpkeepLeavesTheScopeUncommittedAndTheSetAsItWas) {
             EXPECT_EQ(entries(members()), "a b");
             EXPECT_EQ(containers({"a", "b"}), Lines({"a:o", "b:o"}));
         }
+    }
+}
+
+// --- Rollback --------------------------------------------------------------------------
+
+struct RollbackCase {
+    char const* name;
+    std::function<void(SetTest&)> setup;
+    std::function<void(SetTest&)> change;
+};
+
+TEST_F(SetTest, ARollbackPutsMembersProxiesAndContainersBack) {
+    auto const holdAP = [](SetTest& t) {
+        t.members().insert(t.a);
+        t.members().insert(t.p);
+    };
+    std::vector<RollbackCase> const cases = {
+        {"a proxy stored, then the set erased whole", [](SetTest& t) { t.members().insert(t.a); },
+         [](SetTest& t) {
+             t.members().insert(t.p);
+             t.members().erase(t.members().begin(), t.members().end());
+         }},
+        {"a proxy stored, then a set with proxies copied over it",
+         {},
+         [](SetTest& t) {
+             t.members().insert(t.p);
+             of(t.o2).members.insert(t.q);
+             t.members().basicCopyValues(of(t.o2).members);
+         }},
+        {"a proxy removed, then the set cleared through its view", holdAP,
+         [](SetTest& t) {
+             t.members().removeProxy(t.p);
+             viewOf(t.members()).genericClear();
+         }},
+        {"a proxy removed, then a set without proxies copied over it", holdAP,
+         [](SetTest& t) {
+             t.members().removeProxy(t.p);
+             t.members().copyContents(of(t.o2).members);
+         }},
+        {"a proxy stored and resolved into the containment",
+         [](SetTest& t) { t.resolves("p", Outcome::element(t.b)); },
+         [](SetTest& t) {
+             t.members().insert(t.p);
+             t.members().resolveAll();
+         }},
+        {"a member erased, then a proxy resolved to it",
+         [](SetTest& t) {
+             t.members().insert(t.a);
+             t.members().insert(t.p);
+             t.resolves("p", Outcome::element(t.a));
+         },
+         [](SetTest& t) {
+             t.members().erase(t.members().begin());
+             t.members().resolveAll();
+         }},
+        {"a proxy resolved to a member of another containment",
+         [](SetTest& t) {
+             of(t.o2).members.insert(t.b);
+             t.members().insert(t.p);
+             t.resolves("p", Outcome::element(t.b));
+         },
+         [](SetTest& t) { t.members().resolveAll(); }},
+        {"proxies resolved by each way, then the set erased whole",
+         [](SetTest& t) {
+             t.members().insert(t.p);
+             t.members().insert(t.q);
+             t.members().insert(t.pa);
+             t.loose().insert(t.p);
+             t.resolves("p", Outcome::element(t.b));
+             t.resolves("q", Outcome::element(t.c));
+         },
+         [](SetTest& t) {
+             t.members().resolveLocal();
+             t.members().replaceProxy(t.a, 0);
+             t.loose().basicContainsProxyTo(t.b);
+             t.members().erase(t.members().begin(), t.members().end());
+         }},
+    };
+    for (bool const nested : {false, true})
+        for (RollbackCase const& tc : cases) {
+            SCOPED_TRACE(std::string(tc.name) + (nested ? ", nested" : ""));
+            restart(tc.setup);
+            auto const everything = [this] {
+                return state() + " O2{" + entries(of(o2).members) + "}";
+            };
+            std::string const before = everything();
+            {
+                lattix::Transaction outer = model->beginTransaction(false);
+                {
+                    lattix::Transaction inner = model->beginTransaction(false);
+                    tc.change(*this);
+                    if (!nested)
+                        inner.commit();
+                }
+                if (nested) {
+                    EXPECT_EQ(everything(), before);
+                }
+            }
+            EXPECT_EQ(everything(), before);
+        }
+}
+
+TEST_F(SetTest, AFailingContainmentStepLeavesTheProxyWaiting) {
+    for (bool const inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside any");
+        restart([](SetTest& t) {
+            t.members().insert(t.p);
+            t.resolves("p", Outcome::element(t.a));
+        });
+        lattix::Transaction transaction = model->beginTransaction(false);
+        if (!inTransaction)
+            transaction.commit();
+        lattix::test::failAt(lattix::test::Kind::SetContainedByThis);
+        EXPECT_EQ(raised([&] { members().resolveAll(); }), "InjectedFailure");
+        lattix::test::clearFailures();
+        EXPECT_EQ(state(), "M{|p} L{} X{} a:- b:- c:-");
+        members().resolveAll();
+        EXPECT_EQ(state(), "M{a|} L{} X{} a:o b:- c:-");
     }
 }
 

@@ -400,6 +400,211 @@ TEST_F(TraceOutputTest, DestroyingTheOutputDestroysItsMapsAndDropsItsProxies) {
     EXPECT_EQ(lattix::test::refCount(a), 1);
 }
 
+// --- Proxies under rollback -----------------------------------------------------------------
+
+/// Outputs `out` and `other` and location maps, some held, some proxies of the output's map.
+class ProxyRollbackTest : public TraceOutputTest {
+public:
+    /// The map as it stands: nothing is resolved on the way.
+    TraceOutput::Impl::LocationMapByFileCollection const& standing(TraceOutput const& o) {
+        lattix::test::setDeferral(model, 1);
+        auto const& m = o->getLocationMapByFile();
+        lattix::test::setDeferral(model, 0);
+        return m;
+    }
+
+    /// "key=name" per entry, then "~name" per proxy, sorted.
+    std::string entriesOf(TraceOutput const& o) {
+        auto const& m = standing(o);
+        std::string r;
+        for (auto const& entry : m)
+            r += std::string(entry.first.begin(), entry.first.end()) + "=" +
+                 nameOf(entry.second.getImpl()) + " ";
+        Lines proxies;
+        if (m.getProxyTable())
+            for (auto const& entry : *m.getProxyTable())
+                proxies.push_back("~" + nameOf(entry.second.getImpl()));
+        std::sort(proxies.begin(), proxies.end());
+        for (std::string const& proxy : proxies)
+            r += proxy + " ";
+        return r;
+    }
+
+    /// Both maps, then each location map of the test that is alive and in the model, with
+    /// its container.
+    std::string state() {
+        std::string r = "out{" + entriesOf(out) + "} other{" + entriesOf(other) + "}";
+        std::vector<lattix::ModelElement> const all = model->elements();
+        for (auto const& entry : maps) {
+            bool const registered = std::find(all.begin(), all.end(), entry.second) != all.end();
+            if (entry.second && registered)
+                r += " " + entry.first + ":" +
+                     nameOf(lattix::test::containerOf(entry.second).getImpl());
+        }
+        return r;
+    }
+
+    /// A location map of that file, held by `out` when `held`, known by its name.
+    LocationMap map(std::string const& n, std::u16string const& file, bool held = true) {
+        return maps[n] = locationMap(n, file, held);
+    }
+    LocationMap const& named(std::string const& n) const { return maps.at(n); }
+
+    /// A location map that waits in `o`'s proxy table under the identity `n` and resolves to
+    /// `target`.
+    LocationMap waiting(std::string const& n, LocationMap const& target, TraceOutput const& o) {
+        LocationMap const proxy = map(n, u"?" + std::u16string(n.begin(), n.end()), false);
+        makeProxy(proxy, n);
+        lattix::test::setResolution(model, proxyId(n), lattix::test::Outcome::element(target));
+        o->getLocationMapByFileMutable().insert(proxy, lattix::COLLISION_RAISE);
+        return proxy;
+    }
+
+    void read(TraceOutput const& o) { o->getLocationMapByFile(); }
+
+    void eraseAll(TraceOutput const& o) {
+        auto& m = o->getLocationMapByFileMutable();
+        m.erase(m.begin(), m.end());
+    }
+
+    TraceOutput other = name("other", TraceOutput::create(model, {}));
+    std::map<std::string, LocationMap> maps;
+};
+
+/// How a row's changes are rolled back.
+enum class Rollback { Transaction, Nested, OuterAfterNested };
+
+TEST_F(ProxyRollbackTest, ARollbackPutsTheMapsBackAsTheyWere) {
+    struct Case {
+        char const* what;
+        std::function<void(ProxyRollbackTest&)> setup;
+        std::function<void(ProxyRollbackTest&)> change;
+    };
+    auto const holdA = [](ProxyRollbackTest& t) { t.map("a", u"a.c"); };
+    std::vector<Case> const cases = {
+        {"a proxy stored, then the map erased whole", holdA,
+         [](ProxyRollbackTest& t) {
+             t.waiting("p", LocationMap(), t.out);
+             t.eraseAll(t.out);
+         }},
+        {"a proxy stored, then a map with proxies copied over it", holdA,
+         [](ProxyRollbackTest& t) {
+             t.waiting("p", LocationMap(), t.out);
+             t.waiting("q", LocationMap(), t.other);
+             t.out->getLocationMapByFileMutable().copyContents(t.standing(t.other));
+         }},
+        {"a proxy stored, then a map without proxies copied over it", holdA,
+         [](ProxyRollbackTest& t) {
+             t.waiting("p", LocationMap(), t.out);
+             t.out->getLocationMapByFileMutable().copyContents(t.standing(t.other));
+         }},
+        {"a proxy removed, then the map erased whole",
+         [](ProxyRollbackTest& t) {
+             t.map("a", u"a.c");
+             t.waiting("p", LocationMap(), t.out);
+         },
+         [](ProxyRollbackTest& t) {
+             t.out->getLocationMapByFileMutable().getGenericInterface()->genericRemove(
+                 t.named("p"));
+             t.eraseAll(t.out);
+         }},
+        {"a proxy removed, then a map without proxies copied over it",
+         [](ProxyRollbackTest& t) { t.waiting("p", LocationMap(), t.out); },
+         [](ProxyRollbackTest& t) {
+             t.out->getLocationMapByFileMutable().removeProxy(t.named("p"));
+             t.out->getLocationMapByFileMutable().copyContents(t.standing(t.other));
+         }},
+        {"a proxy stored and resolved",
+         [](ProxyRollbackTest& t) { t.map("target", u"t.c", false); },
+         [](ProxyRollbackTest& t) {
+             t.waiting("p", t.named("target"), t.out);
+             t.read(t.out);
+         }},
+        {"a proxy stored and resolved to a map made in the transaction",
+         {},
+         [](ProxyRollbackTest& t) {
+             t.waiting("p", t.map("target", u"t.c", false), t.out);
+             t.read(t.out);
+         }},
+        {"an entry erased, then a waiting proxy resolved into its key",
+         [](ProxyRollbackTest& t) {
+             t.map("a", u"a.c");
+             t.waiting("p", t.map("rival", u"a.c", false), t.out);
+             // Held by a's key until a goes.
+             t.read(t.out);
+         },
+         [](ProxyRollbackTest& t) {
+             auto& m = t.out->getLocationMapByFileMutable();
+             m.erase(m.findElement(t.named("a")));
+             t.read(t.out);
+         }},
+        {"a proxy resolved to a map that another output holds",
+         [](ProxyRollbackTest& t) {
+             LocationMap const target = t.map("target", u"t.c", false);
+             t.other->getLocationMapByFileMutable().insert(target, lattix::COLLISION_RAISE);
+             t.waiting("p", target, t.out);
+         },
+         [](ProxyRollbackTest& t) { t.read(t.out); }},
+        {"a proxy resolved, then the map erased whole and copied over",
+         [](ProxyRollbackTest& t) {
+             t.map("a", u"a.c");
+             t.waiting("p", t.map("target", u"t.c", false), t.out);
+             t.waiting("q", LocationMap(), t.other);
+         },
+         [](ProxyRollbackTest& t) {
+             t.read(t.out);
+             t.eraseAll(t.out);
+             t.out->getLocationMapByFileMutable().copyContents(t.standing(t.other));
+             t.read(t.out);
+         }},
+    };
+    for (Rollback const how : {Rollback::Transaction, Rollback::Nested, Rollback::OuterAfterNested})
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (how == Rollback::Transaction ? ""
+                                                : how == Rollback::Nested
+                                                    ? ", nested"
+                                                    : ", outer after nested"));
+            out = name("out", TraceOutput::create(model, {}));
+            other = name("other", TraceOutput::create(model, {}));
+            maps.clear();
+            if (c.setup)
+                c.setup(*this);
+            std::string const before = state();
+            {
+                lattix::Transaction outer = model->beginTransaction(false);
+                {
+                    lattix::Transaction inner = model->beginTransaction(false);
+                    c.change(*this);
+                    if (how == Rollback::OuterAfterNested)
+                        inner.commit();
+                }
+                if (how == Rollback::Nested) {
+                    EXPECT_EQ(state(), before);
+                    outer.commit();
+                }
+            }
+            EXPECT_EQ(state(), before);
+            lattix::test::clearResolutions();
+        }
+}
+
+TEST_F(ProxyRollbackTest, AResolvedMapIsContainedByTheOutputThatHoldsIt) {
+    LocationMap const target = map("target", u"t.c", false);
+    other->getLocationMapByFileMutable().insert(target, lattix::COLLISION_RAISE);
+    waiting("p", target, out);
+    read(out);
+    // Taken from the other output, as an insert would.
+    EXPECT_EQ(entriesOf(out), "t.c=target ");
+    EXPECT_EQ(entriesOf(other), "");
+    EXPECT_EQ(lattix::test::containerOf(target), out);
+
+    // So it is never held by two outputs at once.
+    other->getLocationMapByFileMutable().insert(target, lattix::COLLISION_RAISE);
+    EXPECT_EQ(entriesOf(out), "");
+    EXPECT_EQ(entriesOf(other), "t.c=target ");
+    EXPECT_EQ(lattix::test::containerOf(target), other);
+}
+
 // --- Change records ------------------------------------------------------------------------
 
 class MapChangeRecordTest : public TraceOutputTest {

@@ -69,6 +69,11 @@ public:
     /// before the change; the owner's model keeps it until its outermost scope ends and runs
     /// it, newest first, when a scope that saw the change is undone. It then finds the state
     /// the change left, or, when the change failed, the state before it.
+    ///
+    /// An Undo names what it restores by its owner (the collection, or a member that lives as
+    /// long as the collection), never by an object that a later change or the undo of one
+    /// may replace, such as a table held through a pointer: it reaches that through its
+    /// owner when it runs.
     class LATTIX_API Undo {
     public:
         Undo() = default;
@@ -107,6 +112,14 @@ public:
                 keepUndo(log, make());
         if (hooks)
             noteModifying();
+    }
+    /// Keeps the Undo that `make()` gives for a change made without an announcement (a proxy
+    /// resolved in place), once the change is done: `make` is called only while the owner's
+    /// model records. No journal event and no failure point.
+    template <class Make> void recordUndo(Make&& make) {
+        if (detail::ChangeLog* log = ownerLog())
+            if (recordsUndo(log, m_owner))
+                keepUndo(log, make());
     }
     /// Depth of open operations on this collection.
     int operationDepth() const { return m_operationDepth; }
