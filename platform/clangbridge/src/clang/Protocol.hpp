@@ -26,6 +26,9 @@ enum class Kind : std::uint8_t { Hello = 1, Analyze, Format, Result, Failure };
 constexpr char const* kServeArgument = "--serve";
 /// The exit status of a worker whose memory ran out.
 constexpr int kOutOfMemoryExit = 3;
+/// The longest payload of a frame: far beyond any unit's result (a unit's offsets are
+/// 32-bit), and refused as malformed above.
+constexpr std::uint64_t kMaxPayload = std::uint64_t(1) << 32;
 
 /// A payload under construction.
 class Writer {
@@ -44,8 +47,8 @@ public:
     explicit Reader(std::string_view bytes) : m_rest(bytes) {}
     std::uint64_t number();
     std::uint32_t number32();
-    /// A number of elements, each at least one byte of what is left.
-    std::size_t count();
+    /// A number of elements, each taking at least `minBytes` of what is left.
+    std::size_t count(std::size_t minBytes);
     std::string text();
     bool done() const { return m_rest.empty(); }
 
@@ -70,7 +73,9 @@ bool sendFrame(int fd, Kind kind, std::string_view payload);
 enum class Received { Frame, Closed, TimedOut };
 
 /// Reads one frame, waiting at most until `deadline` when one is given. `Closed` also
-/// stands for a frame cut short.
+/// stands for a frame cut short. The payload grows as its bytes arrive, so a header
+/// costs no more memory than the bytes that follow it; throws `LLVMException` at an
+/// unknown kind or a length above `kMaxPayload`.
 Received receiveFrame(int fd, Kind& kind, std::string& payload,
                       std::optional<std::chrono::steady_clock::time_point> deadline);
 
