@@ -327,7 +327,7 @@ Received receiveFrame(int fd, Kind& kind, std::string& payload,
     for (int i = 0; i < 8; ++i)
         size |= std::uint64_t(head[i]) << (8 * i);
     if (head[8] < static_cast<std::uint8_t>(Kind::Hello) ||
-        head[8] > static_cast<std::uint8_t>(Kind::Failure) || size > kMaxPayload)
+        head[8] > static_cast<std::uint8_t>(Kind::OutOfMemory) || size > kMaxPayload)
         malformed();
     kind = static_cast<Kind>(head[8]);
     // In chunks: the buffer grows only as far as bytes have come.

@@ -3,7 +3,8 @@
 // What the service and its clang workers send each other over a stream socket: frames
 // of a 64-bit length, a kind and a payload of LEB128 numbers and length-prefixed texts.
 //
-//   worker -> service   Hello once started; then one Result or Failure per request
+//   worker -> service   Hello (the protocol version) once started; then one Result or
+//                       Failure per request, or OutOfMemory just before it exits
 //   service -> worker   Analyze (a command and the options) or Format (a path)
 //
 // A worker exits when the socket closes.
@@ -20,11 +21,15 @@
 
 namespace tavro::tooling::compiler::wire {
 
-enum class Kind : std::uint8_t { Hello = 1, Analyze, Format, Result, Failure };
+enum class Kind : std::uint8_t { Hello = 1, Analyze, Format, Result, Failure, OutOfMemory };
+
+/// The version in the greeting, raised with every change of the messages. The first
+/// protocol (version 1) greeted with nothing.
+constexpr std::uint64_t kProtocolVersion = 2;
 
 /// The worker's argument that makes it serve on its standard input.
 constexpr char const* kServeArgument = "--serve";
-/// The exit status of a worker whose memory ran out.
+/// The exit status of a worker whose memory ran out (after its OutOfMemory frame).
 constexpr int kOutOfMemoryExit = 3;
 /// The longest payload of a frame: far beyond any unit's result (a unit's offsets are
 /// 32-bit), and refused as malformed above.
