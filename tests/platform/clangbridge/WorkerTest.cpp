@@ -364,6 +364,53 @@ TEST_F(WorkerTest, ASourceChangedDuringTheAnalysis) {
 
 } // namespace
 
+// A worker killed while it writes the formatted file leaves the file as it was and no
+// temporary file beside it.
+TEST_F(WorkerTest, AWorkerKilledWhileItWritesAFormattedFile) {
+    std::string text = "int  messy;\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "int v" + std::to_string(i) + ";\n";
+    fs::create_directories(path("format"));
+    writeRaw("format/big.c", text);
+    std::string const folder = path("format/"), source = path("format/big.c");
+    std::atomic<bool> killed{false};
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // Kills a worker once it has a file of the folder open other than the source:
+        // the one it writes.
+        std::atomic<bool> done{false};
+        std::thread killer([&] {
+            while (!done && !killed)
+                for (pid_t pid : workers()) {
+                    std::error_code ec;
+                    fs::path const fds = "/proc/" + std::to_string(pid) + "/fd";
+                    for (auto const& fd : fs::directory_iterator(fds, ec))
+                        if (std::string const file = fs::read_symlink(fd.path(), ec).string();
+                            file.rfind(folder, 0) == 0 && file != source) {
+                            ::kill(pid, SIGKILL);
+                            killed = true;
+                            break;
+                        }
+                }
+        });
+        auto const diags = texts(service()->formatFiles({upath("format/big.c")}));
+        done = true;
+        killer.join();
+        if (!killed) {
+            ASSERT_EQ(diags, std::vector<std::string>{});
+            writeRaw("format/big.c", text);
+            continue;
+        }
+        EXPECT_EQ(diags,
+                  std::vector<std::string>{"0 clang was killed (signal 9) while formatting " +
+                                           path("format/big.c")});
+        std::ifstream big(path("format/big.c"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(big), {}), text);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+    EXPECT_TRUE(killed);
+}
+
 TEST_F(WorkerTest, AWorkerProgramThatCannotRunMakesTheServiceUnavailable) {
     fs::create_directories(path("folder"));
     writeRaw("plain", "not a program\n");

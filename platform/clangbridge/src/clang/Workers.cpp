@@ -321,6 +321,7 @@ std::string WorkerProcess::end(bool kill) {
 WorkerProcess::Outcome WorkerProcess::request(wire::Kind kind, std::string const& payload,
                                               std::chrono::seconds limit) {
     Outcome outcome;
+    pid_t const pid = m_pid;
     auto const deadline = std::chrono::steady_clock::now() + limit;
     wire::Received got = wire::Received::Closed;
     try {
@@ -341,12 +342,15 @@ WorkerProcess::Outcome WorkerProcess::request(wire::Kind kind, std::string const
     case wire::Received::TimedOut:
         outcome.state = Outcome::TimedOut;
         end(true);
-        return outcome;
+        break;
     case wire::Received::Closed:
+        outcome.state = Outcome::Died;
+        outcome.death = end(false);
         break;
     }
-    outcome.state = Outcome::Died;
-    outcome.death = end(false);
+    // What a worker ended while it replaced a file may have left.
+    if (kind == wire::Kind::Format)
+        ::unlink(wire::formattedName(payload, pid).c_str());
     return outcome;
 }
 
