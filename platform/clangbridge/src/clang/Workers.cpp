@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include <dlfcn.h>
@@ -258,8 +259,13 @@ void WorkerProcess::greet(std::string const& path, std::chrono::seconds limit) {
 }
 
 WorkerProcess::~WorkerProcess() {
-    if (m_pid > 0)
+    if (m_pid <= 0)
+        return;
+    try {
         end(false); // an idle worker exits when its socket closes
+    } catch (std::bad_alloc const&) {
+        // reaped; only the text of how it ended could not be made
+    }
 }
 
 void WorkerProcess::signal(int number) const {
