@@ -71,7 +71,7 @@ int $main[[main]]() {
     EXPECT_TRUE(out.diagnostics.getDiagnostics().empty());
 }
 
-TEST_F(FixtureTest, TypesNamedThroughUsingDeclarationsAndDeclarationsInMacroBodies) {
+TEST_F(FixtureTest, NamesBroughtInByUsingDeclarationsAndDeclarationsInMacroBodies) {
     struct Case {
         char const* file;
         int language;
@@ -107,6 +107,16 @@ struct $A[[A]] { $lenA[[$HEADER.r[[HEADER]]]]; };
 struct $B[[B]] { $lenB[[$HEADER.r[[HEADER]]]]; $FIELD.r[[FIELD]]($k[[k]]); };
 int $f[[f]](struct $A.r[[A]] *$a[[a]], struct $B.r[[B]] *$b[[b]]) {
     return $a.r[[a]]->$lenA.r[[len]] + $b.r[[b]]->$lenB.r[[len]] + $b.r[[b]]->$k.r[[k]];
+}
+)"},
+        // The members one expansion declares: one anchor each at the expansion, told
+        // apart in the order they are declared.
+        {"members.c", 7, R"(#define $COMMON[[COMMON]] int refcount; unsigned char marked
+struct $O[[O]] { $refO[[$markedO#1[[$COMMON.r[[COMMON]]]]]]; int $len[[len]]; };
+struct $S[[S]] { $refS[[$markedS#1[[$COMMON.r[[COMMON]]]]]]; };
+int $f[[f]](struct $O.r[[O]] *$o[[o]], struct $S.r[[S]] *$s[[s]]) {
+    $o.r[[o]]->$markedO#1.r[[marked]] = $s.r[[s]]->$markedS#1.r[[marked]];
+    return $o.r[[o]]->$refO.r[[refcount]] + $o.r[[o]]->$len.r[[len]];
 }
 )"},
     };

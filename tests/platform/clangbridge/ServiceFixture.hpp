@@ -1,8 +1,8 @@
 #pragma once
 
 // A folder of annotated source files and the real clang service over them. Ranges are
-// compared as readable texts ("inc/util.h [42..48] counter"), paths relative to the
-// folder, so a failure shows what differs.
+// compared as readable texts ("inc/util.h [42..48] counter", "a.c [30..35] FIELDS #1" for
+// a discriminator), paths relative to the folder, so a failure shows what differs.
 
 #include "tests/platform/clangbridge/Annotations.hpp"
 
@@ -101,8 +101,10 @@ protected:
         return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
     }
     RangeText shown(tooling::SourceRange const& r) const {
-        return shown(r.getStart().getPath()) + " [" + std::to_string(r.getStart().getOffset()) +
-               ".." + std::to_string(r.getEnd().getOffset()) + "] " + utf8(r.getText());
+        RangeText const text = shown(r.getStart().getPath()) + " [" +
+                               std::to_string(r.getStart().getOffset()) + ".." +
+                               std::to_string(r.getEnd().getOffset()) + "] " + utf8(r.getText());
+        return r.getDiscriminator() ? text + " #" + std::to_string(r.getDiscriminator()) : text;
     }
     RangeText shown(std::string const& file, Annotations::Span s) const {
         return file + " [" + std::to_string(s.start) + ".." + std::to_string(s.end) + "] " +
@@ -127,7 +129,8 @@ protected:
     }
 
     /// From the annotations of `files`: every range named X (no dot) is an anchor, and
-    /// the ranges named X.r in any of the files are its sources.
+    /// the ranges named X.r in any of the files are its sources. An anchor named X#N has
+    /// the discriminator N.
     LinkTable expectedLinks(std::set<std::string> const& files) const {
         LinkTable table;
         std::map<std::string, RangeText> anchors;
@@ -137,7 +140,9 @@ protected:
                     continue;
                 if (spans.size() != 1)
                     throw std::invalid_argument("anchor named twice: " + name);
-                anchors[name] = shown(file, spans.front());
+                std::size_t const hash = name.find('#');
+                anchors[name] = shown(file, spans.front()) +
+                                (hash == std::string::npos ? "" : " " + name.substr(hash));
                 table[anchors[name]];
             }
         for (auto const& file : files)
