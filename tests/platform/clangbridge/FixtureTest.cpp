@@ -119,6 +119,25 @@ int $f[[f]](struct $O.r[[O]] *$o[[o]], struct $S.r[[S]] *$s[[s]]) {
     return $o.r[[o]]->$refO.r[[refcount]] + $o.r[[o]]->$len.r[[len]];
 }
 )"},
+        // An unqualified call in a template, its name brought in by a using-declaration
+        // (also a member's): a reference to every function the name stands for.
+        {"shadow.cpp", 11, R"(namespace $n[[n]] {
+bool $isnanD[[isnan]](double $d[[d]]);
+bool $isnanF[[isnan]](float $x[[x]]);
+bool $other[[other]](int $i[[i]]);
+} // namespace n
+using $n.r[[n]]::$u1[[$isnanD.r[[$isnanF.r[[isnan]]]]]];
+using $n.r[[n]]::$u2[[$other.r[[other]]]];
+template <class $T[[T]]> bool $f[[f]]($T.r[[T]] $v[[v]]) {
+    return $isnanD.r[[$isnanF.r[[isnan]]]]($v.r[[v]]) || $other.r[[other]]($v.r[[v]]);
+}
+bool $g[[g]]() { return $isnanD.r[[isnan]](1.0) && $f.r[[f]](2.0); }
+struct $Base[[Base]] { void $set[[set]](int $j[[j]]); };
+template <class $U[[U]]> struct $D[[D]] : $Base.r[[Base]] {
+    using $Base.r[[Base]]::$u3[[$set.r[[set]]]];
+    void $h[[h]]($U.r[[U]] $t[[t]]) { $set.r[[set]]($t.r[[t]]); }
+};
+)"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.file);
