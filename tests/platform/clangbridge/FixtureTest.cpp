@@ -332,19 +332,26 @@ TEST_F(FixtureTest, DiagnosticsNameTheCommandLineStopAtTheErrorLimitAndFollowThe
     for (int i = 0; i < 25; ++i)
         body += "    u" + std::to_string(i) + ";\n";
     write("many.c", body + "}\n");
+    write("many2.c", body + "}\n");
     write("open.c", "// @trace-begin a.m 1 1\nint a;\n// @trace-begin b.m 1 2\nint b;\n");
     auto const out = links({command("redefined.c", 7, {}, {Define(u"X", u"1")}), command("many.c"),
-                            command("open.c")});
-    std::string const many = path("many.c"), open = path("open.c");
+                            command("many2.c"), command("open.c")});
+    std::string const many = path("many.c"), many2 = path("many2.c"), open = path("open.c");
     std::vector<std::string> expected{
         "1 " + path("redefined.c") + ":1:9: warning: 'X' macro redefined [-Wmacro-redefined]",
         "2 <command line>:1:9: note: previous definition is here",
     };
-    // The compiler's limit of 20 errors, its own fatal error the last of them.
-    for (int i = 0; i < 19; ++i)
-        expected.push_back("1 " + many + ":" + std::to_string(i + 2) +
-                           ":5: error: use of undeclared identifier 'u" + std::to_string(i) + "'");
-    expected.push_back("1 fatal error: too many errors emitted, stopping now [-ferror-limit=]");
+    // The compiler's limit of 20 errors per command, its own fatal error the last of them:
+    // a line without a file, so a call reports it once.
+    for (std::string const& file : {many, many2}) {
+        for (int i = 0; i < 19; ++i)
+            expected.push_back("1 " + file + ":" + std::to_string(i + 2) +
+                               ":5: error: use of undeclared identifier 'u" + std::to_string(i) +
+                               "'");
+        if (file == many)
+            expected.push_back(
+                "1 fatal error: too many errors emitted, stopping now [-ferror-limit=]");
+    }
     for (char const* at : {":1:1", ":3:1"})
         expected.push_back("1 " + open + at +
                            ": warning: @trace-begin not closed before the end of the file");
