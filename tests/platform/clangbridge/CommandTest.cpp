@@ -328,15 +328,28 @@ TEST_F(CommandTest, FormatFilesSkipsAFileTheCallerMayNotWrite) {
         EXPECT_TRUE(formatted());
     } else {
         // Root may write anything: another user calls.
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            bool const ok = ::setgid(kNobodyId) == 0 && ::setuid(kNobodyId) == 0 && formatted();
-            ::_exit(ok ? 0 : 1);
+        enum { kAsExpected, kOtherwise, kNoSuchUser, kCannotReachFile, kCannotRunWorker };
+        int const status = statusOfChild([&] {
+            if (::setgid(kNobodyId) != 0 || ::setuid(kNobodyId) != 0)
+                return kNoSuchUser;
+            if (::access(path("open/locked.c").c_str(), R_OK) != 0)
+                return kCannotReachFile;
+            if (!tooling::ClangBridgeProvider::getService())
+                return kCannotRunWorker;
+            return formatted() ? kAsExpected : kOtherwise;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended with status " << status;
+        switch (WEXITSTATUS(status)) {
+        case kCannotReachFile:
+            GTEST_SKIP() << "the user nobody cannot read " << path("open/locked.c");
+        case kCannotRunWorker:
+            GTEST_SKIP() << "the user nobody cannot run the worker program "
+                         << CLANGBRIDGE_TEST_WORKER;
+        default:
+            EXPECT_EQ(WEXITSTATUS(status), kAsExpected)
+                << expected << " (" << kOtherwise << ": another answer, " << kNoSuchUser
+                << ": no user nobody, " << kChildThrew << ": an exception)";
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << expected;
     }
     EXPECT_EQ(content(m_dir / "open/locked.c"), kMessy);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "open"), fs::directory_iterator()), 1);

@@ -11,14 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace clangbridgetest {
@@ -42,6 +45,31 @@ inline std::u16string utf16(std::string const& text) {
 
 using RangeText = std::string;
 using LinkTable = std::map<RangeText, std::set<RangeText>>;
+
+/// The exit code of a child whose body threw.
+constexpr int kChildThrew = 125;
+
+/// Runs `body` in a forked child and returns the child's wait status. The child ends
+/// with `_exit` and the code `body` returns, or `kChildThrew` when it throws: nothing
+/// of the child reaches the test framework, whose TearDown would remove the folder.
+template <class Body> int statusOfChild(Body&& body) {
+    pid_t const child = ::fork();
+    if (child < 0)
+        throw std::system_error(errno, std::generic_category(), "fork");
+    if (child == 0) {
+        int code = kChildThrew;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "waitpid");
+    return status;
+}
 
 class ServiceFixture : public ::testing::Test {
 protected:
