@@ -80,10 +80,22 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        m_owner = ::getpid();
     }
     void TearDown() override {
         tooling::test::resetService();
         fs::remove_all(m_dir);
+    }
+
+    /// Ends a death test's child with `code`. A child that ran SetUp itself (the
+    /// "threadsafe" style runs the test again) removes the folder it made first: it never
+    /// reaches TearDown.
+    [[noreturn]] void exitChild(int code) const {
+        if (::getpid() == m_owner) {
+            std::error_code ignored;
+            fs::remove_all(m_dir, ignored);
+        }
+        ::_exit(code);
     }
 
     /// Writes the stripped text of `annotated` to `name` (relative to the folder).
@@ -194,6 +206,8 @@ protected:
     }
 
     fs::path m_dir;
+    /// The process that made the folder.
+    pid_t m_owner = 0;
     std::map<std::string, Annotations> m_files;
 };
 
