@@ -268,23 +268,26 @@ enum CallOutcome { Results, OutOfMemory, OtherFailure, BadAlloc, OtherException 
 CallOutcome analyzeWithin(rlim_t spare, tooling::ClangBridgeService& service,
                           std::vector<tooling::CompileCommand> const& commands,
                           std::vector<tooling::VariantAnalysisInput> const& inputs) {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_AS, &limit);
+    rlimit before{};
+    ::getrlimit(RLIMIT_AS, &before);
+    rlimit limit = before;
     limit.rlim_cur = addressSpace() + spare;
     ::setrlimit(RLIMIT_AS, &limit);
+    CallOutcome outcome = OtherException;
     try {
         service.analyze(commands, inputs);
-        return Results;
+        outcome = Results;
     } catch (tooling::LLVMException const& e) {
         std::string const text = e.getMessage();
         bool const says = text.find("out of memory") != std::string::npos ||
                           text.find(std::strerror(ENOMEM)) != std::string::npos;
-        return says ? OutOfMemory : OtherFailure;
+        outcome = says ? OutOfMemory : OtherFailure;
     } catch (std::bad_alloc const&) {
-        return BadAlloc;
+        outcome = BadAlloc;
     } catch (...) {
-        return OtherException;
     }
+    ::setrlimit(RLIMIT_AS, &before);
+    return outcome;
 }
 
 /// The exit codes that `resultsOrOutOfMemory` saw.
@@ -317,14 +320,18 @@ TEST_F(WorkerTest, TheCallerOutOfAddressSpace) {
     std::vector<tooling::VariantAnalysisInput> const both = {tooling::LinksAnalysis::Input{},
                                                              tooling::TraceAnalysis::Input{}};
     auto const analyzer = service();
+    // Each child runs the test again, SetUp included: its folder goes into this one's.
+    fs::create_directories(m_dir / "children");
+    ScopedEnv children("TMPDIR", path("children").c_str());
     g_outcomes.clear();
     for (rlim_t const spare : {4, 16, 48, 64, 96, 128, 512}) {
         SCOPED_TRACE(std::to_string(spare) + " MiB to spare");
-        EXPECT_EXIT(::_exit(analyzeWithin(spare << 20, *analyzer, commands, both)),
+        EXPECT_EXIT(exitChild(analyzeWithin(spare << 20, *analyzer, commands, both)),
                     resultsOrOutOfMemory, "");
     }
     // The limits reach from running out to enough.
     EXPECT_EQ(g_outcomes, (std::set<int>{Results, OutOfMemory}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "children")) << "a child left its folder behind";
 }
 #endif
 

@@ -141,10 +141,10 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
 /// Converts the merged results to tooling records, each interned path and text once.
 class Records {
 public:
-    SourceRange range(Range const& r) {
+    SourceRange range(Range const& r, std::uint32_t discriminator = 0) {
         std::u16string const& path = text(r.path);
-        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
-                           text(r.text));
+        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end), text(r.text),
+                           discriminator);
     }
 
 private:
@@ -335,7 +335,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             for (UnitResult& unit : units)
                 release(unit.occurrences);
             for (Anchor& anchor : anchors) {
-                SourceRange const sink = records.range(anchor.sink);
+                SourceRange const sink = records.range(anchor.sink, anchor.discriminator);
                 SourceRangeSet* sources = nullptr;
                 for (Range const& source : anchor.sources) {
                     SourceRange converted = records.range(source);
