@@ -2,6 +2,7 @@
 
 #include "CommandLine.hpp"
 #include "Merge.hpp"
+#include "Pool.hpp"
 #include "Protocol.hpp"
 #include "Utf.hpp"
 #include "Workers.hpp"
@@ -177,16 +178,6 @@ Diagnostic fileNotFound(std::u16string const& name) {
 }
 
 } // namespace
-
-unsigned poolSize(std::size_t tasks) {
-    std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    if (char const* jobs = std::getenv("CLANGBRIDGE_JOBS")) {
-        long const n = std::strtol(jobs, nullptr, 10);
-        if (n > 0)
-            threads = std::min<std::size_t>(threads, static_cast<std::size_t>(n));
-    }
-    return static_cast<unsigned>(std::max<std::size_t>(1, std::min(threads, tasks)));
-}
 
 std::vector<VariantAnalysisOutput>
 ClangService::analyze(std::vector<CompileCommand> const& commands,
