@@ -3,6 +3,8 @@
 // Compact JSON text written directly: byte for byte what nlohmann::json's dump() writes
 // for the same string or unsigned number, without building its tree.
 
+#include <br/i18n/Convert.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -12,14 +14,28 @@
 
 namespace tavro::internal::clang::json {
 
+/// Appends the escape of `byte`: a quotation mark, a backslash or a byte below 0x20.
+inline void appendEscape(std::string& out, unsigned char byte) {
+    static constexpr char hex[] = "0123456789abcdef";
+    // The letter of a control character's short escape; 0 where \u00xx is written.
+    static constexpr char letter[0x20] = {0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r'};
+    out.push_back('\\');
+    if (byte == '"' || byte == '\\') {
+        out.push_back(static_cast<char>(byte));
+    } else if (letter[byte] != 0) {
+        out.push_back(letter[byte]);
+    } else {
+        out += "u00";
+        out.push_back(hex[byte >> 4]);
+        out.push_back(hex[byte & 0xF]);
+    }
+}
+
 /// Appends `text` as a quoted string: quotation mark and backslash escaped, 0x08, 0x09,
 /// 0x0A, 0x0C and 0x0D as \b \t \n \f \r, other bytes below 0x20 as \u00xx, the rest as
 /// it stands. Text with a byte above 0x7F is written by the library itself, so UTF-8 is
 /// passed through and invalid UTF-8 raises its type error 316, as dump() does.
 inline void appendString(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    // The letter of a control character's short escape; 0 where \u00xx is written.
-    static constexpr char letter[0x20] = {0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r'};
     std::size_t const start = out.size();
     out.push_back('"');
     std::size_t run = 0; // the first byte not yet written
@@ -34,18 +50,28 @@ inline void appendString(std::string& out, std::string_view text) {
         }
         out.append(text, run, i - run);
         run = i + 1;
-        out.push_back('\\');
-        if (byte == '"' || byte == '\\') {
-            out.push_back(static_cast<char>(byte));
-        } else if (letter[byte] != 0) {
-            out.push_back(letter[byte]);
-        } else {
-            out += "u00";
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0xF]);
-        }
+        appendEscape(out, byte);
     }
     out.append(text, run, text.size() - run);
+    out.push_back('"');
+}
+
+/// Appends UTF-16 `text` as `appendString` appends its UTF-8 form; ASCII text is written
+/// without a converted copy.
+inline void appendString(std::string& out, std::u16string_view text) {
+    for (char16_t const unit : text) {
+        if (unit >= 0x80) {
+            appendString(out, br::i18n::ustring_to_utf8(text));
+            return;
+        }
+    }
+    out.push_back('"');
+    for (char16_t const unit : text) {
+        if (unit >= 0x20 && unit != u'"' && unit != u'\\')
+            out.push_back(static_cast<char>(unit));
+        else
+            appendEscape(out, static_cast<unsigned char>(unit));
+    }
     out.push_back('"');
 }
 

@@ -15,6 +15,7 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -189,11 +190,11 @@ void writeEntry(std::string& out, LinkKind kind, Entry const& entry, std::string
         out += "\"ScriptInstance\":";
         json::appendUnsigned(out, entry.trace->getScriptInstance());
         out += ",\"ScriptName\":";
-        json::appendString(out, ustring_to_utf8(entry.trace->getScriptName()));
+        json::appendString(out, entry.trace->getScriptName());
         out.push_back(',');
     }
     out += "\"Text\":";
-    json::appendString(out, ustring_to_utf8(entry.range->getText()));
+    json::appendString(out, entry.range->getText());
     out += ",\"Type\":\"";
     out += typeText(kind);
     out += "\"}";
@@ -222,6 +223,16 @@ void writeFileMap(std::string& out, FileMaps& maps, LinkKind kind) {
     out += first ? "null" : "}";
 }
 
+/// `text` in UTF-16; ASCII text, the usual document, is widened as it stands.
+std::u16string toUtf16(std::string const& text) {
+    bool const ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return br::i18n::utf8_to_ustring(text);
+    auto const* bytes = reinterpret_cast<unsigned char const*>(text.data());
+    return std::u16string(bytes, bytes + text.size());
+}
+
 /// The document of the allowed files' anchors, references and (when asked for) trace
 /// links, in UTF-16; `referenceCount` is the number of reference entries in it.
 std::u16string linksDocument(tooling::LinksAnalysis::Output const& result,
@@ -242,7 +253,7 @@ std::u16string linksDocument(tooling::LinksAnalysis::Output const& result,
     text += ",\"Traces\":";
     writeFileMap(text, collected.maps, TRACE);
     text.push_back('}');
-    return br::i18n::utf8_to_ustring(text);
+    return toUtf16(text);
 }
 
 /// The diagnostics whose phase is not 2.
