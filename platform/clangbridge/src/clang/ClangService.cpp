@@ -238,9 +238,14 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
     });
 
     return outOfMemoryAs("out of memory while merging the analysis results", [&] {
+        // Per command for the diagnostics; the links take each distinct unit once (an
+        // equal command adds no occurrence that is not there already).
         std::vector<UnitResult const*> ordered;
         for (std::size_t unit : unitOf)
             ordered.push_back(&units[unit]);
+        std::vector<UnitResult const*> distinct;
+        for (UnitResult const& unit : units)
+            distinct.push_back(&unit);
         Records records;
 
         DiagnosticResults diagnostics;
@@ -250,12 +255,14 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
 
         // The trace maps are built beside the links.
         TraceAnalysis::Output trace;
-        // A unit's map goes once its last command has it.
-        std::vector<std::size_t> lastUse(units.size());
-        for (std::size_t i = 0; i < commands.size(); ++i)
-            lastUse[unitOf[i]] = i;
+        // Each unit's map under the source file of its first command (an equal command
+        // names the same file and adds nothing), freed once used.
         auto traceMaps = [&] {
+            std::size_t firstNew = 0; // units are numbered in order of first command
             for (std::size_t i = 0; i < commands.size(); ++i) {
+                if (unitOf[i] != firstNew)
+                    continue;
+                ++firstNew;
                 auto& map = trace.locations[commands[i].getSrcFile()];
                 std::vector<MapEntry>& entries = units[unitOf[i]].map;
                 map.reserve(map.size() + entries.size());
@@ -265,8 +272,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                                     CodeLocation{a.startOffset, a.endOffset, a.startLine,
                                                  a.startColumn, a.endLine, a.endColumn});
                 }
-                if (lastUse[unitOf[i]] == i)
-                    release(entries);
+                release(entries);
             }
         };
         std::future<void> pendingMaps; // waited for before `trace` goes
@@ -281,7 +287,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            std::vector<Anchor> anchors = mergeAnchors(ordered);
+            std::vector<Anchor> anchors = mergeAnchors(distinct);
             for (UnitResult& unit : units)
                 release(unit.occurrences);
             for (Anchor& anchor : anchors) {
@@ -299,7 +305,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                     nav.addSink(sink);
                 release(anchor.sources);
             }
-            for (TraceRegion const& region : mergeTraceRegions(ordered))
+            for (TraceRegion const& region : mergeTraceRegions(distinct))
                 links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
                                                region.instance, region.line));
             links.diagnostics = diagnostics;
