@@ -139,24 +139,32 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     return order;
 }
 
-/// Converts the merged results to tooling records, each interned path and text once.
+/// Converts the merged results to tooling records, each interned path and text once;
+/// the locations of one path share its text.
 class Records {
 public:
     SourceRange range(Range const& r) {
-        std::u16string const& path = text(r.path);
+        SourceLocation::SharedPath const& path = this->path(r.path);
         return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
                            text(r.text));
     }
 
 private:
-    std::u16string const& text(std::string const* interned) {
+    SourceLocation::SharedPath const& path(PathRef interned) {
+        auto [it, fresh] = m_paths.try_emplace(interned);
+        if (fresh)
+            it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
+        return it->second;
+    }
+    std::u16string const& text(TextRef interned) {
         auto [it, fresh] = m_texts.try_emplace(interned);
         if (fresh)
             it->second = toUtf16(*interned);
         return it->second;
     }
 
-    std::unordered_map<std::string const*, std::u16string> m_texts;
+    std::unordered_map<PathRef, SourceLocation::SharedPath> m_paths;
+    std::unordered_map<TextRef, std::u16string> m_texts;
 };
 
 /// Frees a vector's memory now.
