@@ -9,12 +9,21 @@
 #include "clang/Workers.hpp"
 #endif
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
 namespace {
 
 using namespace tavro::tooling;
+
+/// Calls are logged only once a test hook was used: a process that never touches the
+/// hooks keeps no copy of what its services were given.
+std::atomic<bool> g_recording{false};
+
+void startRecording() {
+    g_recording.store(true, std::memory_order_relaxed);
+}
 
 enum class Answer { Default, None, Scripted, Throw };
 
@@ -33,6 +42,7 @@ State& state() {
 
 void setAnswer(Answer answer, std::shared_ptr<test::ScriptedService> scripted = {},
                std::exception_ptr error = {}) {
+    startRecording();
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.answer = answer;
@@ -75,12 +85,16 @@ namespace detail {
 
 void logAnalyze(std::vector<CompileCommand> const& commands,
                 std::vector<VariantAnalysisInput> const& inputs) {
+    if (!g_recording.load(std::memory_order_relaxed))
+        return;
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.log.analyzeCalls.push_back({commands, inputs});
 }
 
 void logFormat(std::vector<std::u16string> const& files) {
+    if (!g_recording.load(std::memory_order_relaxed))
+        return;
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.log.formatCalls.push_back(files);
@@ -91,6 +105,7 @@ void logFormat(std::vector<std::u16string> const& files) {
 namespace test {
 
 CallLog recordedCalls() {
+    startRecording();
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.log;

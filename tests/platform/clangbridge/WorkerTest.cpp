@@ -78,8 +78,9 @@ std::string semicolons(std::size_t thousands) {
     return "#define B " + std::string(1000, ';') + "\n" + repeated("B", thousands, "\n") + "\n";
 }
 
-/// The worker processes of this process, as seen in /proc.
-std::vector<pid_t> workers() {
+/// The processes whose parent is this process (zombies included), as seen in /proc;
+/// only those of the command `comm` when one is given.
+std::vector<pid_t> children(std::string const& comm = "") {
     std::vector<pid_t> found;
     std::string const self = std::to_string(::getpid());
     for (auto const& entry : fs::directory_iterator("/proc")) {
@@ -87,11 +88,23 @@ std::vector<pid_t> workers() {
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::ifstream stat(entry.path() / "stat");
-        std::string pid, comm, state, parent;
-        if (stat >> pid >> comm >> state >> parent && parent == self && comm == "(clangbridge-wor)")
-            found.push_back(static_cast<pid_t>(std::stol(pid)));
+        std::string line;
+        std::getline(stat, line);
+        auto const open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, parent;
+        if (rest >> state >> parent && parent == self &&
+            (comm.empty() || line.compare(open + 1, close - open - 1, comm) == 0))
+            found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return found;
+}
+
+/// The worker processes of this process.
+std::vector<pid_t> workers() {
+    return children("clangbridge-wor");
 }
 
 /// The CPU seconds a process has used.
@@ -402,3 +415,190 @@ TEST_F(WorkerTest, AWorkerGetsItsSocketAndNothingElseOfTheCaller) {
         }
     }
 }
+
+namespace {
+
+/// The number of open descriptors of this process.
+std::size_t openDescriptors() {
+    auto const entries = fs::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(fs::begin(entries), fs::end(entries)));
+}
+
+/// A frame as the shell's printf writes it: the payload's length, the kind, the payload.
+std::string frame(unsigned kind, std::string const& payload = "", std::uint64_t length = ~0ull) {
+    if (length == ~0ull)
+        length = payload.size();
+    std::string out;
+    auto octal = [&](unsigned byte) {
+        char text[8];
+        std::snprintf(text, sizeof text, "\\%03o", byte & 0xff);
+        out += text;
+    };
+    for (int i = 0; i < 8; ++i)
+        octal(static_cast<unsigned>(length >> (8 * i)));
+    octal(kind);
+    for (char c : payload)
+        octal(static_cast<unsigned char>(c));
+    return out;
+}
+
+constexpr unsigned kHello = 1, kResult = 4, kOutOfMemory = 6;
+/// The greeting of this build's workers: protocol version 2.
+std::string const hello = frame(kHello, "\x02");
+
+/// Sets a signal's disposition for its lifetime.
+class ScopedSignal {
+public:
+    ScopedSignal(int signal, void (*handler)(int)) : m_signal(signal) {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, &m_old);
+    }
+    ~ScopedSignal() { ::sigaction(m_signal, &m_old, nullptr); }
+    ScopedSignal(ScopedSignal const&) = delete;
+    ScopedSignal& operator=(ScopedSignal const&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_old = {};
+};
+
+/// A host's reaper: takes every child's exit status.
+void reapAll(int) {
+    int const saved = errno;
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
+class FakeWorkerTest : public WorkerTest {
+protected:
+    /// A shell script as the worker program: its standard input is the socket.
+    std::string fakeWorker(std::string const& body) {
+        std::string const program = path("fake-worker");
+        writeRaw("fake-worker", "#!/bin/sh\n" + body + "\n");
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+
+    /// The phase-0 diagnostics of analysing tiny.c alone.
+    std::vector<std::string> lostTiny() {
+        auto const out = links({command("tiny.c")});
+        std::vector<std::string> lost;
+        for (auto const& d : out.diagnostics.getDiagnostics())
+            if (d.getPhase() == 0)
+                lost.push_back(utf8(d.getText()));
+        return lost;
+    }
+};
+
+// A worker that cannot be used from its greeting on is ended, its socket closed, and the
+// call fails naming what was wrong.
+TEST_F(FakeWorkerTest, AWorkerWithoutAGoodGreetingIsEndedAndTheCallFails) {
+    struct Row {
+        char const* name;
+        std::string script;
+        char const* timeLimit;
+        std::string expected;
+    };
+    Row const rows[] = {
+        {"a header of 2^64 - 1 bytes", "printf '" + frame(kHello, "", ~0ull - 1) + "' >&0", nullptr,
+         "it sent a malformed greeting"},
+        {"an unknown kind", "printf '" + frame(9) + "' >&0", nullptr,
+         "it sent a malformed greeting"},
+        {"a result first", "printf '" + frame(kResult) + "' >&0", nullptr,
+         "it sent a malformed greeting"},
+        {"junk after the version", "printf '" + frame(kHello, "\x02\x02") + "' >&0", nullptr,
+         "it sent a malformed greeting"},
+        {"the unversioned protocol", "printf '" + frame(kHello) + "' >&0", nullptr,
+         "it speaks protocol version 1, the service version 2"},
+        {"another version", "printf '" + frame(kHello, "c") + "' >&0", nullptr,
+         "it speaks protocol version 99, the service version 2"},
+        {"no greeting", "", "1", "clang did not start within 1 s"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedEnv worker("CLANGBRIDGE_WORKER", fakeWorker(row.script + "\nexec sleep 30").c_str());
+        ScopedEnv limit("CLANGBRIDGE_TIMEOUT", row.timeLimit);
+        std::size_t const descriptors = openDescriptors();
+        auto const start = std::chrono::steady_clock::now();
+        try {
+            links({command("tiny.c")});
+            ADD_FAILURE() << "no exception";
+        } catch (tooling::LLVMException const& e) {
+            EXPECT_EQ(e.getMessage(), "the clang worker " + path("fake-worker") +
+                                          " cannot be started: " + row.expected);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(children(), std::vector<pid_t>{});
+        EXPECT_EQ(openDescriptors(), descriptors);
+    }
+}
+
+// What a worker's answer or end reads as: an answer that cannot be a result fails the
+// call, an exit of status 3 is no out-of-memory unless the worker said so.
+TEST_F(FakeWorkerTest, WhatAWorkersAnswerOrEndReadsAs) {
+    struct Row {
+        char const* name;
+        std::string script;
+        std::string diagnostic; // empty: the call fails as malformed
+    };
+    Row const rows[] = {
+        {"a result of a terabyte", "printf '" + frame(kResult, "", 1ull << 40) + "' >&0; sleep 30",
+         ""},
+        {"exit status 3", "exit 3", "clang stopped (exit status 3)"},
+        {"out of memory", "printf '" + frame(kOutOfMemory) + "' >&0; exit 3",
+         "clang ran out of memory"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedEnv worker(
+            "CLANGBRIDGE_WORKER",
+            fakeWorker("printf '" + hello + "' >&0\nhead -c 1 >/dev/null\n" + row.script).c_str());
+        try {
+            EXPECT_EQ(lostTiny(), std::vector<std::string>{row.diagnostic + " while analysing " +
+                                                           path("tiny.c")});
+            EXPECT_NE(row.diagnostic, "");
+        } catch (tooling::LLVMException const& e) {
+            EXPECT_EQ(row.diagnostic, "");
+            EXPECT_EQ(e.getMessage(), "the clang worker sent a malformed message");
+        }
+        EXPECT_EQ(children(), std::vector<pid_t>{});
+    }
+}
+
+TEST_F(WorkerTest, ATimeLimitBeyondTheClockWaitsAsLongAsItCan) {
+    for (char const* limit : {"10000000000", "99999999999999999999"}) {
+        SCOPED_TRACE(limit);
+        ScopedEnv timeout("CLANGBRIDGE_TIMEOUT", limit);
+        expectOnlyBadLost("tiny.c", "");
+    }
+}
+
+// A host that reaps every child itself: the worker is still signalled and waited for by
+// its pidfd, and one whose exit status the host took is reported as such.
+TEST_F(WorkerTest, AHostThatReapsTheWorkersItself) {
+    writeRaw("bad.c", "/* padding, so that the unit is larger than tiny.c */\n"
+                      "#pragma clang __debug crash\n");
+    std::string const elsewhere = "clang stopped \\(its exit status was collected elsewhere in "
+                                  "this process\\)";
+    {
+        SCOPED_TRACE("SIGCHLD ignored");
+        ScopedSignal ignored(SIGCHLD, SIG_IGN);
+        expectOnlyBadLost("bad.c", elsewhere);
+        ScopedEnv limit("CLANGBRIDGE_TIMEOUT", "1");
+        writeRaw("slow.c", nestedSemicolons(24));
+        expectOnlyBadLost("slow.c", "clang did not finish within 1 s");
+    }
+    {
+        SCOPED_TRACE("a handler that reaps every child");
+        ScopedSignal reaper(SIGCHLD, reapAll);
+        // Whoever comes first takes the status.
+        expectOnlyBadLost("bad.c", "(" + elsewhere + "|" + crashed(SIGILL) + ")");
+    }
+    EXPECT_EQ(children(), std::vector<pid_t>{});
+}
+
+} // namespace

@@ -49,7 +49,7 @@ void runWorkers(std::string const& program, std::vector<std::size_t> const& orde
             std::size_t const task = order[i];
             try {
                 if (!process)
-                    process.emplace(program);
+                    process.emplace(program, limit);
                 auto const [kind, payload] = request(task);
                 WorkerProcess::Outcome outcome = process->request(kind, payload, limit);
                 switch (outcome.state) {

@@ -33,6 +33,16 @@ namespace {
     throw LLVMException("the clang worker sent a malformed message");
 }
 
+// The fewest bytes each kind of entry takes (a number or a text's length is a byte at
+// least), so that a count can be checked against the bytes left before any entry is made.
+constexpr std::size_t kTextBytes = 1;
+constexpr std::size_t kRangeBytes = 4;
+constexpr std::size_t kOccurrenceBytes = 2 + 1 + kRangeBytes;
+constexpr std::size_t kTraceRegionBytes = kRangeBytes + kTextBytes + 2;
+constexpr std::size_t kMapEntryBytes = 8;
+constexpr std::size_t kDiagBytes = 1 + kTextBytes;
+constexpr std::size_t kDefineBytes = kTextBytes + 1 + kTextBytes;
+
 /// Numbers the distinct paths and texts of a unit in the order they are met.
 class Strings {
 public:
@@ -58,7 +68,7 @@ void writeDiags(Writer& w, std::vector<Diag> const& diags) {
 }
 
 std::vector<Diag> readDiags(Reader& r) {
-    std::vector<Diag> diags(r.count());
+    std::vector<Diag> diags(r.count(kDiagBytes));
     for (Diag& d : diags) {
         d.phase = static_cast<int>(r.number32());
         d.text = r.text();
@@ -89,9 +99,9 @@ std::uint32_t Reader::number32() {
     return static_cast<std::uint32_t>(value);
 }
 
-std::size_t Reader::count() {
+std::size_t Reader::count(std::size_t minBytes) {
     std::uint64_t const n = number();
-    if (n > m_rest.size()) // every element takes a byte at least
+    if (n > m_rest.size() / minBytes)
         malformed();
     return static_cast<std::size_t>(n);
 }
@@ -131,9 +141,9 @@ void decodeAnalyze(std::string_view payload, Command& command, AnalyzeOptions& o
     command.srcFile = r.text();
     command.workingDir = r.text();
     command.language = static_cast<int>(r.number32());
-    for (std::size_t n = r.count(); n > 0; --n)
+    for (std::size_t n = r.count(kTextBytes); n > 0; --n)
         command.includeDirs.push_back(r.text());
-    for (std::size_t n = r.count(); n > 0; --n) {
+    for (std::size_t n = r.count(kDefineBytes); n > 0; --n) {
         Command::Define define;
         define.key = r.text();
         define.hasValue = r.number() != 0;
@@ -183,7 +193,7 @@ std::string encodeUnit(UnitResult const& unit) {
 
 UnitResult decodeUnit(std::string_view payload, PathTable& table) {
     Reader r(payload);
-    std::vector<std::string> texts(r.count());
+    std::vector<std::string> texts(r.count(kTextBytes));
     for (auto& text : texts)
         text = r.text();
     std::vector<PathRef> const refs = table.internAll(std::move(texts));
@@ -203,7 +213,7 @@ UnitResult decodeUnit(std::string_view payload, PathTable& table) {
     };
     UnitResult unit;
     unit.missing = r.number() != 0;
-    unit.occurrences.resize(r.count());
+    unit.occurrences.resize(r.count(kOccurrenceBytes));
     for (Occurrence& o : unit.occurrences) {
         o.symbol = r.number32();
         o.symbol |= std::uint64_t(r.number32()) << 32;
@@ -213,14 +223,14 @@ UnitResult decodeUnit(std::string_view payload, PathTable& table) {
         o.role = static_cast<Role>(role);
         o.range = range();
     }
-    unit.traceRegions.resize(r.count());
+    unit.traceRegions.resize(r.count(kTraceRegionBytes));
     for (TraceRegion& t : unit.traceRegions) {
         t.source = range();
         t.script = r.text();
         t.instance = r.number();
         t.line = r.number();
     }
-    unit.map.resize(r.count());
+    unit.map.resize(r.count(kMapEntryBytes));
     for (MapEntry& m : unit.map) {
         Extent& a = m.aligned;
         m.line = r.number32();
@@ -317,12 +327,22 @@ Received receiveFrame(int fd, Kind& kind, std::string& payload,
     for (int i = 0; i < 8; ++i)
         size |= std::uint64_t(head[i]) << (8 * i);
     if (head[8] < static_cast<std::uint8_t>(Kind::Hello) ||
-        head[8] > static_cast<std::uint8_t>(Kind::Failure) || size > (std::uint64_t(1) << 40))
+        head[8] > static_cast<std::uint8_t>(Kind::OutOfMemory) || size > kMaxPayload)
         malformed();
     kind = static_cast<Kind>(head[8]);
+    // In chunks: the buffer grows only as far as bytes have come.
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
     payload.clear();
-    payload.resize(static_cast<std::size_t>(size));
-    return receiveAll(fd, payload.data(), payload.size(), deadline);
+    while (payload.size() < size) {
+        std::size_t const have = payload.size();
+        std::size_t const chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - have, kChunk));
+        payload.resize(have + chunk);
+        got = receiveAll(fd, payload.data() + have, chunk, deadline);
+        if (got != Received::Frame)
+            return got;
+    }
+    return Received::Frame;
 }
 
 } // namespace tavro::tooling::compiler::wire

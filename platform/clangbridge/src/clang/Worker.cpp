@@ -24,7 +24,12 @@ namespace {
 using namespace tavro::tooling;
 using namespace tavro::tooling::compiler;
 
+/// The socket to the service.
+constexpr int kSocket = 0;
+
+/// Tells the service (without allocating) and exits.
 [[noreturn]] void outOfMemory() {
+    wire::sendFrame(kSocket, wire::Kind::OutOfMemory, {});
     ::_exit(wire::kOutOfMemoryExit);
 }
 
@@ -76,8 +81,10 @@ int main(int argc, char** argv) {
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     std::set_new_handler(outOfMemory);
     llvm::install_bad_alloc_error_handler(llvmOutOfMemory);
-    int const fd = 0;
-    if (!wire::sendFrame(fd, wire::Kind::Hello, {}))
+    int const fd = kSocket;
+    wire::Writer hello;
+    hello.number(wire::kProtocolVersion);
+    if (!wire::sendFrame(fd, wire::Kind::Hello, hello.take()))
         return 0;
     std::optional<Analyzer> analyzer;
     std::string payload, out;

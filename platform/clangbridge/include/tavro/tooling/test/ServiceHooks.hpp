@@ -1,8 +1,9 @@
 #pragma once
 
 // Test hooks: what `ClangBridgeProvider::getService()` answers, and a log of the calls
-// the provider and its services received. Not thread-safe against concurrent changes of
-// the answer; the log itself is guarded.
+// the provider and its services received. Recording starts with the first call of any
+// hook here: a process that never calls one logs no service call. Not thread-safe
+// against concurrent changes of the answer; the log itself is guarded.
 
 #include "tavro/tooling/Export.hpp"
 #include "tavro/tooling/Records.hpp"
@@ -23,7 +24,8 @@ struct AnalyzeCall {
     std::vector<VariantAnalysisInput> inputs;
 };
 
-/// Every call since the last `resetService()`, whichever service answered.
+/// Every call since the last `resetService()` (and since recording started), whichever
+/// service answered.
 struct CallLog {
     /// Calls of `getService()`, those that threw included.
     std::size_t getServiceCalls = 0;
