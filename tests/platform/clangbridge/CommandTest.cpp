@@ -168,14 +168,17 @@ TEST_F(CommandTest, SystemHeadersGiveAnchorsOnlyForWhatTheProjectUses) {
 }
 
 TEST_F(CommandTest, ResultsDoNotDependOnTheNumberOfThreads) {
-    // A generated batch: headers shared by several sources, macros, statics, markers.
+    // A generated batch: headers shared by several sources, macros (one declaring two
+    // members), statics, markers.
     std::vector<CompileCommand> commands;
     for (int h = 0; h < 4; ++h)
         write("inc/h" + std::to_string(h) + ".h",
               "#pragma once\n#define M" + std::to_string(h) + "(x) ((x) + " + std::to_string(h) +
-                  ")\nstruct s" + std::to_string(h) + " { int f; };\nint g" + std::to_string(h) +
-                  "(struct s" + std::to_string(h) + " const *p);\nstatic int warn_" +
-                  std::to_string(h) + "(void) { int u; return u; }\n");
+                  ")\n#define FIELDS" + std::to_string(h) + " int f; int e\nstruct s" +
+                  std::to_string(h) + " { FIELDS" + std::to_string(h) + "; };\nint g" +
+                  std::to_string(h) + "(struct s" + std::to_string(h) +
+                  " const *p);\nstatic int warn_" + std::to_string(h) +
+                  "(void) { int u; return u; }\n");
     for (int i = 0; i < 24; ++i) {
         std::string const name = "src/f" + std::to_string(i) + ".c";
         std::string code;
@@ -184,7 +187,7 @@ TEST_F(CommandTest, ResultsDoNotDependOnTheNumberOfThreads) {
         code += "/* @trace-begin gen_1 " + std::to_string(i) + " 1 */\n";
         int const h = i % 4;
         code += "int g" + std::to_string(h) + "(struct s" + std::to_string(h) +
-                " const *p) { return M" + std::to_string(h) + "(p->f); }\n";
+                " const *p) { return M" + std::to_string(h) + "(p->f) + p->e; }\n";
         code += "/* @trace-end */\nint use" + std::to_string(i) + "(void) { struct s3 v = {" +
                 std::to_string(i) + "}; return g3(&v) + undefined_" + std::to_string(i % 3) +
                 "; }\n";
@@ -361,15 +364,28 @@ TEST_F(CommandTest, FormatFilesSkipsAFileTheCallerMayNotWrite) {
         EXPECT_TRUE(formatted());
     } else {
         // Root may write anything: another user calls.
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            bool const ok = ::setgid(kNobodyId) == 0 && ::setuid(kNobodyId) == 0 && formatted();
-            ::_exit(ok ? 0 : 1);
+        enum { kAsExpected, kOtherwise, kNoSuchUser, kCannotReachFile, kCannotRunWorker };
+        int const status = statusOfChild([&] {
+            if (::setgid(kNobodyId) != 0 || ::setuid(kNobodyId) != 0)
+                return kNoSuchUser;
+            if (::access(path("open/locked.c").c_str(), R_OK) != 0)
+                return kCannotReachFile;
+            if (!tooling::ClangBridgeProvider::getService())
+                return kCannotRunWorker;
+            return formatted() ? kAsExpected : kOtherwise;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended with status " << status;
+        switch (WEXITSTATUS(status)) {
+        case kCannotReachFile:
+            GTEST_SKIP() << "the user nobody cannot read " << path("open/locked.c");
+        case kCannotRunWorker:
+            GTEST_SKIP() << "the user nobody cannot run the worker program "
+                         << CLANGBRIDGE_TEST_WORKER;
+        default:
+            EXPECT_EQ(WEXITSTATUS(status), kAsExpected)
+                << expected << " (" << kOtherwise << ": another answer, " << kNoSuchUser
+                << ": no user nobody, " << kChildThrew << ": an exception)";
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << expected;
     }
     EXPECT_EQ(content(m_dir / "open/locked.c"), kMessy);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "open"), fs::directory_iterator()), 1);

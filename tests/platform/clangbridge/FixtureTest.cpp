@@ -71,7 +71,7 @@ int $main[[main]]() {
     EXPECT_TRUE(out.diagnostics.getDiagnostics().empty());
 }
 
-TEST_F(FixtureTest, TypesNamedThroughUsingDeclarationsAndDeclarationsInMacroBodies) {
+TEST_F(FixtureTest, NamesBroughtInByUsingDeclarationsAndDeclarationsInMacroBodies) {
     struct Case {
         char const* file;
         int language;
@@ -108,6 +108,35 @@ struct $B[[B]] { $lenB[[$HEADER.r[[HEADER]]]]; $FIELD.r[[FIELD]]($k[[k]]); };
 int $f[[f]](struct $A.r[[A]] *$a[[a]], struct $B.r[[B]] *$b[[b]]) {
     return $a.r[[a]]->$lenA.r[[len]] + $b.r[[b]]->$lenB.r[[len]] + $b.r[[b]]->$k.r[[k]];
 }
+)"},
+        // The members one expansion declares: one anchor each at the expansion, told
+        // apart in the order they are declared.
+        {"members.c", 7, R"(#define $COMMON[[COMMON]] int refcount; unsigned char marked
+struct $O[[O]] { $refO[[$markedO#1[[$COMMON.r[[COMMON]]]]]]; int $len[[len]]; };
+struct $S[[S]] { $refS[[$markedS#1[[$COMMON.r[[COMMON]]]]]]; };
+int $f[[f]](struct $O.r[[O]] *$o[[o]], struct $S.r[[S]] *$s[[s]]) {
+    $o.r[[o]]->$markedO#1.r[[marked]] = $s.r[[s]]->$markedS#1.r[[marked]];
+    return $o.r[[o]]->$refO.r[[refcount]] + $o.r[[o]]->$len.r[[len]];
+}
+)"},
+        // An unqualified call in a template, its name brought in by a using-declaration
+        // (also a member's): a reference to every function the name stands for.
+        {"shadow.cpp", 11, R"(namespace $n[[n]] {
+bool $isnanD[[isnan]](double $d[[d]]);
+bool $isnanF[[isnan]](float $x[[x]]);
+bool $other[[other]](int $i[[i]]);
+} // namespace n
+using $n.r[[n]]::$u1[[$isnanD.r[[$isnanF.r[[isnan]]]]]];
+using $n.r[[n]]::$u2[[$other.r[[other]]]];
+template <class $T[[T]]> bool $f[[f]]($T.r[[T]] $v[[v]]) {
+    return $isnanD.r[[$isnanF.r[[isnan]]]]($v.r[[v]]) || $other.r[[other]]($v.r[[v]]);
+}
+bool $g[[g]]() { return $isnanD.r[[isnan]](1.0) && $f.r[[f]](2.0); }
+struct $Base[[Base]] { void $set[[set]](int $j[[j]]); };
+template <class $U[[U]]> struct $D[[D]] : $Base.r[[Base]] {
+    using $Base.r[[Base]]::$u3[[$set.r[[set]]]];
+    void $h[[h]]($U.r[[U]] $t[[t]]) { $set.r[[set]]($t.r[[t]]); }
+};
 )"},
     };
     for (auto const& c : cases) {
@@ -303,19 +332,26 @@ TEST_F(FixtureTest, DiagnosticsNameTheCommandLineStopAtTheErrorLimitAndFollowThe
     for (int i = 0; i < 25; ++i)
         body += "    u" + std::to_string(i) + ";\n";
     write("many.c", body + "}\n");
+    write("many2.c", body + "}\n");
     write("open.c", "// @trace-begin a.m 1 1\nint a;\n// @trace-begin b.m 1 2\nint b;\n");
     auto const out = links({command("redefined.c", 7, {}, {Define(u"X", u"1")}), command("many.c"),
-                            command("open.c")});
-    std::string const many = path("many.c"), open = path("open.c");
+                            command("many2.c"), command("open.c")});
+    std::string const many = path("many.c"), many2 = path("many2.c"), open = path("open.c");
     std::vector<std::string> expected{
         "1 " + path("redefined.c") + ":1:9: warning: 'X' macro redefined [-Wmacro-redefined]",
         "2 <command line>:1:9: note: previous definition is here",
     };
-    // The compiler's limit of 20 errors, its own fatal error the last of them.
-    for (int i = 0; i < 19; ++i)
-        expected.push_back("1 " + many + ":" + std::to_string(i + 2) +
-                           ":5: error: use of undeclared identifier 'u" + std::to_string(i) + "'");
-    expected.push_back("1 fatal error: too many errors emitted, stopping now [-ferror-limit=]");
+    // The compiler's limit of 20 errors per command, its own fatal error the last of them:
+    // a line without a file, so a call reports it once.
+    for (std::string const& file : {many, many2}) {
+        for (int i = 0; i < 19; ++i)
+            expected.push_back("1 " + file + ":" + std::to_string(i + 2) +
+                               ":5: error: use of undeclared identifier 'u" + std::to_string(i) +
+                               "'");
+        if (file == many)
+            expected.push_back(
+                "1 fatal error: too many errors emitted, stopping now [-ferror-limit=]");
+    }
     for (char const* at : {":1:1", ":3:1"})
         expected.push_back("1 " + open + at +
                            ": warning: @trace-begin not closed before the end of the file");

@@ -27,8 +27,16 @@ TEST(ToolingRecords, RangesDifferingInAnyPartAreDistinctKeys) {
                        range(u"a.c", 0, 2),
                        range(u"b.c", 1, 2),
                        range(u"a.c", 1, 2, u"y"),
-                       SourceRange(SourceLocation(u"a.c", 1), SourceLocation(u"b.c", 2), u"x")};
-    EXPECT_EQ(set.size(), 6u);
+                       SourceRange(SourceLocation(u"a.c", 1), SourceLocation(u"b.c", 2), u"x"),
+                       SourceRange(SourceLocation(u"a.c", 1), SourceLocation(u"a.c", 2), u"x", 1),
+                       SourceRange(SourceLocation(u"a.c", 1), SourceLocation(u"a.c", 2), u"x", 0)};
+    EXPECT_EQ(set.size(), 7u);
+    // Without a discriminator a range hashes as its start, end and text alone.
+    SourceRange const plain = range(u"a.c", 1, 2);
+    SourceLocation::Hasher location;
+    std::size_t seed = detail::hashCombine(location(plain.getStart()), location(plain.getEnd()));
+    EXPECT_EQ(SourceRange::Hasher()(plain),
+              detail::hashCombine(seed, std::hash<std::u16string>()(plain.getText())));
 }
 
 TEST(ToolingRecords, LocationsSharingAPathEqualThoseHoldingTheirOwn) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // A folder of annotated source files and the real clang service over them. Ranges are
-// compared as readable texts ("inc/util.h [42..48] counter"), paths relative to the
-// folder, so a failure shows what differs.
+// compared as readable texts ("inc/util.h [42..48] counter", "a.c [30..35] FIELDS #1" for
+// a discriminator), paths relative to the folder, so a failure shows what differs.
 
 #include "tests/platform/clangbridge/Annotations.hpp"
 
@@ -11,14 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace clangbridgetest {
@@ -43,6 +46,31 @@ inline std::u16string utf16(std::string const& text) {
 using RangeText = std::string;
 using LinkTable = std::map<RangeText, std::set<RangeText>>;
 
+/// The exit code of a child whose body threw.
+constexpr int kChildThrew = 125;
+
+/// Runs `body` in a forked child and returns the child's wait status. The child ends
+/// with `_exit` and the code `body` returns, or `kChildThrew` when it throws: nothing
+/// of the child reaches the test framework, whose TearDown would remove the folder.
+template <class Body> int statusOfChild(Body&& body) {
+    pid_t const child = ::fork();
+    if (child < 0)
+        throw std::system_error(errno, std::generic_category(), "fork");
+    if (child == 0) {
+        int code = kChildThrew;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "waitpid");
+    return status;
+}
+
 class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,10 +80,22 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        m_owner = ::getpid();
     }
     void TearDown() override {
         tooling::test::resetService();
         fs::remove_all(m_dir);
+    }
+
+    /// Ends a death test's child with `code`. A child that ran SetUp itself (the
+    /// "threadsafe" style runs the test again) removes the folder it made first: it never
+    /// reaches TearDown.
+    [[noreturn]] void exitChild(int code) const {
+        if (::getpid() == m_owner) {
+            std::error_code ignored;
+            fs::remove_all(m_dir, ignored);
+        }
+        ::_exit(code);
     }
 
     /// Writes the stripped text of `annotated` to `name` (relative to the folder).
@@ -101,8 +141,10 @@ protected:
         return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
     }
     RangeText shown(tooling::SourceRange const& r) const {
-        return shown(r.getStart().getPath()) + " [" + std::to_string(r.getStart().getOffset()) +
-               ".." + std::to_string(r.getEnd().getOffset()) + "] " + utf8(r.getText());
+        RangeText const text = shown(r.getStart().getPath()) + " [" +
+                               std::to_string(r.getStart().getOffset()) + ".." +
+                               std::to_string(r.getEnd().getOffset()) + "] " + utf8(r.getText());
+        return r.getDiscriminator() ? text + " #" + std::to_string(r.getDiscriminator()) : text;
     }
     RangeText shown(std::string const& file, Annotations::Span s) const {
         return file + " [" + std::to_string(s.start) + ".." + std::to_string(s.end) + "] " +
@@ -127,7 +169,8 @@ protected:
     }
 
     /// From the annotations of `files`: every range named X (no dot) is an anchor, and
-    /// the ranges named X.r in any of the files are its sources.
+    /// the ranges named X.r in any of the files are its sources. An anchor named X#N has
+    /// the discriminator N.
     LinkTable expectedLinks(std::set<std::string> const& files) const {
         LinkTable table;
         std::map<std::string, RangeText> anchors;
@@ -137,7 +180,9 @@ protected:
                     continue;
                 if (spans.size() != 1)
                     throw std::invalid_argument("anchor named twice: " + name);
-                anchors[name] = shown(file, spans.front());
+                std::size_t const hash = name.find('#');
+                anchors[name] = shown(file, spans.front()) +
+                                (hash == std::string::npos ? "" : " " + name.substr(hash));
                 table[anchors[name]];
             }
         for (auto const& file : files)
@@ -161,6 +206,8 @@ protected:
     }
 
     fs::path m_dir;
+    /// The process that made the folder.
+    pid_t m_owner = 0;
     std::map<std::string, Annotations> m_files;
 };
 

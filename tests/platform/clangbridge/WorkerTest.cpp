@@ -268,23 +268,26 @@ enum CallOutcome { Results, OutOfMemory, OtherFailure, BadAlloc, OtherException 
 CallOutcome analyzeWithin(rlim_t spare, tooling::ClangBridgeService& service,
                           std::vector<tooling::CompileCommand> const& commands,
                           std::vector<tooling::VariantAnalysisInput> const& inputs) {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_AS, &limit);
+    rlimit before{};
+    ::getrlimit(RLIMIT_AS, &before);
+    rlimit limit = before;
     limit.rlim_cur = addressSpace() + spare;
     ::setrlimit(RLIMIT_AS, &limit);
+    CallOutcome outcome = OtherException;
     try {
         service.analyze(commands, inputs);
-        return Results;
+        outcome = Results;
     } catch (tooling::LLVMException const& e) {
         std::string const text = e.getMessage();
         bool const says = text.find("out of memory") != std::string::npos ||
                           text.find(std::strerror(ENOMEM)) != std::string::npos;
-        return says ? OutOfMemory : OtherFailure;
+        outcome = says ? OutOfMemory : OtherFailure;
     } catch (std::bad_alloc const&) {
-        return BadAlloc;
+        outcome = BadAlloc;
     } catch (...) {
-        return OtherException;
     }
+    ::setrlimit(RLIMIT_AS, &before);
+    return outcome;
 }
 
 /// The exit codes that `resultsOrOutOfMemory` saw.
@@ -317,14 +320,18 @@ TEST_F(WorkerTest, TheCallerOutOfAddressSpace) {
     std::vector<tooling::VariantAnalysisInput> const both = {tooling::LinksAnalysis::Input{},
                                                              tooling::TraceAnalysis::Input{}};
     auto const analyzer = service();
+    // Each child runs the test again, SetUp included: its folder goes into this one's.
+    fs::create_directories(m_dir / "children");
+    ScopedEnv children("TMPDIR", path("children").c_str());
     g_outcomes.clear();
     for (rlim_t const spare : {4, 16, 48, 64, 96, 128, 512}) {
         SCOPED_TRACE(std::to_string(spare) + " MiB to spare");
-        EXPECT_EXIT(::_exit(analyzeWithin(spare << 20, *analyzer, commands, both)),
+        EXPECT_EXIT(exitChild(analyzeWithin(spare << 20, *analyzer, commands, both)),
                     resultsOrOutOfMemory, "");
     }
     // The limits reach from running out to enough.
     EXPECT_EQ(g_outcomes, (std::set<int>{Results, OutOfMemory}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "children")) << "a child left its folder behind";
 }
 #endif
 
@@ -363,6 +370,53 @@ TEST_F(WorkerTest, ASourceChangedDuringTheAnalysis) {
 }
 
 } // namespace
+
+// A worker killed while it writes the formatted file leaves the file as it was and no
+// temporary file beside it.
+TEST_F(WorkerTest, AWorkerKilledWhileItWritesAFormattedFile) {
+    std::string text = "int  messy;\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "int v" + std::to_string(i) + ";\n";
+    fs::create_directories(path("format"));
+    writeRaw("format/big.c", text);
+    std::string const folder = path("format/"), source = path("format/big.c");
+    std::atomic<bool> killed{false};
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // Kills a worker once it has a file of the folder open other than the source:
+        // the one it writes.
+        std::atomic<bool> done{false};
+        std::thread killer([&] {
+            while (!done && !killed)
+                for (pid_t pid : workers()) {
+                    std::error_code ec;
+                    fs::path const fds = "/proc/" + std::to_string(pid) + "/fd";
+                    for (auto const& fd : fs::directory_iterator(fds, ec))
+                        if (std::string const file = fs::read_symlink(fd.path(), ec).string();
+                            file.rfind(folder, 0) == 0 && file != source) {
+                            ::kill(pid, SIGKILL);
+                            killed = true;
+                            break;
+                        }
+                }
+        });
+        auto const diags = texts(service()->formatFiles({upath("format/big.c")}));
+        done = true;
+        killer.join();
+        if (!killed) {
+            ASSERT_EQ(diags, std::vector<std::string>{});
+            writeRaw("format/big.c", text);
+            continue;
+        }
+        EXPECT_EQ(diags,
+                  std::vector<std::string>{"0 clang was killed (signal 9) while formatting " +
+                                           path("format/big.c")});
+        std::ifstream big(path("format/big.c"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(big), {}), text);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+    EXPECT_TRUE(killed);
+}
 
 TEST_F(WorkerTest, AWorkerProgramThatCannotRunMakesTheServiceUnavailable) {
     fs::create_directories(path("folder"));

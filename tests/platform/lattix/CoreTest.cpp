@@ -116,16 +116,24 @@ TEST_F(CoreTest, NewIdentitiesAreRandomVersion4AndDistinctAcrossThreadsAndForks)
     pid_t const child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        boost::uuids::uuid const id = ElementImpl::generateNewUuid();
-        _exit(write(fds[1], id.data, sizeof id.data) == sizeof id.data ? 0 : 1);
+        // Nothing of the child may reach the test framework.
+        int code = 2;
+        try {
+            boost::uuids::uuid const id = ElementImpl::generateNewUuid();
+            code = write(fds[1], id.data, sizeof id.data) == sizeof id.data ? 0 : 1;
+        } catch (...) {
+        }
+        _exit(code);
     }
+    close(fds[1]); // a child that writes nothing ends the read
     boost::uuids::uuid const mine = ElementImpl::generateNewUuid();
     boost::uuids::uuid theirs;
-    ASSERT_EQ(read(fds[0], theirs.data, sizeof theirs.data), ssize_t(sizeof theirs.data));
+    ssize_t const got = read(fds[0], theirs.data, sizeof theirs.data);
+    close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    close(fds[0]);
-    close(fds[1]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's status " << status;
+    ASSERT_EQ(got, ssize_t(sizeof theirs.data));
     EXPECT_TRUE(isV4(theirs));
     EXPECT_NE(mine, theirs);
 }

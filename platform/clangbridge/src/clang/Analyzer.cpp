@@ -272,11 +272,15 @@ public:
             add(symbol, Role::Definition, macro->getDefinitionLoc());
     }
 
-    /// A type named through a using-declaration: a reference to the declaration it names.
-    void typeReference(const NamedDecl* target, SourceLocation loc) {
+    /// A name that a using-declaration brought in: a reference to the declaration it
+    /// stands for.
+    void usingReference(const NamedDecl* target, SourceLocation loc,
+                        SourceLocation nameEnd = SourceLocation()) {
         if (!target)
             return;
-        if (auto symbol = symbolOf(target); symbol && add(*symbol, Role::Reference, loc))
+        if (auto* tmpl = dyn_cast<FunctionTemplateDecl>(target))
+            target = tmpl->getTemplatedDecl(); // as the index library reports it
+        if (auto symbol = symbolOf(target); symbol && add(*symbol, Role::Reference, loc, nameEnd))
             declaredInSystemHeader(target, *symbol);
     }
 
@@ -513,10 +517,22 @@ public:
         return true;
     }
 
-    // clang's index library does not report a type named through a using-declaration.
+    // clang's index library does not report a type named through a using-declaration,
     bool VisitUsingTypeLoc(UsingTypeLoc loc) {
         if (m_state.options.links && loc.getFoundDecl())
-            m_collector.typeReference(loc.getFoundDecl()->getTargetDecl(), loc.getNameLoc());
+            m_collector.usingReference(loc.getFoundDecl()->getTargetDecl(), loc.getNameLoc());
+        return true;
+    }
+
+    // nor, in a call left unresolved until instantiation, the functions that a
+    // using-declaration brought in (the others it does report).
+    bool VisitOverloadExpr(OverloadExpr* expr) {
+        if (!m_state.options.links)
+            return true;
+        for (NamedDecl* found : expr->decls())
+            if (isa<UsingShadowDecl>(found))
+                m_collector.usingReference(found->getUnderlyingDecl(), expr->getNameLoc(),
+                                           expr->getNameInfo().getEndLoc());
         return true;
     }
 

@@ -143,10 +143,10 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
 /// the locations of one path share its text.
 class Records {
 public:
-    SourceRange range(Range const& r) {
+    SourceRange range(Range const& r, std::uint32_t discriminator = 0) {
         SourceLocation::SharedPath const& path = this->path(r.path);
-        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
-                           text(r.text));
+        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end), text(r.text),
+                           discriminator);
     }
 
 private:
@@ -299,7 +299,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             for (UnitResult& unit : units)
                 release(unit.occurrences);
             for (Anchor& anchor : anchors) {
-                SourceRange const sink = records.range(anchor.sink);
+                SourceRange const sink = records.range(anchor.sink, anchor.discriminator);
                 SourceRangeSet* sources = nullptr;
                 for (Range const& source : anchor.sources) {
                     SourceRange converted = records.range(source);

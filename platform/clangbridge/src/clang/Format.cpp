@@ -1,4 +1,5 @@
 #include "Format.hpp"
+#include "Protocol.hpp"
 
 #include <clang/Format/Format.h>
 #include <clang/Tooling/Core/Replacement.h>
@@ -64,15 +65,50 @@ bool writeAll(int fd, std::string const& text) {
     return true;
 }
 
+/// A file beside `path` with no name (`temporary` empty), so that nothing is left of it
+/// should the worker die before it is complete; where the file system has no such files,
+/// one named in `temporary`. -1 with `errno` set when neither can be made.
+int createTemporary(std::string const& path, std::string& temporary) {
+    auto const slash = path.rfind('/');
+    std::string const dir = slash == 0 ? "/" : path.substr(0, slash);
+    int const fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        temporary.clear();
+        return fd;
+    }
+    temporary = path + ".XXXXXX";
+    return ::mkstemp(temporary.data());
+}
+
+/// Gives the unnamed file `fd` its name beside `path`, in `temporary`; false with
+/// `errno` set when it cannot.
+bool nameTemporary(int fd, std::string const& path, std::string& temporary) {
+    temporary = wire::formattedName(path, ::getpid());
+    std::string const self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Without /proc, only a privileged process may link a descriptor.
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        // Left by a worker of this pid that died before its service removed it.
+        if (errno != EEXIST || ::unlink(temporary.c_str()) != 0)
+            break;
+    }
+    temporary.clear();
+    return false;
+}
+
 /// Writes `text` to a new file beside `path` with the owner, group and permissions of
 /// `read`, syncs it and renames it over `path`, unless `path` changed since it was
 /// read. Returns the diagnostic of a failure, else none.
 std::optional<Diag> replaceFile(std::string const& path, std::string const& text,
                                 struct stat const& read) {
-    std::string temporary = path + ".XXXXXX";
-    int const fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int const fd = createTemporary(path, temporary);
     if (fd < 0)
         return error(path, std::string("cannot write the formatted file: ") + std::strerror(errno));
+    bool const unnamed = temporary.empty();
     std::string failure;
     auto step = [&](bool ok) {
         if (failure.empty() && !ok)
@@ -87,17 +123,24 @@ std::optional<Diag> replaceFile(std::string const& path, std::string const& text
         failure = "cannot keep the file's owner and group";
     step(::fchmod(fd, read.st_mode & 07777) == 0);
     step(::fsync(fd) == 0);
+    bool changed = false;
+    if (failure.empty()) {
+        struct stat now {};
+        changed = ::stat(path.c_str(), &now) != 0 || !sameFile(read, now);
+        // An unnamed file is named only now, just before it replaces the file.
+        if (!changed && unnamed)
+            step(nameTemporary(fd, path, temporary));
+    }
     step(::close(fd) == 0);
     std::optional<Diag> diagnostic;
     if (!failure.empty())
         diagnostic = error(path, "cannot write the formatted file: " + failure);
-    struct stat now {};
-    if (!diagnostic && (::stat(path.c_str(), &now) != 0 || !sameFile(read, now)))
+    else if (changed)
         diagnostic = error(path, "the file changed while it was formatted; it is left as it is");
     if (!diagnostic && ::rename(temporary.c_str(), path.c_str()) != 0)
         diagnostic =
             error(path, std::string("cannot write the formatted file: ") + std::strerror(errno));
-    if (diagnostic)
+    if (diagnostic && !temporary.empty())
         ::unlink(temporary.c_str());
     return diagnostic;
 }

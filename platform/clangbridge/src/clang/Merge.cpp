@@ -93,16 +93,21 @@ std::vector<Anchor> mergeAnchors(std::vector<UnitResult const*> const& units) {
         sinks.push_back(ranks.key(best->range));
         anchors.push_back(std::move(anchor));
     }
-    // By sink: the ranges are sorted by their keys, each keeping its anchor's index.
+    // By sink: the ranges are sorted by their keys, each keeping its anchor's index; the
+    // entities of one range in order of first occurrence, numbered by discriminator.
     std::vector<std::size_t> order(anchors.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return sinks[a] < sinks[b]; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(sinks[a], a) < std::tie(sinks[b], b);
+    });
     std::vector<Anchor> sorted;
     sorted.reserve(anchors.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(anchors[i]));
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        sorted.push_back(std::move(anchors[order[k]]));
+        if (k > 0 && sinks[order[k]] == sinks[order[k - 1]])
+            sorted[k].discriminator = sorted[k - 1].discriminator + 1;
+    }
     return sorted;
 }
 

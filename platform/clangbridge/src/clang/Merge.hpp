@@ -12,13 +12,17 @@ namespace tavro::tooling::compiler {
 /// An entity's anchor and every other occurrence of it.
 struct Anchor {
     Range sink;
+    /// 0, or the place of this entity among those anchored at the same range (in order of
+    /// first occurrence): the entities one macro expansion declares.
+    std::uint32_t discriminator = 0;
     /// Sorted, no duplicates, never the sink itself.
     std::vector<Range> sources;
 };
 
 /// Per entity: the anchor is its first definition (in command order, then in the
 /// order clang met it), else its first declaration; every other occurrence is a
-/// source. Entities with references only have no anchor. Sorted by sink.
+/// source. Entities with references only have no anchor. Sorted by sink, then by
+/// discriminator.
 std::vector<Anchor> mergeAnchors(std::vector<UnitResult const*> const& units);
 
 /// The trace regions of all units, sorted, equal ones once.

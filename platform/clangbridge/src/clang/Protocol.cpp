@@ -262,6 +262,10 @@ std::vector<Diag> decodeDiags(std::string_view payload) {
     return diags;
 }
 
+std::string formattedName(std::string_view path, long worker) {
+    return std::string(path) + ".clangbridge-" + std::to_string(worker);
+}
+
 bool sendFrame(int fd, Kind kind, std::string_view payload) {
     char head[9];
     std::uint64_t const size = payload.size();

@@ -72,6 +72,10 @@ UnitResult decodeUnit(std::string_view payload, PathTable& table);
 std::string encodeDiags(std::vector<Diag> const& diags);
 std::vector<Diag> decodeDiags(std::string_view payload);
 
+/// The name a worker gives the formatted text of `path` just before that replaces the
+/// file; the service removes it should the worker die in between.
+std::string formattedName(std::string_view path, long worker);
+
 /// Sends one frame whole (without SIGPIPE); false when the peer is gone.
 bool sendFrame(int fd, Kind kind, std::string_view payload);
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include <dlfcn.h>
@@ -258,8 +259,13 @@ void WorkerProcess::greet(std::string const& path, std::chrono::seconds limit) {
 }
 
 WorkerProcess::~WorkerProcess() {
-    if (m_pid > 0)
+    if (m_pid <= 0)
+        return;
+    try {
         end(false); // an idle worker exits when its socket closes
+    } catch (std::bad_alloc const&) {
+        // reaped; only the text of how it ended could not be made
+    }
 }
 
 void WorkerProcess::signal(int number) const {
@@ -321,6 +327,7 @@ std::string WorkerProcess::end(bool kill) {
 WorkerProcess::Outcome WorkerProcess::request(wire::Kind kind, std::string const& payload,
                                               std::chrono::seconds limit) {
     Outcome outcome;
+    pid_t const pid = m_pid;
     auto const deadline = std::chrono::steady_clock::now() + limit;
     wire::Received got = wire::Received::Closed;
     try {
@@ -341,12 +348,15 @@ WorkerProcess::Outcome WorkerProcess::request(wire::Kind kind, std::string const
     case wire::Received::TimedOut:
         outcome.state = Outcome::TimedOut;
         end(true);
-        return outcome;
+        break;
     case wire::Received::Closed:
+        outcome.state = Outcome::Died;
+        outcome.death = end(false);
         break;
     }
-    outcome.state = Outcome::Died;
-    outcome.death = end(false);
+    // What a worker ended while it replaced a file may have left.
+    if (kind == wire::Kind::Format)
+        ::unlink(wire::formattedName(payload, pid).c_str());
     return outcome;
 }
 
