@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -203,6 +205,11 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every size in the same kind of heap: glibc keeps a fixed 256 MB above the heap top
+    // and never gives it back, so no round pays for growing the heap that an earlier,
+    // larger one made and returned (which made 100000 look slower per change than 1000).
+    mallopt(M_TOP_PAD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     clang::MetaPackageClangbridge_lattix::getInstance();
     files();
     pairs();

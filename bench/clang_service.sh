@@ -2,8 +2,10 @@
 # The clang service against the plain compiler, measured side by side in one run:
 #   1. one runAnalyses call (links + trace, through examples/analyze_example) over every
 #      command of a compilation database, against `clang-14 -fsyntax-only` over the same
-#      commands, as many processes at a time as the service has threads (wall time): this
-#      build's own database, then a generated C project of 34 units (bench/c_database.py);
+#      commands, as many processes at a time as the service's pool allows (wall time),
+#      in turn for each pool size ($POOLS) and round ($ROUNDS, medians), with the share
+#      of the call after the last worker ended: this build's own database, then a
+#      generated C project of 34 units (bench/c_database.py);
 #   2. loading the product with dlopen, in a fresh process: its time and resident
 #      memory, and whether any clang library is mapped then;
 #   3. on one big C++ unit, the instructions executed (valgrind's callgrind) by the
@@ -18,6 +20,7 @@
 #   SKIP_CALLGRIND=1 leaves out part 3's instruction counts (minutes under valgrind).
 #   C_DATABASE=compile_commands.json compares that database instead of the generated one.
 #   DATABASE=compile_commands.json is this build's database (e.g. of a build with tests).
+#   POOLS="6 default" the pool sizes (CLANGBRIDGE_JOBS; default: unset); ROUNDS=3.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -27,10 +30,11 @@ example=$build/examples/analyze_example
 [ -x "$example" ] && [ -f "$db" ] || { echo "build first: $example, $db" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# As many compilers at a time as the service runs threads.
-cores=$(nproc)
-[ -n "${CLANGBRIDGE_JOBS:-}" ] && [ "$CLANGBRIDGE_JOBS" -gt 0 ] && [ "$CLANGBRIDGE_JOBS" -lt "$cores" ] &&
-  cores=$CLANGBRIDGE_JOBS
+# The pool sizes compared: POOLS="6 default" (default), each number a CLANGBRIDGE_JOBS;
+# "default" leaves it unset. The compiler runs as many processes at a time as the pool
+# allows (nproc follows the CPU affinity).
+pools=${POOLS:-6 default}
+rounds=${ROUNDS:-3}
 
 # The baseline's command lines of database $1, one shell line each, in $2/baseline.txt;
 # the entry of the big unit $3, if there is one, in $2/big.json and $2/big.txt.
@@ -87,28 +91,47 @@ PY
 }
 
 now() { date +%s.%N; }
-echo "machine: $(nproc) cores, $cores at a time; load at start: $(uptime | sed 's/.*load average: //')"
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+echo "machine: $(nproc) cores; load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# 1. A whole database ($1, named $2): the example's process and its runAnalyses call
-# against the compiler processes.
+# 1. A whole database ($1, named $2) for each pool size: the example's process and its
+# runAnalyses call against the compiler processes, run in turn $rounds times (medians).
 compare() {
-  local dir=$tmp/$2 t0 t1 t2 service call compiler
+  local dir=$tmp/$2 pool jobs t0 t1 t2 r
   mkdir -p "$dir"
   baseline "$1" "$dir" "$big"
-  t0=$(now)
-  "$example" "$1" > "$dir/service.out" 2> /dev/null
-  t1=$(now)
-  xargs -P "$cores" -I{} sh -c '{} > /dev/null 2>&1' < "$dir/baseline.txt" || true
-  t2=$(now)
-  service=$(echo "$t1 - $t0" | bc)
-  call=$(sed -n 's/^totals: [0-9]* commands in \([0-9.]*\) s.*/\1/p' "$dir/service.out")
-  compiler=$(echo "$t2 - $t1" | bc)
-  echo "database $2: $(wc -l < "$dir/baseline.txt") commands"
-  echo "  service, the example's process (links + trace): wall $service s"
-  echo "  service, its one runAnalyses call: wall $call s"
-  echo "  clang-14 -fsyntax-only, $cores processes at a time: wall $compiler s"
-  echo "  ratio process / compiler (goal <= 1.10): $(echo "scale=3; $service / $compiler" | bc)"
-  echo "  ratio runAnalyses / compiler (goal <= 1.10): $(echo "scale=3; $call / $compiler" | bc)"
+  echo "database $2: $(wc -l < "$dir/baseline.txt") commands, $rounds rounds, medians"
+  for pool in $pools; do
+    if [ "$pool" = default ]; then jobs=$(nproc); else jobs=$pool; fi
+    [ "$jobs" -gt "$(nproc)" ] && jobs=$(nproc)
+    : > "$dir/times"
+    for r in $(seq "$rounds"); do
+      t0=$(now)
+      if [ "$pool" = default ]; then
+        env -u CLANGBRIDGE_JOBS "$example" "$1" > "$dir/service.out" 2> /dev/null
+      else
+        CLANGBRIDGE_JOBS=$pool "$example" "$1" > "$dir/service.out" 2> /dev/null
+      fi
+      t1=$(now)
+      xargs -P "$jobs" -I{} sh -c '{} > /dev/null 2>&1' < "$dir/baseline.txt" || true
+      t2=$(now)
+      sed -n 's/^timing: runAnalyses \([0-9.]*\) s, clang.s workers until \([0-9.]*\) s.*/\1 \2/p' \
+        "$dir/service.out" | { read -r call workers
+        echo "$(echo "$t1 - $t0" | bc) $call $workers $(echo "$t2 - $t1" | bc)"; } >> "$dir/times"
+    done
+    local process call workers compiler
+    process=$(cut -d' ' -f1 "$dir/times" | median)
+    call=$(cut -d' ' -f2 "$dir/times" | median)
+    workers=$(cut -d' ' -f3 "$dir/times" | median)
+    compiler=$(cut -d' ' -f4 "$dir/times" | median)
+    echo "  pool $pool ($jobs compiler processes at a time), load $(cut -d' ' -f1-3 /proc/loadavg):"
+    echo "    service, the example's process (links + trace): wall $process s"
+    echo "    service, its runAnalyses call: wall $call s, clang's workers until $workers s"
+    echo "    share of the call after the last worker: $(echo "scale=3; ($call - $workers) / $call" | bc)"
+    echo "    clang-14 -fsyntax-only: wall $compiler s"
+    echo "    ratio process / compiler: $(echo "scale=3; $process / $compiler" | bc)"
+    echo "    ratio runAnalyses / compiler: $(echo "scale=3; $call / $compiler" | bc)"
+  done
   grep '^totals:' "$dir/service.out" | sed 's/^/  service found: /'
 }
 compare "$db" "this-build"
@@ -170,4 +193,4 @@ if command -v clangd > /dev/null; then
     "$tmp/big.json" "$tmp/cdb/compile_commands.json"
   echo "time, clangd --check: $(seconds clangd --check="$big" --compile-commands-dir="$tmp/cdb") s"
 fi
-echo "load at end: $(uptime | sed 's/.*load average: //')"
+echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)"

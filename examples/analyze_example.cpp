@@ -66,11 +66,13 @@ the clang service found.
                            -std as GNU C17 for C and GNU C++17 for C++; each other
                            flag is ignored, and named once with the number of
                            commands it was in; prints a progress line while clang
-                           works, the first files' anchors and references and the
-                           totals. The project's own files are analysed: the sources
-                           and the header files below the project folder, the
-                           common folder of the sources and their include folders
-                           (-I, -iquote), unless that is / or a system folder
+                           works, the first files' anchors and references, the
+                           totals and the call's time with how much of it came after
+                           the last of clang's workers ended. The project's own files
+                           are analysed: the sources and the header files below the
+                           project folder, the common folder of the sources and their
+                           include folders (-I, -iquote), unless that is / or a
+                           system folder
   --project FOLDER         the project folder instead of the common one
   --json FILE              also writes the links document to FILE; with -, to
                            standard output, everything else going to standard error
@@ -123,7 +125,21 @@ struct Results {
     TraceOutput trace;
     Json document;
     double seconds = 0;
+    /// When the last of clang's workers was seen (database mode).
+    double workerSeconds = 0;
 };
+
+/// Whether a thread of this process has a child process running.
+bool hasChildProcess() {
+    std::error_code ignored;
+    for (auto const& thread : fs::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream children(thread.path() / "children");
+        std::string pid;
+        if (children >> pid)
+            return true;
+    }
+    return false;
+}
 
 /// One call of runAnalyses with a links analysis allowing `allowed` and a trace
 /// analysis. With `progress`, a line on the terminal counts the seconds clang works.
@@ -155,8 +171,13 @@ Results analyse(std::vector<Command> const& plain, std::vector<std::string> cons
     bool const terminal = progress && ::isatty(STDERR_FILENO);
     if (progress && !terminal)
         std::cerr << "progress: clang is analysing " << plural(plain.size(), "command") << "\n";
-    while (running.wait_for(std::chrono::milliseconds(250)) != std::future_status::ready) {
-        if (terminal)
+    // While clang's workers (this process's children) run, and when the last one ended.
+    double workersSeen = 0;
+    for (int tick = 1; running.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready;
+         ++tick) {
+        if (progress && hasChildProcess())
+            workersSeen = elapsed();
+        if (terminal && tick % 50 == 0)
             std::cerr << "\rprogress: clang is analysing " << plural(plain.size(), "command")
                       << ", " << static_cast<int>(elapsed()) << " s" << std::flush;
     }
@@ -168,6 +189,7 @@ Results analyse(std::vector<Command> const& plain, std::vector<std::string> cons
     Results r;
     r.model = model;
     r.seconds = elapsed();
+    r.workerSeconds = workersSeen;
     r.links = links->getOutput();
     r.trace = trace->getOutput();
     r.document = Json::parse(ustring_to_utf8(r.links->getLinks()));
@@ -454,6 +476,9 @@ int runDatabase(Options const& options) {
               << plural(entries(r.document["Traces"]), "trace link") << "; "
               << plural(mappedPositions(r.trace), "mapped position") << "; "
               << plural(r.links->getNumDiags(), "diagnostic") << " counted\n";
+    std::cout << "timing: runAnalyses " << std::setprecision(3) << r.seconds
+              << " s, clang's workers until " << r.workerSeconds << " s, after them "
+              << r.seconds - r.workerSeconds << " s\n";
     writeDocument(r, options);
     return exitStatus(r.trace);
 }

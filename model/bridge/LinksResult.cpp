@@ -2,8 +2,9 @@
 // diagnostics and the counts, in a new output element.
 //
 // The document is the compact dump of a tree of objects whose members are sorted by key.
-// It is written directly: the entries are collected per file and map, then written in
-// the dump's order, so every text (and the first invalid one) comes where dump() has it.
+// It is written directly, in UTF-16: the entries are collected per file and map, then
+// written in the dump's order, so every text (and the first invalid one) comes where
+// dump() has it.
 
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,22 +29,23 @@ namespace tavro::internal::clang {
 namespace {
 
 using br::i18n::ustring_to_utf8;
+using namespace std::string_view_literals;
 
 /// The kind of an entry, which is also the index of its map in the document.
 enum LinkKind { ANCHOR, REFERENCE, TRACE, KIND_COUNT };
 
-char const* typeText(LinkKind kind) {
+std::u16string_view typeText(LinkKind kind) {
     switch (kind) {
     case ANCHOR:
-        return "ANCHOR";
+        return u"ANCHOR";
     case REFERENCE:
-        return "REFERENCE";
+        return u"REFERENCE";
     case TRACE:
-        return "TRACE";
+        return u"TRACE";
     case KIND_COUNT:
         break;
     }
-    return "";
+    return u"";
 }
 
 /// What an entry is made from: its range, and its link number or its trace link.
@@ -57,7 +60,7 @@ struct FileArrays {
     std::array<bool, KIND_COUNT> present{};
     std::array<std::vector<Entry>, KIND_COUNT> entries;
     /// The key as a JSON string, written when the key is first met in the document.
-    std::string quotedKey;
+    std::u16string quotedKey;
 };
 
 /// The three file maps, keyed by UTF-8 path in the dump's (byte) order.
@@ -87,8 +90,11 @@ public:
     /// The arrays of the range's start path when it is allowed; null for any other path.
     FileArrays* fileOf(tooling::SourceRange const& range) {
         std::u16string const& path = range.getStart().getPath();
-        if (m_lastPath && *m_lastPath == path)
+        // The locations of one file mostly share its path's text.
+        if (m_lastPath && (&path == m_lastSeen || *m_lastPath == path)) {
+            m_lastSeen = &path;
             return m_lastFile;
+        }
         auto known = m_known.find(path);
         if (known == m_known.end()) {
             FileArrays* file = nullptr;
@@ -97,6 +103,7 @@ public:
             known = m_known.emplace(path, file).first;
         }
         m_lastPath = &known->first;
+        m_lastSeen = &path;
         m_lastFile = known->second;
         return m_lastFile;
     }
@@ -106,6 +113,8 @@ private:
     tooling::PathSet m_allowed;
     std::unordered_map<std::u16string, FileArrays*> m_known;
     std::u16string const* m_lastPath = nullptr;
+    /// The text the last path was read from.
+    std::u16string const* m_lastSeen = nullptr;
     FileArrays* m_lastFile = nullptr;
 };
 
@@ -150,67 +159,71 @@ void collect(tooling::LinksAnalysis::Output const& result,
 }
 
 /// The inclusive end becomes an exclusive one.
-void writeInterval(std::string& out, tooling::SourceRange const& range) {
+void writeInterval(std::u16string& out, tooling::SourceRange const& range) {
     std::uint64_t const start = range.getStart().getOffset();
     std::uint64_t const end = range.getEnd().getOffset() + 1;
-    out += "\"Interval\":{\"TextEnd\":";
+    out += u"\"Interval\":{\"TextEnd\":"sv;
     json::appendUnsigned(out, end);
-    out += ",\"TextLength\":";
+    out += u",\"TextLength\":"sv;
     json::appendUnsigned(out, end - start);
-    out += ",\"TextStart\":";
+    out += u",\"TextStart\":"sv;
     json::appendUnsigned(out, start);
-    out += "},";
+    out += u"},"sv;
 }
 
-void writeLinkNumber(std::string& out, char const* member, std::uint64_t linkNumber) {
+void writeLinkNumber(std::u16string& out, std::u16string_view member, std::uint64_t linkNumber) {
     out += member;
-    out += ":\"";
+    out += u":\""sv;
     json::appendUnsigned(out, linkNumber);
-    out += "\",";
+    out += u"\","sv;
 }
 
 /// One entry, its members in key order.
-void writeEntry(std::string& out, LinkKind kind, Entry const& entry, std::string const& quotedKey) {
+void writeEntry(std::u16string& out, LinkKind kind, Entry const& entry,
+                std::u16string const& quotedKey) {
     out.push_back('{');
     if (kind == ANCHOR)
-        writeLinkNumber(out, "\"Identifier\"", entry.linkNumber);
+        writeLinkNumber(out, u"\"Identifier\"", entry.linkNumber);
     writeInterval(out, *entry.range);
     if (kind == TRACE) {
-        out += "\"LineNumber\":";
+        out += u"\"LineNumber\":"sv;
         json::appendUnsigned(out, entry.trace->getScriptLine());
         out.push_back(',');
     }
-    out += "\"Owner\":{\"Path\":";
+    out += u"\"Owner\":{\"Path\":"sv;
     out += quotedKey;
-    out += "},";
+    out += u"},"sv;
     if (kind == REFERENCE)
-        writeLinkNumber(out, "\"ReferentIdentifier\"", entry.linkNumber);
+        writeLinkNumber(out, u"\"ReferentIdentifier\"", entry.linkNumber);
     if (kind == TRACE) {
-        out += "\"ScriptInstance\":";
+        out += u"\"ScriptInstance\":"sv;
         json::appendUnsigned(out, entry.trace->getScriptInstance());
-        out += ",\"ScriptName\":";
-        json::appendString(out, ustring_to_utf8(entry.trace->getScriptName()));
+        out += u",\"ScriptName\":"sv;
+        json::appendString(out, entry.trace->getScriptName());
         out.push_back(',');
     }
-    out += "\"Text\":";
-    json::appendString(out, ustring_to_utf8(entry.range->getText()));
-    out += ",\"Type\":\"";
+    out += u"\"Text\":"sv;
+    json::appendString(out, entry.range->getText());
+    out += u",\"Type\":\""sv;
     out += typeText(kind);
-    out += "\"}";
+    out += u"\"}"sv;
 }
 
 /// Null when the map has no key.
-void writeFileMap(std::string& out, FileMaps& maps, LinkKind kind) {
+void writeFileMap(std::u16string& out, FileMaps& maps, LinkKind kind) {
     bool first = true;
     for (auto& [key, file] : maps) {
         if (!file.present[kind])
             continue;
         out.push_back(first ? '{' : ',');
         first = false;
-        if (file.quotedKey.empty())
-            json::appendString(file.quotedKey, key);
+        if (file.quotedKey.empty()) {
+            std::string quoted;
+            json::appendString(quoted, key);
+            file.quotedKey = br::i18n::utf8_to_ustring(quoted);
+        }
         out += file.quotedKey;
-        out += ":[";
+        out += u":["sv;
         std::vector<Entry> const& entries = file.entries[kind];
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (i != 0)
@@ -219,7 +232,7 @@ void writeFileMap(std::string& out, FileMaps& maps, LinkKind kind) {
         }
         out.push_back(']');
     }
-    out += first ? "null" : "}";
+    out += first ? u"null"sv : u"}"sv;
 }
 
 /// The document of the allowed files' anchors, references and (when asked for) trace
@@ -232,17 +245,17 @@ std::u16string linksDocument(tooling::LinksAnalysis::Output const& result,
     referenceCount = collected.referenceCount;
 
     // About the size of an entry with short texts.
-    constexpr std::size_t ENTRY_BYTES = 160;
-    std::string text;
-    text.reserve(64 + collected.entryCount * ENTRY_BYTES);
-    text += "{\"Anchors\":";
+    constexpr std::size_t ENTRY_UNITS = 160;
+    std::u16string text;
+    text.reserve(64 + collected.entryCount * ENTRY_UNITS);
+    text += u"{\"Anchors\":"sv;
     writeFileMap(text, collected.maps, ANCHOR);
-    text += ",\"References\":";
+    text += u",\"References\":"sv;
     writeFileMap(text, collected.maps, REFERENCE);
-    text += ",\"Traces\":";
+    text += u",\"Traces\":"sv;
     writeFileMap(text, collected.maps, TRACE);
     text.push_back('}');
-    return br::i18n::utf8_to_ustring(text);
+    return text;
 }
 
 /// The diagnostics whose phase is not 2.

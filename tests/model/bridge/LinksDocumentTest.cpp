@@ -238,11 +238,31 @@ TEST_F(LinksDocumentTest, JsonStringsAndNumbersAreWrittenAsTheLibraryDumpsThem) 
         auto const [dumped, written] = linkstree::stringBothWays(text);
         EXPECT_EQ(written, dumped) << ::testing::PrintToString(text);
     }
+    // The UTF-16 writer: ASCII without or with escapes, non-ASCII, lone surrogates.
+    std::u16string allUnits;
+    for (char16_t c = 0; c < 0x80; ++c)
+        allUnits.push_back(c);
+    std::u16string const texts[] = {u"",
+                                    u"plain",
+                                    allUnits,
+                                    u"\u00e9",
+                                    u"\U0001F600",
+                                    u"a\"\u4e2d\n",
+                                    u"tab\tend",
+                                    std::u16string(1, 0xD800),
+                                    u"x" + std::u16string(1, 0xDC00) + u"y"};
+    for (std::u16string const& text : texts) {
+        auto const [dumped, written] = linkstree::utf16BothWays(text);
+        EXPECT_EQ(written, dumped) << ::testing::PrintToString(br::i18n::ustring_to_utf8(text));
+    }
     for (std::uint64_t n :
          {std::uint64_t(0), std::uint64_t(7), std::uint64_t(1000), ~std::uint64_t(0)}) {
         std::string written;
         tavro::internal::clang::json::appendUnsigned(written, n);
         EXPECT_EQ(written, nlohmann::json(n).dump());
+        std::u16string wide;
+        tavro::internal::clang::json::appendUnsigned(wide, n);
+        EXPECT_EQ(wide, br::i18n::utf8_to_ustring(nlohmann::json(n).dump()));
     }
 }
 

@@ -88,4 +88,12 @@ inline std::pair<std::string, std::string> stringBothWays(std::string const& tex
             })};
 }
 
+/// What the document holds for UTF-16 `text`: dump() of its UTF-8 form, in UTF-16; and
+/// what the direct UTF-16 writer writes.
+inline std::pair<std::u16string, std::u16string> utf16BothWays(std::u16string const& text) {
+    std::u16string written;
+    tavro::internal::clang::json::appendString(written, text);
+    return {br::i18n::utf8_to_ustring(Json(ustring_to_utf8(text)).dump()), written};
+}
+
 } // namespace linkstree

@@ -239,6 +239,42 @@ TEST_F(CommandTest, NoInputsParseNothingAndEveryOutputIsACopy) {
         std::get<tooling::TraceAnalysis::Output>(outputs[0]).locations.at(upath("a.c")).size(), 3u);
 }
 
+// Equal commands are analysed once and merged once: the links, the trace map and the
+// diagnostics are those of one command, but for the "file not found" of each missing one.
+TEST_F(CommandTest, EqualCommandsGiveTheResultOfOne) {
+    write("a.c", "int $x[[x]];\nint $f[[f]](void) { return $x.r[[x]] + undeclared; }\n"
+                 "int $g[[g]](void) { return 1 / 0; }\n");
+    std::vector<tooling::VariantAnalysisInput> const inputs{tooling::LinksAnalysis::Input{},
+                                                            tooling::TraceAnalysis::Input{}};
+    auto const once = service()->analyze({command("a.c"), command("gone.c")}, inputs);
+    std::vector<CompileCommand> repeated;
+    for (int i = 0; i < 50; ++i) {
+        repeated.push_back(command("a.c"));
+        repeated.push_back(command("gone.c"));
+    }
+    auto const many = service()->analyze(repeated, inputs);
+    auto const& links1 = std::get<tooling::LinksAnalysis::Output>(once[0]);
+    auto const& linksN = std::get<tooling::LinksAnalysis::Output>(many[0]);
+    EXPECT_EQ(actualLinks(linksN.links.getNavLinks(), {"a.c"}), expectedLinks({"a.c"}));
+    EXPECT_EQ(actualLinks(linksN.links.getNavLinks(), {"a.c"}),
+              actualLinks(links1.links.getNavLinks(), {"a.c"}));
+    EXPECT_EQ(std::get<tooling::TraceAnalysis::Output>(many[1]).locations,
+              std::get<tooling::TraceAnalysis::Output>(once[1]).locations);
+
+    auto texts = [](tooling::DiagnosticResults const& results) {
+        std::vector<std::string> out;
+        for (auto const& d : results.getDiagnostics())
+            out.push_back(std::to_string(d.getPhase()) + " " + utf8(d.getText()));
+        return out;
+    };
+    std::vector<std::string> const one = texts(links1.diagnostics);
+    ASSERT_EQ(one.size(), 3u) << "the error, the warning and the missing file";
+    std::vector<std::string> expected(one.begin(), one.end() - 1);
+    for (int i = 0; i < 50; ++i)
+        expected.push_back(one.back());
+    EXPECT_EQ(texts(linksN.diagnostics), expected);
+}
+
 std::string content(fs::path const& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -39,6 +39,22 @@ TEST(ToolingRecords, RangesDifferingInAnyPartAreDistinctKeys) {
               detail::hashCombine(seed, std::hash<std::u16string>()(plain.getText())));
 }
 
+TEST(ToolingRecords, LocationsSharingAPathEqualThoseHoldingTheirOwn) {
+    auto const shared = std::make_shared<std::u16string const>(u"src/a.c");
+    SourceLocation const own(u"src/a.c", 4);
+    SourceLocation const viaShared(shared, 4);
+    SourceLocation::Hasher const hash;
+    EXPECT_EQ(viaShared, own);
+    EXPECT_EQ(hash(viaShared), hash(own));
+    EXPECT_EQ(viaShared.getPath().data(), shared->data()) << "the text is not copied";
+    EXPECT_NE(SourceLocation(shared, 5), own);
+    EXPECT_NE(SourceLocation(std::make_shared<std::u16string const>(u"src/b.c"), 4), own);
+    // No path at all reads as the empty one.
+    EXPECT_EQ(SourceLocation(SourceLocation::SharedPath(), 0), SourceLocation());
+    EXPECT_EQ(SourceLocation(), SourceLocation(u"", 0));
+    EXPECT_EQ(SourceLocation().getPath(), u"");
+}
+
 TEST(ToolingRecords, NavLinksMapEachAnchorToItsReferences) {
     NavLinks nav;
     SourceRange const anchor = range(u"a.h", 10, 14);

@@ -2,6 +2,7 @@
 
 #include "CommandLine.hpp"
 #include "Merge.hpp"
+#include "Pool.hpp"
 #include "Protocol.hpp"
 #include "Utf.hpp"
 #include "Workers.hpp"
@@ -138,24 +139,32 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     return order;
 }
 
-/// Converts the merged results to tooling records, each interned path and text once.
+/// Converts the merged results to tooling records, each interned path and text once;
+/// the locations of one path share its text.
 class Records {
 public:
     SourceRange range(Range const& r, std::uint32_t discriminator = 0) {
-        std::u16string const& path = text(r.path);
+        SourceLocation::SharedPath const& path = this->path(r.path);
         return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end), text(r.text),
                            discriminator);
     }
 
 private:
-    std::u16string const& text(std::string const* interned) {
+    SourceLocation::SharedPath const& path(PathRef interned) {
+        auto [it, fresh] = m_paths.try_emplace(interned);
+        if (fresh)
+            it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
+        return it->second;
+    }
+    std::u16string const& text(TextRef interned) {
         auto [it, fresh] = m_texts.try_emplace(interned);
         if (fresh)
             it->second = toUtf16(*interned);
         return it->second;
     }
 
-    std::unordered_map<std::string const*, std::u16string> m_texts;
+    std::unordered_map<PathRef, SourceLocation::SharedPath> m_paths;
+    std::unordered_map<TextRef, std::u16string> m_texts;
 };
 
 /// Frees a vector's memory now.
@@ -212,16 +221,6 @@ std::vector<Diag> nulDiagnostics(Command const& command) {
 }
 
 } // namespace
-
-unsigned poolSize(std::size_t tasks) {
-    std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    if (char const* jobs = std::getenv("CLANGBRIDGE_JOBS")) {
-        long const n = std::strtol(jobs, nullptr, 10);
-        if (n > 0)
-            threads = std::min<std::size_t>(threads, static_cast<std::size_t>(n));
-    }
-    return static_cast<unsigned>(std::max<std::size_t>(1, std::min(threads, tasks)));
-}
 
 std::vector<VariantAnalysisOutput>
 ClangService::analyze(std::vector<CompileCommand> const& commands,
@@ -288,9 +287,14 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
     });
 
     return outOfMemoryAs("out of memory while merging the analysis results", [&] {
+        // Per command for the diagnostics; the links take each distinct unit once (an
+        // equal command adds no occurrence that is not there already).
         std::vector<UnitResult const*> ordered;
         for (std::size_t unit : unitOf)
             ordered.push_back(&units[unit]);
+        std::vector<UnitResult const*> distinct;
+        for (UnitResult const& unit : units)
+            distinct.push_back(&unit);
         Records records;
 
         DiagnosticResults diagnostics;
@@ -300,12 +304,14 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
 
         // The trace maps are built beside the links.
         TraceAnalysis::Output trace;
-        // A unit's map goes once its last command has it.
-        std::vector<std::size_t> lastUse(units.size());
-        for (std::size_t i = 0; i < commands.size(); ++i)
-            lastUse[unitOf[i]] = i;
+        // Each unit's map under the source file of its first command (an equal command
+        // names the same file and adds nothing), freed once used.
         auto traceMaps = [&] {
+            std::size_t firstNew = 0; // units are numbered in order of first command
             for (std::size_t i = 0; i < commands.size(); ++i) {
+                if (unitOf[i] != firstNew)
+                    continue;
+                ++firstNew;
                 auto& map = trace.locations[commands[i].getSrcFile()];
                 std::vector<MapEntry>& entries = units[unitOf[i]].map;
                 map.reserve(map.size() + entries.size());
@@ -315,8 +321,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                                     CodeLocation{a.startOffset, a.endOffset, a.startLine,
                                                  a.startColumn, a.endLine, a.endColumn});
                 }
-                if (lastUse[unitOf[i]] == i)
-                    release(entries);
+                release(entries);
             }
         };
         std::future<void> pendingMaps; // waited for before `trace` goes
@@ -331,7 +336,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            std::vector<Anchor> anchors = mergeAnchors(ordered);
+            std::vector<Anchor> anchors = mergeAnchors(distinct);
             for (UnitResult& unit : units)
                 release(unit.occurrences);
             for (Anchor& anchor : anchors) {
@@ -349,7 +354,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                     nav.addSink(sink);
                 release(anchor.sources);
             }
-            for (TraceRegion const& region : mergeTraceRegions(ordered))
+            for (TraceRegion const& region : mergeTraceRegions(distinct))
                 links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
                                                region.instance, region.line));
             links.diagnostics = diagnostics;

@@ -30,8 +30,4 @@ private:
     std::string m_worker;
 };
 
-/// The number of workers for `tasks` independent tasks: at most one per core and at
-/// most `CLANGBRIDGE_JOBS` when that is set to a positive number; at least 1.
-unsigned poolSize(std::size_t tasks);
-
 } // namespace tavro::tooling::compiler

@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavro::tooling::compiler {
 
@@ -129,18 +130,23 @@ std::vector<TraceRegion> mergeTraceRegions(std::vector<UnitResult const*> const&
 std::vector<MergedDiag> mergeDiagnostics(std::vector<UnitResult const*> const& units) {
     std::vector<MergedDiag> merged;
     std::set<std::vector<std::pair<int, std::string>>> seen;
+    // A unit met again adds its phase-0 diagnostics only: its other groups are seen.
+    std::unordered_set<UnitResult const*> met;
     for (std::size_t u = 0; u < units.size(); ++u) {
         if (units[u]->missing) {
             merged.push_back({u, nullptr});
             continue;
         }
+        bool const again = !met.insert(units[u]).second;
         auto const& diags = units[u]->diagnostics;
         for (std::size_t i = 0; i < diags.size();) {
             std::size_t j = i + 1;
             while (j < diags.size() && diags[j].phase == kNote)
                 ++j;
-            bool keep = true;
-            if (diags[i].phase != kNotAnalysed) {
+            bool keep = !again;
+            if (diags[i].phase == kNotAnalysed) {
+                keep = true;
+            } else if (keep) {
                 std::vector<std::pair<int, std::string>> group;
                 for (std::size_t k = i; k < j; ++k)
                     group.emplace_back(diags[k].phase, diags[k].text);

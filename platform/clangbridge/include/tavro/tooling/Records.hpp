@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -109,27 +110,38 @@ private:
 
 using PathSet = std::unordered_set<Path, Path::Hasher>;
 
-/// A position in a file: the file and a byte offset.
+/// A position in a file: the file and a byte offset. Copies share the path's text, so
+/// the many locations of one file hold it once.
 class SourceLocation {
 public:
+    using SharedPath = std::shared_ptr<std::u16string const>;
+
     SourceLocation() = default;
     SourceLocation(std::u16string path, std::uint64_t offset)
+        : m_path(std::make_shared<std::u16string const>(std::move(path))), m_offset(offset) {}
+    /// Shares `path` (null: the empty path) with the other locations made from it.
+    SourceLocation(SharedPath path, std::uint64_t offset)
         : m_path(std::move(path)), m_offset(offset) {}
-    std::u16string const& getPath() const { return m_path; }
+    std::u16string const& getPath() const { return m_path ? *m_path : noPath(); }
     std::uint64_t getOffset() const { return m_offset; }
     bool operator==(SourceLocation const& o) const {
-        return m_path == o.m_path && m_offset == o.m_offset;
+        return m_offset == o.m_offset && (m_path == o.m_path || getPath() == o.getPath());
     }
     bool operator!=(SourceLocation const& o) const { return !(*this == o); }
     struct Hasher {
         std::size_t operator()(SourceLocation const& l) const {
-            return detail::hashCombine(std::hash<std::u16string>()(l.m_path),
+            return detail::hashCombine(std::hash<std::u16string>()(l.getPath()),
                                        std::hash<std::uint64_t>()(l.m_offset));
         }
     };
 
 private:
-    std::u16string m_path;
+    static std::u16string const& noPath() {
+        static std::u16string const empty;
+        return empty;
+    }
+
+    SharedPath m_path;
     std::uint64_t m_offset = 0;
 };
 
