@@ -18,10 +18,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <future>
 #include <stdexcept>
-#include <system_error>
-#include <utility>
 
 namespace tavro::internal::clang {
 
@@ -36,23 +33,6 @@ void requireRunnable(std::vector<Analysis> const& analyses) {
         auto const* links = dynamic_cast<LinksAnalysis::Impl const*>(analysis.getImpl());
         if (links && !links->hasInput())
             lattix::reportException(lattix::messages::InvalidValue());
-    }
-}
-
-/// Frees `output` on a thread of its own once `before` is done (or here, when no thread
-/// can be started); the result is ready when both are freed.
-std::future<void> freeOnAnotherThread(tooling::VariantAnalysisOutput&& output,
-                                      std::future<void>&& before) {
-    auto task = [output = std::move(output), before = std::move(before)]() mutable {
-        if (before.valid())
-            before.wait();
-        tooling::VariantAnalysisOutput().swap(output);
-    };
-    try {
-        return std::async(std::launch::async, std::move(task));
-    } catch (std::system_error const&) {
-        task();
-        return {};
     }
 }
 
@@ -81,9 +61,7 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
 
     // A surplus output belongs to no analysis of the list and is dropped. Each analysis
     // stores its output in one scope of its own, so a failing one keeps what it had.
-    // A stored output is freed on another thread while the next one is stored.
     std::size_t const count = std::min(outputs.size(), aAnalyses.size());
-    std::future<void> freeing; // waited for before the call returns
     for (std::size_t i = 0; i < count; ++i) {
         lattix::Model const model = aAnalyses[i]->getModel();
         boost::optional<lattix::Transaction> scope;
@@ -92,8 +70,6 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
         aAnalyses[i]->fromVariantOutput(outputs[i]);
         if (scope)
             scope->commit();
-        if (i + 1 < count)
-            freeing = freeOnAnotherThread(std::move(outputs[i]), std::move(freeing));
     }
 }
 
