@@ -411,8 +411,12 @@ TEST_F(WorkerTest, AWorkerKilledWhileItWritesAFormattedFile) {
         EXPECT_EQ(diags,
                   std::vector<std::string>{"0 clang was killed (signal 9) while formatting " +
                                            path("format/big.c")});
+        // The file as it was, or, when the kill landed just after the rename, formatted.
         std::ifstream big(path("format/big.c"), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(big), {}), text);
+        std::string const now(std::istreambuf_iterator<char>(big), {});
+        if (now != text) {
+            EXPECT_EQ(now.substr(0, 11), "int messy;\n");
+        }
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }
     EXPECT_TRUE(killed);
