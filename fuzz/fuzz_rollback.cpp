@@ -121,8 +121,16 @@ public:
         else
             ModelElement::Impl::inverseRemove(element, property);
     }
-    /// Contained nodes die before their container.
+    /// Contained nodes die before their container. A raw copy can make a set hold its own
+    /// owner or an ancestor: a node met again on the way is left to the call destroying it.
     void doDestroy(bool a, bool b) override {
+        if (destroying)
+            return;
+        destroying = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } const done{destroying};
         std::vector<ModelElement> contained = members.getAllValues();
         for (Node const& child : children.getValues())
             contained.push_back(child);
@@ -144,6 +152,8 @@ public:
     lattix::UnorderedElementSet<Node> loose{this, nodeMeta().loose.getImpl()};
 
 private:
+    bool destroying = false;
+
     lattix::ReferenceCollection* collectionFor(lattix::meta::Property const& property) const {
         auto* self = const_cast<Impl*>(this);
         if (property == nodeMeta().children)
