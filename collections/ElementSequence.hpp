@@ -2,8 +2,8 @@
 
 // The ordered element sequence: counted T handles in a vector, in the order in which they
 // were added or inserted. Unresolved proxies stay in their slots and are resolved in
-// place when a slot is read; resolving is not a change and is never announced. Every
-// search is a linear identity scan of the vector.
+// place when a slot is read; resolving is never announced, but a rollback puts the proxy
+// back. Every search is a linear identity scan of the vector.
 
 #include "tavro/internal/clang/collections/ReferenceUpkeep.hpp"
 #include "tavro/internal/clang/collections/TypedReferenceCollection.hpp"
@@ -182,8 +182,7 @@ public:
         if (!e.getImpl()) {
             return;
         }
-        this->m_values.at(index) = detail::asHandle<T>(e);
-        detail::attachJoined(*this, e);
+        settle(this->m_values.at(index), e, [this, &e] { detail::attachJoined(*this, e); });
     }
 
     void resolveAll() override {
@@ -217,7 +216,7 @@ public:
             }
             ModelElement const result = detail::peekUsable(*this, slot, T::metaClass());
             if (result && detail::sameElement(result, e)) {
-                slot = detail::asHandle<T>(result);
+                settle(slot, result, [] {});
                 return true;
             }
         }
@@ -376,8 +375,9 @@ private:
     }
 
     /// Puts the resolved element in place of the proxy in `slot`; a result that is not
-    /// usable, or that does not refer back to the owner through a non-containment
-    /// opposite, leaves the proxy. Not a change: no scope, no announcement.
+    /// usable, that does not refer back to the owner through a non-containment opposite, or
+    /// that a sequence holding each element once already holds, leaves the proxy. A
+    /// containment becomes the container of what it resolves. No scope, no announcement.
     void resolveProxyAt(T& slot) const {
         if (!slot.getImpl()->isProxy()) {
             return;
@@ -389,7 +389,43 @@ private:
         if (this->getOpposite() && !this->isComposite() && !detail::refersBack(*this, result)) {
             return;
         }
-        slot = detail::asHandle<T>(result);
+        if ((m_unique && indexOfSame(result) != npos) || holdsContained(result)) {
+            return;
+        }
+        bool const contains = this->getOwner() && !this->getOpposite() && this->isComposite();
+        const_cast<ElementSequence*>(this)->settle(slot, result, [this, contains, &result] {
+            if (contains) {
+                detail::attachJoined(*this, result);
+            }
+        });
+    }
+
+    /// Stores `e` in `slot` in place of what it held, then runs `upkeep`. While the model
+    /// records, a rollback puts the old handle back; when the record or the upkeep fails,
+    /// that is done at once and the error passes on.
+    template <class Upkeep> void settle(T& slot, ModelElement const& e, Upkeep&& upkeep) {
+        std::size_t const index = static_cast<std::size_t>(&slot - this->m_values.data());
+        T old = std::move(slot);
+        slot = detail::asHandle<T>(e);
+        try {
+            this->recordUndo([this, index, &old, &e] {
+                // Made now with both handles, so that undoing allocates nothing. Later
+                // changes are undone first; an erase recorded just before (its upkeep
+                // resolves) has not been undone yet and gives back the proxy itself.
+                return undo::by(
+                    [this, index, size = this->m_values.size(), old, element = e]() mutable {
+                        if (this->m_values.size() == size &&
+                            detail::sameElement(this->m_values[index], element)) {
+                            this->m_values[index] = std::move(old);
+                        }
+                    });
+            });
+            upkeep();
+        } catch (...) {
+            // The upkeep does not reach this sequence, so the slot is where it was.
+            this->m_values[index] = std::move(old);
+            throw;
+        }
     }
 
     void assign(std::size_t index, T const& e) {

@@ -52,8 +52,6 @@ MetaPackageClangbridge_lattix& mp() {
 /// Operations per input, and how deep scopes nest inside the outer transaction.
 constexpr int MAX_OPERATIONS = 64;
 constexpr int MAX_DEPTH = 3;
-/// Proxies, their tables and their resolution stay out until rollback restores them.
-constexpr bool WITH_PROXIES = false;
 
 // --- A node class with unordered sets ------------------------------------------------------
 // The package has no unordered collection, so a small class of the test metamodel stands in
@@ -123,8 +121,16 @@ public:
         else
             ModelElement::Impl::inverseRemove(element, property);
     }
-    /// Contained nodes die before their container.
+    /// Contained nodes die before their container. A raw copy can make a set hold its own
+    /// owner or an ancestor: a node met again on the way is left to the call destroying it.
     void doDestroy(bool a, bool b) override {
+        if (destroying)
+            return;
+        destroying = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } const done{destroying};
         std::vector<ModelElement> contained = members.getAllValues();
         for (Node const& child : children.getValues())
             contained.push_back(child);
@@ -146,6 +152,8 @@ public:
     lattix::UnorderedElementSet<Node> loose{this, nodeMeta().loose.getImpl()};
 
 private:
+    bool destroying = false;
+
     lattix::ReferenceCollection* collectionFor(lattix::meta::Property const& property) const {
         auto* self = const_cast<Impl*>(this);
         if (property == nodeMeta().children)
@@ -516,13 +524,13 @@ private:
             case 11:
                 return changeNodes();
             case 12:
-                return WITH_PROXIES ? addProxy() : void();
+                return addProxy();
             case 13:
-                return WITH_PROXIES ? removeProxy() : void();
+                return removeProxy();
             case 14:
-                return WITH_PROXIES ? resolve() : void();
+                return resolve();
             case 15:
-                return WITH_PROXIES ? read() : void();
+                return read();
             case 16:
                 return destroy();
             case 17:
@@ -1000,10 +1008,6 @@ void build(World& w) {
     w.nodes[0]->loose.insert(w.nodes[3]);
     w.nodes[0]->children.push_back(w.nodes[4]);
 
-    if (!WITH_PROXIES) {
-        t.commit();
-        return;
-    }
     // Proxies, each with a scripted resolution set only by the input.
     LocationMap const pm = w.named(w.maps, LocationMap::create(w.model, {}));
     pm->setFile(u"c.c");

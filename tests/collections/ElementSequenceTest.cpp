@@ -126,8 +126,8 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
              t.resolves("p", Outcome::element(t.b));
          },
          [](SequenceTest& t) { t.children().erase(t.children().begin(), t.children().end()); },
-         {"OpOpen", "Modifying", "Resolve o,p", "BasicSetContainer b", "BasicSetContainer a",
-          "OpCommit", "OpEnd"}},
+         {"OpOpen", "Modifying", "Resolve o,p", "SetContainedByThis o,b", "BasicSetContainer b",
+          "BasicSetContainer a", "OpCommit", "OpEnd"}},
         {"erase a range without upkeep leaves its proxies alone",
          [](SequenceTest& t) {
              t.plain().basicAdd(t.p);
@@ -178,7 +178,7 @@ TEST_F(SequenceTest, JournalOfEachOperation) {
              t.resolves("p", Outcome::element(t.a));
          },
          [](SequenceTest& t) { t.children()[0] = t.a; },
-         {"Resolve o,p"}},
+         {"Resolve o,p", "SetContainedByThis o,a"}},
         {"genericEnsureAt inserting announces a second time",
          [](SequenceTest& t) { t.unique->push_back(t.a); },
          [](SequenceTest& t) { viewOf(*t.unique).genericEnsureAt(t.b, 0); },

@@ -166,15 +166,109 @@ TEST_F(SequenceProxies, ReplaceProxyAndAssignmentKeepTheSize) {
     EXPECT_EQ(containers({"a", "b"}), Lines({"a:o", "b:o"}));
     EXPECT_THROW(children.replaceProxy(b, 2), std::out_of_range);
 
-    // The assignment resolves its slot first; the element it resolves to is no change.
+    // The assignment resolves its slot first (the containment takes what it resolves); the
+    // element it resolves to is no change.
     children.basicAdd(p);
     resolves("p", Outcome::element(node("c")));
     lattix::test::Journal::clear();
     children[2] = named["c"];
-    EXPECT_EQ(journal(), Lines({"Resolve o,p"}));
+    EXPECT_EQ(journal(), Lines({"Resolve o,p", "SetContainedByThis o,c"}));
     children[2] = p;
     EXPECT_EQ(names(children.getValues()), Lines({"b", "a", "p"}));
     EXPECT_EQ(containers({"c"}), Lines({"c:-"}));
+}
+
+TEST_F(SequenceProxies, AContainmentHoldsWhatItResolves) {
+    Node o2 = node("o2");
+    Sequence& children = o.impl()->children;
+    o2.impl()->children.push_back(b);
+    children.basicAdd(p);
+    resolves("p", Outcome::element(b));
+    EXPECT_EQ(names(children.getAllValues()), Lines({"b"}));
+    EXPECT_EQ(containers({"b"}), Lines({"b:o"}));
+    EXPECT_THAT(o2.impl()->children.getValues(), IsEmpty()) << "moved out of its old owner";
+
+    // An element the containment holds already is not held twice: the proxy waits.
+    children.basicAdd(p);
+    EXPECT_EQ(names(children.getAllValues()), Lines({"b"}));
+    EXPECT_EQ(names(children.getValues()), Lines({"b", "p"}));
+
+    // A failing containment step leaves the proxy in its slot.
+    children.basicClear();
+    o2.impl()->children.push_back(b);
+    children.basicAdd(p);
+    lattix::test::failAt(lattix::test::Kind::SetContainedByThis);
+    EXPECT_THROW(children.resolveAll(), lattix::test::InjectedFailure);
+    lattix::test::clearFailures();
+    EXPECT_EQ(names(children.getValues()), Lines({"p"}));
+    EXPECT_EQ(containers({"b"}), Lines({"b:o2"}));
+}
+
+TEST_F(SequenceProxies, ARollbackPutsTheProxyBack) {
+    Node o2 = node("o2");
+    Node q = proxy("q");
+    struct Case {
+        char const* name;
+        std::function<void()> change;
+    };
+    std::vector<Case> const cases = {
+        {"getAllValues", [this] { plain().getAllValues(); }},
+        {"genericAt", [this] { viewOf(plain()).genericAt(1); }},
+        {"resolveAll", [this] { o.impl()->children.resolveAll(); }},
+        {"resolveLocal", [this] { plain().resolveLocal(); }},
+        {"replaceProxy", [this] { plain().replaceProxy(b, 1); }},
+        {"basicContainsProxyTo", [this] { plain().basicContainsProxyTo(b); }},
+        {"an erase that resolves the slot first",
+         [this] { o.impl()->children.erase(o.impl()->children.begin()); }},
+        {"a read, then the slot assigned and the sequence cleared",
+         [this] {
+             Sequence& children = o.impl()->children;
+             children.getAllValues();
+             children[0] = a;
+             viewOf(children).genericClear();
+             plain().getAllValues();
+             plain().erase(plain().begin(), plain().end());
+         }},
+    };
+    auto const state = [&] {
+        Lines r = names(plain().getValues());
+        r.push_back("|");
+        for (Node const& n : o.impl()->children.getValues())
+            r.push_back(nameOf(n.getImpl()));
+        r.push_back("|");
+        for (Node const& n : o2.impl()->children.getValues())
+            r.push_back(nameOf(n.getImpl()));
+        for (std::string const& line : containers({"a", "b"}))
+            r.push_back(line);
+        return r;
+    };
+    for (bool const nested : {false, true})
+        for (Case const& tc : cases) {
+            SCOPED_TRACE(std::string(tc.name) + (nested ? ", nested" : ""));
+            for (auto& entry : named)
+                entry.second.impl()->unlink();
+            plain().basicAdd(a);
+            plain().basicAdd(p);
+            o2.impl()->children.push_back(b);
+            o.impl()->children.basicAdd(q);
+            resolves("p", Outcome::element(b));
+            resolves("q", Outcome::element(b));
+            Lines const before = state();
+            {
+                lattix::Transaction outer = model->beginTransaction(false);
+                {
+                    lattix::Transaction inner = model->beginTransaction(false);
+                    tc.change();
+                    EXPECT_NE(state(), before);
+                    if (!nested)
+                        inner.commit();
+                }
+                if (nested) {
+                    EXPECT_EQ(state(), before);
+                }
+            }
+            EXPECT_EQ(state(), before);
+        }
 }
 
 } // namespace

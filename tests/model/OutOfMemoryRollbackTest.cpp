@@ -78,6 +78,17 @@ public:
         d1->setValue(std::u16string(u"the value of the define before, too long to inline"));
         la->getInput()->getAllowedFilesMutable().push_back(u"the second allowed file, too long.c");
         map->setFile(u"the file of the location map before, too long to be inline.c");
+
+        // A proxy among the defines that resolves to a define of another command.
+        CompileCommand const other = CompileCommand::create(model, fixed("cc2"));
+        Define const far = Define::create(model, fixed("far"));
+        other->getDefinesMutable().push_back(far);
+        Define const proxy = Define::create(model, fixed("proxy"));
+        lattix::ProxyId const id{{u"m", u"proxy"}, boost::none};
+        lattix::test::makeProxy(proxy, id);
+        cc->getDefinesMutable().push_back(proxy);
+        lattix::test::clearResolutions();
+        lattix::test::setResolution(model, id, lattix::test::Outcome::element(far));
     }
 
     /// Changes of every kind of value, collection and element, in nested transactions, the
@@ -87,6 +98,8 @@ public:
         cc->setSrcFile(u"a source file whose name is too long to be kept inline.c");
         cc->setLanguage(LanguageStandard::CXX17);
         d1->setValue(boost::none);
+        // Resolved in place: the define moves over from the other command.
+        cc->getDefines().getAllValues();
         {
             // A property the outer scope has not saved, undone with the outer one.
             lattix::Transaction inner = model->beginTransaction(false);
@@ -202,6 +215,7 @@ TEST_F(OutOfMemoryRollbackTest, EveryExhaustedAllocationIsTheCallersAndLeavesThe
             ASSERT_LT(k, 100000);
         }
     }
+    lattix::test::clearResolutions();
     lattix::test::Journal::setEnabled(true);
 }
 
