@@ -170,12 +170,14 @@ protected:
     /// The undo maker of a change of the container and the proxy table at once.
     auto undoWhole() {
         return [this] {
-            return undo::by([this, values = this->m_values,
-                             proxies = m_proxies ? std::make_unique<ProxyTable>(*m_proxies)
-                                                 : nullptr]() mutable {
-                this->m_values.swap(values);
-                m_proxies = std::move(proxies);
-            });
+            // Copies with the room the originals have, so the undos before it find it again.
+            return undo::by(
+                [this, values = undo::withRoom(this->m_values),
+                 proxies = m_proxies ? std::make_unique<ProxyTable>(undo::withRoom(*m_proxies))
+                                     : nullptr]() mutable {
+                    this->m_values.swap(values);
+                    m_proxies = std::move(proxies);
+                });
         };
     }
 
@@ -217,10 +219,9 @@ private:
         typename ProxyTable::node_type taken = m_proxies->extract(entry);
         try {
             this->recordUndo([this, &taken, &e] {
-                // The proxy's node is made now, so that undoing allocates nothing.
-                ProxyTable one;
-                one.emplace(taken.key(), taken.mapped());
-                return undo::by([this, node = one.extract(one.begin()), element = e]() mutable {
+                return undo::by([this,
+                                 node = undo::nodeOf<ProxyTable>({taken.key(), taken.mapped()}),
+                                 element = e]() mutable {
                     // Not resolved, or put back when its upkeep failed. Later changes are
                     // undone first, so the table this resolution left is there again.
                     if (!m_proxies || m_proxies->count(node.key()) != 0) {

@@ -111,6 +111,14 @@ template <class V> auto swapAt(V& values, std::size_t a, std::size_t b) {
 
 // Maps and sets (keyed containers).
 
+/// A node of map class M holding a copy of `entry`, made now, so that an undo puts the
+/// entry back without allocating.
+template <class M> typename M::node_type nodeOf(typename M::value_type const& entry) {
+    M one;
+    one.insert(entry);
+    return one.extract(one.begin());
+}
+
 /// An insert under key; had: whether the container held the key before.
 template <class M, class K> auto added(M& map, K const& key, bool had) {
     return [&map, &key, had] { return had ? Record() : by([&map, key] { map.erase(key); }); };
@@ -130,10 +138,7 @@ template <class M, class K> auto removed(M& map, K const& key) {
         auto const found = map.find(key);
         if (found == map.end())
             return Record();
-        M one;
-        one.insert(*found);
-        return by(
-            [&map, node = one.extract(one.begin())]() mutable { map.insert(std::move(node)); });
+        return by([&map, node = nodeOf<M>(*found)]() mutable { map.insert(std::move(node)); });
     };
 }
 
@@ -162,9 +167,7 @@ template <class M, class K> auto removed(std::unique_ptr<M>& table, K const& key
         auto const found = table->find(key);
         if (found == table->end())
             return Record();
-        M one;
-        one.insert(*found);
-        return by([&table, node = one.extract(one.begin())]() mutable {
+        return by([&table, node = nodeOf<M>(*found)]() mutable {
             if (table)
                 table->insert(std::move(node));
         });
