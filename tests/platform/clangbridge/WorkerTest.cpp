@@ -627,6 +627,35 @@ TEST_F(FakeWorkerTest, WhatAWorkersAnswerOrEndReadsAs) {
     }
 }
 
+// A worker that ends while its formatted text has its name beside the file leaves no such
+// file, whether it is killed or says it ran out of memory.
+TEST_F(FakeWorkerTest, AWorkerEndedWhileItRenamesLeavesNoFormattedName) {
+    struct Row {
+        char const* name;
+        std::string end;
+        std::string diagnostic;
+    };
+    Row const rows[] = {
+        {"killed", "kill -9 $$", "clang was killed (signal 9)"},
+        {"out of memory", "printf '" + frame(kOutOfMemory) + "' >&0; exit 3",
+         "clang ran out of memory"},
+    };
+    fs::create_directories(path("format"));
+    std::string const folder = path("format/"), source = path("format/f.c");
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeRaw("format/f.c", "int  x;\n");
+        ScopedEnv worker("CLANGBRIDGE_WORKER",
+                         fakeWorker("printf '" + hello + "' >&0\nhead -c 1 >/dev/null\n: > '" +
+                                    source + ".clangbridge-'$$\n" + row.end)
+                             .c_str());
+        EXPECT_EQ(texts(service()->formatFiles({upath("format/f.c")})),
+                  std::vector<std::string>{"0 " + row.diagnostic + " while formatting " + source});
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        EXPECT_EQ(children(), std::vector<pid_t>{});
+    }
+}
+
 TEST_F(WorkerTest, ATimeLimitBeyondTheClockWaitsAsLongAsItCan) {
     for (char const* limit : {"10000000000", "99999999999999999999"}) {
         SCOPED_TRACE(limit);
