@@ -29,31 +29,6 @@ namespace {
 
 using namespace clangbridgetest;
 
-/// Sets an environment variable (or unsets it, for null) for its lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : m_name(name) {
-        if (char const* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(ScopedEnv const&) = delete;
-    ScopedEnv& operator=(ScopedEnv const&) = delete;
-
-private:
-    char const* m_name;
-    std::optional<std::string> m_old;
-};
-
 /// `n` copies of `part` joined by `separator`.
 std::string repeated(std::string const& part, std::size_t n, std::string const& separator) {
     std::string out;
