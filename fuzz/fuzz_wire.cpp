@@ -69,7 +69,9 @@ void frame(std::string const& bytes) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return;
-    bool const sent = ::write(fds[1], bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    // Without waiting: bytes beyond the socket's buffer are not sent, as nobody reads yet.
+    bool const sent = ::send(fds[1], bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
+                      ssize_t(bytes.size());
     ::close(fds[1]);
     if (sent) {
         wire::Kind kind;

@@ -5,9 +5,7 @@
 
 #include "clang/Pool.hpp"
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <thread>
 
 #include <sched.h>
@@ -87,23 +85,19 @@ TEST_F(PoolServiceTest, WorkersFollowTheAffinityMask) {
         commands.push_back(command(name));
     }
 
-    std::optional<std::string> oldJobs;
-    if (char const* jobs = std::getenv("CLANGBRIDGE_JOBS"))
-        oldJobs = jobs;
-    ::unsetenv("CLANGBRIDGE_JOBS");
-    ::setenv("CLANGBRIDGE_WORKER", wrapper.c_str(), 1);
     unsigned cpus = 0;
     std::size_t anchors = 0;
-    std::thread restricted([&] {
-        if (::sched_setaffinity(0, sizeof two, &two) != 0)
-            return;
-        cpus = usableCpus();
-        anchors = links(commands).links.getNavLinks().getAllSinks().size();
-    });
-    restricted.join();
-    ::unsetenv("CLANGBRIDGE_WORKER");
-    if (oldJobs)
-        ::setenv("CLANGBRIDGE_JOBS", oldJobs->c_str(), 1);
+    {
+        ScopedEnv jobs("CLANGBRIDGE_JOBS", nullptr);
+        ScopedEnv worker("CLANGBRIDGE_WORKER", wrapper.c_str());
+        std::thread restricted([&] {
+            if (::sched_setaffinity(0, sizeof two, &two) != 0)
+                return;
+            cpus = usableCpus();
+            anchors = links(commands).links.getNavLinks().getAllSinks().size();
+        });
+        restricted.join();
+    }
 
     EXPECT_GE(cpus, 1u);
     EXPECT_LE(cpus, allowed);

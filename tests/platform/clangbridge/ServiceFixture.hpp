@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,31 @@ namespace clangbridgetest {
 
 namespace fs = std::filesystem;
 namespace tooling = tavro::tooling;
+
+/// Sets an environment variable (or unsets it, for null) for its lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(char const* name, char const* value) : m_name(name) {
+        if (char const* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(ScopedEnv const&) = delete;
+    ScopedEnv& operator=(ScopedEnv const&) = delete;
+
+private:
+    char const* m_name;
+    std::optional<std::string> m_old;
+};
 
 inline std::string utf8(std::u16string const& text) {
     std::string out;

@@ -29,31 +29,6 @@ namespace {
 
 using namespace clangbridgetest;
 
-/// Sets an environment variable (or unsets it, for null) for its lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : m_name(name) {
-        if (char const* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(ScopedEnv const&) = delete;
-    ScopedEnv& operator=(ScopedEnv const&) = delete;
-
-private:
-    char const* m_name;
-    std::optional<std::string> m_old;
-};
-
 /// `n` copies of `part` joined by `separator`.
 std::string repeated(std::string const& part, std::size_t n, std::string const& separator) {
     std::string out;
@@ -623,6 +598,35 @@ TEST_F(FakeWorkerTest, WhatAWorkersAnswerOrEndReadsAs) {
             EXPECT_EQ(row.diagnostic, "");
             EXPECT_EQ(e.getMessage(), "the clang worker sent a malformed message");
         }
+        EXPECT_EQ(children(), std::vector<pid_t>{});
+    }
+}
+
+// A worker that ends while its formatted text has its name beside the file leaves no such
+// file, whether it is killed or says it ran out of memory.
+TEST_F(FakeWorkerTest, AWorkerEndedWhileItRenamesLeavesNoFormattedName) {
+    struct Row {
+        char const* name;
+        std::string end;
+        std::string diagnostic;
+    };
+    Row const rows[] = {
+        {"killed", "kill -9 $$", "clang was killed (signal 9)"},
+        {"out of memory", "printf '" + frame(kOutOfMemory) + "' >&0; exit 3",
+         "clang ran out of memory"},
+    };
+    fs::create_directories(path("format"));
+    std::string const folder = path("format/"), source = path("format/f.c");
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeRaw("format/f.c", "int  x;\n");
+        ScopedEnv worker("CLANGBRIDGE_WORKER",
+                         fakeWorker("printf '" + hello + "' >&0\nhead -c 1 >/dev/null\n: > '" +
+                                    source + ".clangbridge-'$$\n" + row.end)
+                             .c_str());
+        EXPECT_EQ(texts(service()->formatFiles({upath("format/f.c")})),
+                  std::vector<std::string>{"0 " + row.diagnostic + " while formatting " + source});
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
         EXPECT_EQ(children(), std::vector<pid_t>{});
     }
 }

@@ -65,7 +65,8 @@ std::pair<std::string, std::string> cgroupOfProcess() {
             continue;
         std::string path = line.substr(3);
         // A mount of a sub-hierarchy shows the cgroups below its root.
-        if (root != "/" && path.compare(0, root.size(), root) == 0)
+        if (root != "/" && path.compare(0, root.size(), root) == 0 &&
+            (path.size() == root.size() || path[root.size()] == '/'))
             path.erase(0, root.size());
         if (path.empty() || path[0] != '/')
             path.insert(0, "/");

@@ -344,7 +344,7 @@ WorkerProcess::Outcome WorkerProcess::request(wire::Kind kind, std::string const
         outcome.state = Outcome::Died;
         end(false);
         outcome.death = "clang ran out of memory";
-        return outcome;
+        break;
     case wire::Received::TimedOut:
         outcome.state = Outcome::TimedOut;
         end(true);
