@@ -129,11 +129,13 @@ struct Results {
     double workerSeconds = 0;
 };
 
-/// Whether a thread of this process has a child process running.
+/// Whether a thread of this process has a child process running; false where /proc
+/// cannot tell.
 bool hasChildProcess() {
-    std::error_code ignored;
-    for (auto const& thread : fs::directory_iterator("/proc/self/task", ignored)) {
-        std::ifstream children(thread.path() / "children");
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::ifstream children(it->path() / "children");
         std::string pid;
         if (children >> pid)
             return true;
