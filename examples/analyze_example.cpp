@@ -80,9 +80,9 @@ the clang service found.
   --help                   this text
 
 Exit status: 0 when clang reported no error, 1 when it reported an error in any
-command (or could not analyse one) or the analysis failed, 2 for a command line it
-cannot follow. The environment variable CLANGBRIDGE_JOBS limits the clang worker
-processes.
+command (or could not analyse one), the compilation database is unusable or the
+analysis failed, 2 for a command line it cannot follow. The environment variable
+CLANGBRIDGE_JOBS limits the clang worker processes.
 )";
 
 /// What the command line asks for.
