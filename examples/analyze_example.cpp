@@ -203,7 +203,6 @@ class LineTable {
 public:
     explicit LineTable(std::string const& path) {
         std::ifstream in(path, std::ios::binary);
-        std::string line;
         std::uint64_t offset = 0;
         m_starts.push_back(0);
         char c;
