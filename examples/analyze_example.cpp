@@ -375,15 +375,18 @@ void writeDocument(Results const& r, Options const& options) {
 
 /// Lines of clang's errors, and of commands it could not analyse at all.
 std::size_t errors(TraceOutput const& trace) {
-    static char const* const whole[] = {"file not found: ", "clang crashed ",
-                                        "clang ran out of memory ", "clang did not finish "};
+    static char const* const starts[] = {"file not found: ",         "clang crashed ",
+                                         "clang was killed ",        "clang stopped ",
+                                         "clang ran out of memory ", "clang did not finish "};
+    static char const* const within[] = {
+        ": error: ", ": fatal error: ", " holds a NUL character: "};
     std::istringstream lines(ustring_to_utf8(trace->getDiags()));
     std::string line;
     std::size_t n = 0;
     while (std::getline(lines, line))
-        n += line.find(": error: ") != std::string::npos ||
-             line.find(": fatal error: ") != std::string::npos ||
-             std::any_of(std::begin(whole), std::end(whole),
+        n += std::any_of(std::begin(within), std::end(within),
+                         [&](char const* text) { return line.find(text) != std::string::npos; }) ||
+             std::any_of(std::begin(starts), std::end(starts),
                          [&](char const* start) { return line.rfind(start, 0) == 0; });
     return n;
 }
