@@ -107,10 +107,11 @@ compare() {
     : > "$dir/times"
     for r in $(seq "$rounds"); do
       t0=$(now)
+      # Status 1 (clang reported an error in some command) is still a measured call.
       if [ "$pool" = default ]; then
-        env -u CLANGBRIDGE_JOBS "$example" "$1" > "$dir/service.out" 2> /dev/null
+        env -u CLANGBRIDGE_JOBS "$example" "$1" > "$dir/service.out" 2> /dev/null || [ $? -eq 1 ]
       else
-        CLANGBRIDGE_JOBS=$pool "$example" "$1" > "$dir/service.out" 2> /dev/null
+        CLANGBRIDGE_JOBS=$pool "$example" "$1" > "$dir/service.out" 2> /dev/null || [ $? -eq 1 ]
       fi
       t1=$(now)
       xargs -P "$jobs" -I{} sh -c '{} > /dev/null 2>&1' < "$dir/baseline.txt" || true

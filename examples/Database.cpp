@@ -72,73 +72,46 @@ struct Spelling {
 
 std::optional<Spelling> spellingOf(std::string const& value) {
     using L = LanguageStandard;
-    auto c = [](L standard, bool approximated = false) {
-        return Spelling{false, standard, approximated};
-    };
-    auto cxx = [](L standard, bool approximated = false) {
-        return Spelling{true, standard, approximated};
+    struct Version {
+        char const* digits;
+        L standard;
+        bool approximated;
     };
     // Every spelling gcc and clang accept; those of newer standards read as the newest.
-    static std::map<std::string, Spelling> const spellings{
-        {"c89", c(L::C90)},
-        {"c90", c(L::C90)},
-        {"iso9899:1990", c(L::C90)},
-        {"iso9899:199409", c(L::C90, true)},
-        {"c99", c(L::C99)},
-        {"c9x", c(L::C99)},
-        {"iso9899:1999", c(L::C99)},
-        {"iso9899:199x", c(L::C99)},
-        {"c11", c(L::C11)},
-        {"c1x", c(L::C11)},
-        {"iso9899:2011", c(L::C11)},
-        {"c17", c(L::C17)},
-        {"c18", c(L::C17)},
-        {"iso9899:2017", c(L::C17)},
-        {"iso9899:2018", c(L::C17)},
-        {"c2x", c(L::C17, true)},
-        {"c23", c(L::C17, true)},
-        {"iso9899:2024", c(L::C17, true)},
-        {"c2y", c(L::C17, true)},
-        {"gnu89", c(L::GNU_C90)},
-        {"gnu90", c(L::GNU_C90)},
-        {"gnu99", c(L::GNU_C99)},
-        {"gnu9x", c(L::GNU_C99)},
-        {"gnu11", c(L::GNU_C11)},
-        {"gnu1x", c(L::GNU_C11)},
-        {"gnu17", c(L::GNU_C17)},
-        {"gnu18", c(L::GNU_C17)},
-        {"gnu2x", c(L::GNU_C17, true)},
-        {"gnu23", c(L::GNU_C17, true)},
-        {"gnu2y", c(L::GNU_C17, true)},
-        {"c++98", cxx(L::CXX03)},
-        {"c++03", cxx(L::CXX03)},
-        {"c++0x", cxx(L::CXX11)},
-        {"c++11", cxx(L::CXX11)},
-        {"c++1y", cxx(L::CXX14)},
-        {"c++14", cxx(L::CXX14)},
-        {"c++1z", cxx(L::CXX17)},
-        {"c++17", cxx(L::CXX17)},
-        {"c++2a", cxx(L::CXX17, true)},
-        {"c++20", cxx(L::CXX17, true)},
-        {"c++2b", cxx(L::CXX17, true)},
-        {"c++23", cxx(L::CXX17, true)},
-        {"c++2c", cxx(L::CXX17, true)},
-        {"c++26", cxx(L::CXX17, true)},
-        {"gnu++98", cxx(L::GNU_CXX03)},
-        {"gnu++03", cxx(L::GNU_CXX03)},
-        {"gnu++0x", cxx(L::GNU_CXX11)},
-        {"gnu++11", cxx(L::GNU_CXX11)},
-        {"gnu++1y", cxx(L::GNU_CXX14)},
-        {"gnu++14", cxx(L::GNU_CXX14)},
-        {"gnu++1z", cxx(L::GNU_CXX17)},
-        {"gnu++17", cxx(L::GNU_CXX17)},
-        {"gnu++2a", cxx(L::GNU_CXX17, true)},
-        {"gnu++20", cxx(L::GNU_CXX17, true)},
-        {"gnu++2b", cxx(L::GNU_CXX17, true)},
-        {"gnu++23", cxx(L::GNU_CXX17, true)},
-        {"gnu++2c", cxx(L::GNU_CXX17, true)},
-        {"gnu++26", cxx(L::GNU_CXX17, true)},
+    // Each version is spelt c<digits> (c++<digits>), its GNU dialect gnu<digits>
+    // (gnu++<digits>), ten literals further on.
+    static Version const cVersions[] = {
+        {"89", L::C90, false}, {"90", L::C90, false}, {"99", L::C99, false}, {"9x", L::C99, false},
+        {"11", L::C11, false}, {"1x", L::C11, false}, {"17", L::C17, false}, {"18", L::C17, false},
+        {"2x", L::C17, true},  {"23", L::C17, true},  {"2y", L::C17, true},
     };
+    static Version const cxxVersions[] = {
+        {"98", L::CXX03, false}, {"03", L::CXX03, false}, {"0x", L::CXX11, false},
+        {"11", L::CXX11, false}, {"1y", L::CXX14, false}, {"14", L::CXX14, false},
+        {"1z", L::CXX17, false}, {"17", L::CXX17, false}, {"2a", L::CXX17, true},
+        {"20", L::CXX17, true},  {"2b", L::CXX17, true},  {"23", L::CXX17, true},
+        {"2c", L::CXX17, true},  {"26", L::CXX17, true},
+    };
+    static std::map<std::string, Spelling> const spellings = [&] {
+        std::map<std::string, Spelling> all{
+            {"iso9899:1990", {false, L::C90, false}}, {"iso9899:199409", {false, L::C90, true}},
+            {"iso9899:1999", {false, L::C99, false}}, {"iso9899:199x", {false, L::C99, false}},
+            {"iso9899:2011", {false, L::C11, false}}, {"iso9899:2017", {false, L::C17, false}},
+            {"iso9899:2018", {false, L::C17, false}}, {"iso9899:2024", {false, L::C17, true}},
+        };
+        auto gnu = [](L standard) { return static_cast<L>(static_cast<int>(standard) + 10); };
+        for (auto const& v : cVersions) {
+            all.emplace(std::string("c") + v.digits, Spelling{false, v.standard, v.approximated});
+            all.emplace(std::string("gnu") + v.digits,
+                        Spelling{false, gnu(v.standard), v.approximated});
+        }
+        for (auto const& v : cxxVersions) {
+            all.emplace(std::string("c++") + v.digits, Spelling{true, v.standard, v.approximated});
+            all.emplace(std::string("gnu++") + v.digits,
+                        Spelling{true, gnu(v.standard), v.approximated});
+        }
+        return all;
+    }();
     auto it = spellings.find(value);
     return it == spellings.end() ? std::nullopt : std::optional<Spelling>(it->second);
 }

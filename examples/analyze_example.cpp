@@ -80,9 +80,9 @@ the clang service found.
   --help                   this text
 
 Exit status: 0 when clang reported no error, 1 when it reported an error in any
-command (or could not analyse one) or the analysis failed, 2 for a command line it
-cannot follow. The environment variable CLANGBRIDGE_JOBS limits the clang worker
-processes.
+command (or could not analyse one), the compilation database is unusable or the
+analysis failed, 2 for a command line it cannot follow. The environment variable
+CLANGBRIDGE_JOBS limits the clang worker processes.
 )";
 
 /// What the command line asks for.
@@ -129,11 +129,13 @@ struct Results {
     double workerSeconds = 0;
 };
 
-/// Whether a thread of this process has a child process running.
+/// Whether a thread of this process has a child process running; false where /proc
+/// cannot tell.
 bool hasChildProcess() {
-    std::error_code ignored;
-    for (auto const& thread : fs::directory_iterator("/proc/self/task", ignored)) {
-        std::ifstream children(thread.path() / "children");
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::ifstream children(it->path() / "children");
         std::string pid;
         if (children >> pid)
             return true;
@@ -201,7 +203,6 @@ class LineTable {
 public:
     explicit LineTable(std::string const& path) {
         std::ifstream in(path, std::ios::binary);
-        std::string line;
         std::uint64_t offset = 0;
         m_starts.push_back(0);
         char c;
@@ -374,15 +375,18 @@ void writeDocument(Results const& r, Options const& options) {
 
 /// Lines of clang's errors, and of commands it could not analyse at all.
 std::size_t errors(TraceOutput const& trace) {
-    static char const* const whole[] = {"file not found: ", "clang crashed ",
-                                        "clang ran out of memory ", "clang did not finish "};
+    static char const* const starts[] = {"file not found: ",         "clang crashed ",
+                                         "clang was killed ",        "clang stopped ",
+                                         "clang ran out of memory ", "clang did not finish "};
+    static char const* const within[] = {
+        ": error: ", ": fatal error: ", " holds a NUL character: "};
     std::istringstream lines(ustring_to_utf8(trace->getDiags()));
     std::string line;
     std::size_t n = 0;
     while (std::getline(lines, line))
-        n += line.find(": error: ") != std::string::npos ||
-             line.find(": fatal error: ") != std::string::npos ||
-             std::any_of(std::begin(whole), std::end(whole),
+        n += std::any_of(std::begin(within), std::end(within),
+                         [&](char const* text) { return line.find(text) != std::string::npos; }) ||
+             std::any_of(std::begin(starts), std::end(starts),
                          [&](char const* start) { return line.rfind(start, 0) == 0; });
     return n;
 }

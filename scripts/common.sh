@@ -56,7 +56,8 @@ configure() {
 require_target() {
   local build=$1 target=$2
   shift 2
-  cmake --build "$build" --target help 2>/dev/null | grep -q "^$target:" && return
+  # grep reads the whole list: with -q it could leave early and fail the pipe.
+  cmake --build "$build" --target help 2>/dev/null | grep "^$target:" >/dev/null && return
   say "$build builds no $target: its options leave it out ($(
     cd "$build" && for o in "$@"; do grep -E "^$o:BOOL=" CMakeCache.txt | sed 's/:BOOL//'; done |
       tr '\n' ' ' | sed 's/ $//'))"
