@@ -158,7 +158,7 @@ Holder& of(Node const& n) {
 // --- What a snapshot reads -----------------------------------------------------------------
 
 /// How one property's value is shown.
-enum class Cell { Text, OptionalText, Number, Language, TraceLinks, Child, Collection };
+enum class Cell { Text, Number, Language, TraceLinks, Child, Collection };
 
 struct Row {
     lattix::meta::Property property;
@@ -178,7 +178,7 @@ std::vector<Row> const& rowsOf(lattix::meta::Class const& cls) {
             {m.tavro_internal_clang_CompileCommand_Defines, Cell::Collection}};
         r[m.tavro_internal_clang_Define.getImpl()] = {
             {m.tavro_internal_clang_Define_Key, Cell::Text},
-            {m.tavro_internal_clang_Define_Value, Cell::OptionalText}};
+            {m.tavro_internal_clang_Define_Value, Cell::Text}};
         r[m.tavro_internal_clang_LinksAnalysis.getImpl()] = {
             {m.tavro_internal_clang_LinksAnalysis_Input, Cell::Child},
             {m.tavro_internal_clang_LinksAnalysis_Output, Cell::Child}};
@@ -293,8 +293,6 @@ private:
                 return "none";
             switch (row.cell) {
             case Cell::Text:
-                return "'" + narrow(v.getValue<std::u16string>()) + "'";
-            case Cell::OptionalText:
                 return "'" + narrow(v.getValue<std::u16string>()) + "'";
             case Cell::Number:
                 return std::to_string(v.getValue<unsigned long>());
@@ -627,7 +625,6 @@ private:
         lattix::Value value;
         switch (row.cell) {
         case Cell::Text:
-        case Cell::OptionalText:
             value = in.byte() % 4 ? values::makeSingle(row.property->getType(), text())
                                   : values::makeEmpty(row.property->getType());
             break;
