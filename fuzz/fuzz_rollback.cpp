@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -276,12 +277,22 @@ public:
         return r;
     }
 
+    /// The pools, nodes last.
+    auto pools() {
+        return std::tie(commands, defines, linksAnalyses, inputs, linksOutputs, traceAnalyses,
+                        traceOutputs, maps, nodes);
+    }
+
     /// Drops the handles made since the pools had these sizes, and the links of those nodes.
-    void forgetNewElements(std::vector<std::size_t> const& sizes);
-    std::vector<std::size_t> sizes() const {
-        return {commands.size(),     defines.size(),      linksAnalyses.size(),
-                inputs.size(),       linksOutputs.size(), traceAnalyses.size(),
-                traceOutputs.size(), maps.size(),         nodes.size()};
+    void forgetNewElements(std::vector<std::size_t> const& sizes) {
+        for (std::size_t i = sizes.back(); i < nodes.size(); ++i)
+            static_cast<Holder*>(nodes[i].getImpl())->unlink();
+        std::size_t k = 0;
+        std::apply([&](auto&... pool) { (pool.resize(sizes[k++]), ...); }, pools());
+    }
+    std::vector<std::size_t> sizes() {
+        return std::apply(
+            [](auto const&... pool) { return std::vector<std::size_t>{pool.size()...}; }, pools());
     }
 
 private:
@@ -370,20 +381,6 @@ private:
 
     std::map<void const*, std::string> labels;
 };
-
-void World::forgetNewElements(std::vector<std::size_t> const& s) {
-    for (std::size_t i = s[8]; i < nodes.size(); ++i)
-        static_cast<Holder*>(nodes[i].getImpl())->unlink();
-    commands.resize(s[0]);
-    defines.resize(s[1]);
-    linksAnalyses.resize(s[2]);
-    inputs.resize(s[3]);
-    linksOutputs.resize(s[4]);
-    traceAnalyses.resize(s[5]);
-    traceOutputs.resize(s[6]);
-    maps.resize(s[7]);
-    nodes.resize(s[8]);
-}
 
 // --- The changes ---------------------------------------------------------------------------
 
