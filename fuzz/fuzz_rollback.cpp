@@ -9,6 +9,7 @@
 // alive, and (after the outermost one) the reference counts.
 
 #include "fuzz/FuzzSupport.hpp"
+#include "tests/collections/Fixture.hpp"
 
 #include "tavro/internal/clang/CompileCommand.hpp"
 #include "tavro/internal/clang/Define.hpp"
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -54,72 +56,54 @@ constexpr int MAX_OPERATIONS = 64;
 constexpr int MAX_DEPTH = 3;
 
 // --- A node class with unordered sets ------------------------------------------------------
-// The package has no unordered collection, so a small class of the test metamodel stands in
-// for one: a node owns Members (containment), Loose (no upkeep) and Children (an ordered
-// containment), all of nodes.
+// The package has no unordered collection, so the collection tests' node stands in for one,
+// with two sets of nodes added: Members (containment) and Loose (no upkeep). Its Children is
+// an ordered containment.
 
-class Node;
+using Node = fixture::Node;
+using NodeSet = lattix::UnorderedElementSet<Node>;
 
-struct NodeMeta {
-    lattix::meta::Class cls;
-    lattix::meta::Property children;
+struct SetMeta {
     lattix::meta::Property members;
     lattix::meta::Property loose;
 };
 
-NodeMeta const& nodeMeta() {
-    static NodeMeta const m = [] {
+SetMeta const& setMeta() {
+    static SetMeta const m = [] {
+        using lattix::test::makeProperty;
         using lattix::test::PropertyOptions;
-        NodeMeta r;
-        r.cls = lattix::test::makeClass("fuzz.Node", ModelElement::metaClass());
-        PropertyOptions ordered;
-        ordered.ordered = true;
-        ordered.composite = true;
         PropertyOptions contained;
         contained.composite = true;
-        r.children = lattix::test::makeProperty(r.cls, u"Children", r.cls, ordered);
-        r.members = lattix::test::makeProperty(r.cls, u"Members", r.cls, contained);
-        r.loose = lattix::test::makeProperty(r.cls, u"Loose", r.cls, PropertyOptions());
-        return r;
+        return SetMeta{
+            makeProperty(fixture::meta().base, u"Members", fixture::meta().base, contained),
+            makeProperty(fixture::meta().base, u"Loose", fixture::meta().base, PropertyOptions())};
     }();
     return m;
 }
 
-class Node : public ModelElement {
+class Holder : public Node::Impl {
 public:
-    class Impl;
-    Node() = default;
-    explicit Node(ModelElement::Impl* impl) : ModelElement(impl) {}
-    static lattix::meta::Class const& metaClass() { return nodeMeta().cls; }
-    static Node create(lattix::Model const& model);
-    Impl* operator->() const;
-};
-
-class Node::Impl : public ModelElement::Impl {
-public:
-    explicit Impl(lattix::Model const& model) : ModelElement::Impl(model, boost::uuids::uuid()) {}
-
-    lattix::meta::Class const& getMetaClass() const override { return nodeMeta().cls; }
+    explicit Holder(lattix::Model const& model) : Node::Impl(model, fixture::meta().base) {}
 
     lattix::Value getPropertyValue(P property, Tag tag) const override {
-        if (lattix::ReferenceCollection* c = collectionFor(property)) {
+        if (NodeSet* s = const_cast<Holder*>(this)->setFor(property)) {
             lattix::Value v{lattix::ValueMeta(property)};
-            v.payload = static_cast<lattix::AbstractOwnedCollection*>(c);
+            v.payload = static_cast<lattix::AbstractOwnedCollection*>(s);
             return v;
         }
-        return ModelElement::Impl::getPropertyValue(property, tag);
+        return Node::Impl::getPropertyValue(property, tag);
     }
     void inverseAdd(E element, P property) override {
-        if (lattix::ReferenceCollection* c = collectionFor(property))
-            _basicAdd(c, element);
+        if (NodeSet* s = setFor(property))
+            _basicAdd(s, element);
         else
-            ModelElement::Impl::inverseAdd(element, property);
+            Node::Impl::inverseAdd(element, property);
     }
     void inverseRemove(E element, P property) override {
-        if (lattix::ReferenceCollection* c = collectionFor(property))
-            _basicRemove(c, element);
+        if (NodeSet* s = setFor(property))
+            _basicRemove(s, element);
         else
-            ModelElement::Impl::inverseRemove(element, property);
+            Node::Impl::inverseRemove(element, property);
     }
     /// Contained nodes die before their container. A raw copy can make a set hold its own
     /// owner or an ancestor: a node met again on the way is left to the call destroying it.
@@ -141,44 +125,41 @@ public:
     }
     /// Drops the handles this node holds, so that no cycle outlives the input.
     void unlink() {
-        children.basicClear();
-        lattix::UnorderedElementSet<Node> const none{nullptr, nodeMeta().members.getImpl()};
+        Node::Impl::unlink();
+        NodeSet const none{nullptr, setMeta().members.getImpl()};
         members.basicCopyValues(none);
         loose.basicCopyValues(none);
     }
 
-    lattix::ElementSequence<Node> children{this, false, nodeMeta().children.getImpl()};
-    lattix::UnorderedElementSet<Node> members{this, nodeMeta().members.getImpl()};
-    lattix::UnorderedElementSet<Node> loose{this, nodeMeta().loose.getImpl()};
+    NodeSet members{this, setMeta().members.getImpl()};
+    NodeSet loose{this, setMeta().loose.getImpl()};
 
 private:
     bool destroying = false;
 
-    lattix::ReferenceCollection* collectionFor(lattix::meta::Property const& property) const {
-        auto* self = const_cast<Impl*>(this);
-        if (property == nodeMeta().children)
-            return &self->children;
-        if (property == nodeMeta().members)
-            return &self->members;
-        if (property == nodeMeta().loose)
-            return &self->loose;
+    NodeSet* setFor(lattix::meta::Property const& property) {
+        if (property == setMeta().members)
+            return &members;
+        if (property == setMeta().loose)
+            return &loose;
         return nullptr;
     }
 };
 
-Node Node::create(lattix::Model const& model) {
-    return Node(new Impl(model));
+Node makeNode(lattix::Model const& model) {
+    return Node(new Holder(model));
 }
-Node::Impl* Node::operator->() const {
-    if (!*this)
+/// The node's own state; a null handle throws, as the model would.
+Holder& of(Node const& n) {
+    if (!n)
         throw std::runtime_error("dead node");
-    return static_cast<Impl*>(getImpl());
+    return *static_cast<Holder*>(n.getImpl());
 }
 
 // --- What a snapshot reads -----------------------------------------------------------------
 
 /// How one property's value is shown.
-enum class Cell { Text, OptionalText, Number, Language, TraceLinks, Child, Collection };
+enum class Cell { Text, Number, Language, TraceLinks, Child, Collection };
 
 struct Row {
     lattix::meta::Property property;
@@ -198,7 +179,7 @@ std::vector<Row> const& rowsOf(lattix::meta::Class const& cls) {
             {m.tavro_internal_clang_CompileCommand_Defines, Cell::Collection}};
         r[m.tavro_internal_clang_Define.getImpl()] = {
             {m.tavro_internal_clang_Define_Key, Cell::Text},
-            {m.tavro_internal_clang_Define_Value, Cell::OptionalText}};
+            {m.tavro_internal_clang_Define_Value, Cell::Text}};
         r[m.tavro_internal_clang_LinksAnalysis.getImpl()] = {
             {m.tavro_internal_clang_LinksAnalysis_Input, Cell::Child},
             {m.tavro_internal_clang_LinksAnalysis_Output, Cell::Child}};
@@ -218,9 +199,9 @@ std::vector<Row> const& rowsOf(lattix::meta::Class const& cls) {
         r[m.tavro_internal_clang_TraceOutput.getImpl()] = {
             {m.tavro_internal_clang_TraceOutput_LocationMapByFile, Cell::Collection},
             {m.tavro_internal_clang_TraceOutput_Diags, Cell::Text}};
-        r[nodeMeta().cls.getImpl()] = {{nodeMeta().children, Cell::Collection},
-                                       {nodeMeta().members, Cell::Collection},
-                                       {nodeMeta().loose, Cell::Collection}};
+        r[fixture::meta().base.getImpl()] = {{fixture::meta().children, Cell::Collection},
+                                             {setMeta().members, Cell::Collection},
+                                             {setMeta().loose, Cell::Collection}};
         return r;
     }();
     static std::vector<Row> const none;
@@ -296,12 +277,22 @@ public:
         return r;
     }
 
+    /// The pools, nodes last.
+    auto pools() {
+        return std::tie(commands, defines, linksAnalyses, inputs, linksOutputs, traceAnalyses,
+                        traceOutputs, maps, nodes);
+    }
+
     /// Drops the handles made since the pools had these sizes, and the links of those nodes.
-    void forgetNewElements(std::vector<std::size_t> const& sizes);
-    std::vector<std::size_t> sizes() const {
-        return {commands.size(),     defines.size(),      linksAnalyses.size(),
-                inputs.size(),       linksOutputs.size(), traceAnalyses.size(),
-                traceOutputs.size(), maps.size(),         nodes.size()};
+    void forgetNewElements(std::vector<std::size_t> const& sizes) {
+        for (std::size_t i = sizes.back(); i < nodes.size(); ++i)
+            static_cast<Holder*>(nodes[i].getImpl())->unlink();
+        std::size_t k = 0;
+        std::apply([&](auto&... pool) { (pool.resize(sizes[k++]), ...); }, pools());
+    }
+    std::vector<std::size_t> sizes() {
+        return std::apply(
+            [](auto const&... pool) { return std::vector<std::size_t>{pool.size()...}; }, pools());
     }
 
 private:
@@ -313,8 +304,6 @@ private:
                 return "none";
             switch (row.cell) {
             case Cell::Text:
-                return "'" + narrow(v.getValue<std::u16string>()) + "'";
-            case Cell::OptionalText:
                 return "'" + narrow(v.getValue<std::u16string>()) + "'";
             case Cell::Number:
                 return std::to_string(v.getValue<unsigned long>());
@@ -375,7 +364,7 @@ private:
                 r += narrow(entry.first) + "=" + label(entry.second) + ";";
             r += "]" + proxyTable(byFile->getProxyTable());
             return r;
-        } else if (auto const* set = dynamic_cast<lattix::UnorderedElementSet<Node> const*>(c)) {
+        } else if (auto const* set = dynamic_cast<NodeSet const*>(c)) {
             Lines members;
             for (Node const& n : *set)
                 members.push_back(label(n));
@@ -392,20 +381,6 @@ private:
 
     std::map<void const*, std::string> labels;
 };
-
-void World::forgetNewElements(std::vector<std::size_t> const& s) {
-    for (std::size_t i = s[8]; i < nodes.size(); ++i)
-        static_cast<Node::Impl*>(nodes[i].getImpl())->unlink();
-    commands.resize(s[0]);
-    defines.resize(s[1]);
-    linksAnalyses.resize(s[2]);
-    inputs.resize(s[3]);
-    linksOutputs.resize(s[4]);
-    traceAnalyses.resize(s[5]);
-    traceOutputs.resize(s[6]);
-    maps.resize(s[7]);
-    nodes.resize(s[8]);
-}
 
 // --- The changes ---------------------------------------------------------------------------
 
@@ -572,7 +547,7 @@ private:
             w.named(w.maps, LocationMap::create(w.model, boost::uuids::uuid()))->setFile(text());
             break;
         default:
-            w.named(w.nodes, Node::create(w.model));
+            w.named(w.nodes, makeNode(w.model));
         }
     }
 
@@ -647,7 +622,6 @@ private:
         lattix::Value value;
         switch (row.cell) {
         case Cell::Text:
-        case Cell::OptionalText:
             value = in.byte() % 4 ? values::makeSingle(row.property->getType(), text())
                                   : values::makeEmpty(row.property->getType());
             break;
@@ -791,8 +765,8 @@ private:
     void changeNodes() {
         Node const n = pick(w.nodes);
         std::uint8_t const op = in.byte();
-        lattix::UnorderedElementSet<Node>& set = op & 1 ? n->members : n->loose;
-        lattix::ElementSequence<Node>& children = n->children;
+        NodeSet& set = op & 1 ? of(n).members : of(n).loose;
+        lattix::ElementSequence<Node>& children = of(n).children;
         switch ((op >> 1) % 8) {
         case 0:
         case 1:
@@ -805,7 +779,7 @@ private:
         case 3:
             return set.erase(set.begin(), std::next(set.begin(), index(set.size())));
         case 4:
-            return set.copyContents(pick(w.nodes)->members);
+            return set.copyContents(of(pick(w.nodes)).members);
         case 5:
             return set.getGenericInterface()->genericClear();
         case 6:
@@ -829,10 +803,10 @@ private:
             return mapOf(pick(w.traceOutputs)).insert(m, lattix::COLLISION_RAISE);
         }
         case 1: {
-            Node const n = w.named(w.nodes, Node::create(w.model));
+            Node const n = w.named(w.nodes, makeNode(w.model));
             lattix::test::makeProxy(n, id);
             w.proxyIds.push_back(id);
-            pick(w.nodes)->members.insert(n);
+            of(pick(w.nodes)).members.insert(n);
             return;
         }
         default: {
@@ -847,7 +821,7 @@ private:
     void removeProxy() {
         if (in.byte() % 2)
             return mapOf(pick(w.traceOutputs)).getGenericInterface()->genericRemove(pick(w.maps));
-        pick(w.nodes)->members.getGenericInterface()->genericRemove(pick(w.nodes));
+        of(pick(w.nodes)).members.getGenericInterface()->genericRemove(pick(w.nodes));
     }
 
     /// Scripts what a proxy resolves to; the next read that resolves uses it.
@@ -899,7 +873,7 @@ private:
             pick(w.commands)->getDefines().getAllValues();
             return;
         case 3:
-            pick(w.nodes)->members.resolveAll();
+            of(pick(w.nodes)).members.resolveAll();
             return;
         default:
             pick(w.linksAnalyses)->getInput();
@@ -1002,23 +976,23 @@ void build(World& w) {
         w.named(w.maps, LocationMap::create(w.model, {}))->setFile(file);
 
     for (int i = 0; i < 6; ++i)
-        w.named(w.nodes, Node::create(w.model));
-    w.nodes[0]->members.insert(w.nodes[1]);
-    w.nodes[0]->members.insert(w.nodes[2]);
-    w.nodes[0]->loose.insert(w.nodes[3]);
-    w.nodes[0]->children.push_back(w.nodes[4]);
+        w.named(w.nodes, makeNode(w.model));
+    of(w.nodes[0]).members.insert(w.nodes[1]);
+    of(w.nodes[0]).members.insert(w.nodes[2]);
+    of(w.nodes[0]).loose.insert(w.nodes[3]);
+    of(w.nodes[0]).children.push_back(w.nodes[4]);
 
     // Proxies, each with a scripted resolution set only by the input.
     LocationMap const pm = w.named(w.maps, LocationMap::create(w.model, {}));
     pm->setFile(u"c.c");
-    Node const pn = w.named(w.nodes, Node::create(w.model));
+    Node const pn = w.named(w.nodes, makeNode(w.model));
     Define const pd = w.named(w.defines, Define::create(w.model, {}));
     for (ModelElement const& p : {ModelElement(pm), ModelElement(pn), ModelElement(pd)}) {
         w.proxyIds.push_back(proxyId(static_cast<unsigned>(w.proxyIds.size())));
         lattix::test::makeProxy(p, w.proxyIds.back());
     }
     w.traceOutputs[0]->getLocationMapByFileMutable().insert(pm, lattix::COLLISION_RAISE);
-    w.nodes[0]->members.insert(pn);
+    of(w.nodes[0]).members.insert(pn);
     w.commands[1]->getDefinesMutable().push_back(pd);
     t.commit();
 }
@@ -1027,7 +1001,7 @@ void build(World& w) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     mp();
-    nodeMeta();
+    setMeta();
     World w;
     build(w);
     Lines const before = w.snapshot(true);
