@@ -2,9 +2,9 @@
 // diagnostics and the counts, in a new output element.
 //
 // The document is the compact dump of a tree of objects whose members are sorted by key.
-// It is written directly, in UTF-16: the entries are collected per file and map, then
-// written in the dump's order, so every text (and the first invalid one) comes where
-// dump() has it.
+// It is written directly, in UTF-16: the entries are collected per map, ordered by file
+// key, then written in the dump's order, so every text (and the first invalid one) comes
+// where dump() has it.
 
 #include "tavro/internal/clang/LinksAnalysis.hpp"
 #include "tavro/internal/clang/messages/Exception.hpp"
@@ -16,12 +16,16 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cassert>
+#include <charconv>
 #include <cstdint>
-#include <map>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavro::internal::clang {
@@ -48,191 +52,256 @@ std::u16string_view typeText(LinkKind kind) {
     return u"";
 }
 
-/// What an entry is made from: its range, and its link number or its trace link.
+/// What an entry is made from: its file, its range, and its link number or its trace link.
 struct Entry {
     tooling::SourceRange const* range;
     std::uint64_t linkNumber;
     tooling::TraceLink const* trace;
+    /// The rank of its file key.
+    std::uint32_t file;
 };
 
-/// One file key of the document: its array in each map that has the key.
-struct FileArrays {
-    std::array<bool, KIND_COUNT> present{};
-    std::array<std::vector<Entry>, KIND_COUNT> entries;
-    /// The key as a JSON string, written when the key is first met in the document.
-    std::u16string quotedKey;
-};
-
-/// The three file maps, keyed by UTF-8 path in the dump's (byte) order.
-using FileMaps = std::map<std::string, FileArrays>;
-
-/// A file key in all three maps, for each name of the allowed files.
-void makeFileMap(std::vector<std::u16string> const& names, FileMaps& maps) {
-    for (std::u16string const& name : names)
-        maps[ustring_to_utf8(tooling::Path(name).getPath())].present.fill(true);
-}
-
-/// A map lacking the key gets it, with an empty array, first.
-void appendToFileArray(FileArrays& file, LinkKind kind, Entry const& entry) {
-    file.present[kind] = true;
-    file.entries[kind].push_back(entry);
-}
-
-/// Whether a start path lies in an allowed file, and its file key: worked out once per
-/// distinct path text, and the last one remembered for the next entry of the same file.
-class AllowedFiles {
+/// The file keys of the document: the UTF-8 paths of the allowed files, each once, in
+/// the dump's (byte) order. Every map has every key.
+class FileKeys {
 public:
-    AllowedFiles(std::vector<std::u16string> const& names, FileMaps& maps) : m_maps(maps) {
+    explicit FileKeys(std::vector<std::u16string> const& names) {
+        std::vector<std::pair<std::string, std::u16string const*>> keyed;
+        keyed.reserve(names.size());
         for (std::u16string const& name : names)
-            m_allowed.insert(tooling::Path(name));
+            keyed.emplace_back(ustring_to_utf8(name), &name);
+        std::sort(keyed.begin(), keyed.end(),
+                  [](auto const& a, auto const& b) { return a.first < b.first; });
+        // Two names may share a key (unpaired surrogates both become U+FFFD).
+        for (auto& [key, name] : keyed) {
+            if (m_keys.empty() || m_keys.back() != key)
+                m_keys.push_back(std::move(key));
+            m_rankOf.emplace(*name, static_cast<std::uint32_t>(m_keys.size() - 1));
+        }
+        m_quoted.resize(m_keys.size());
     }
 
-    /// The arrays of the range's start path when it is allowed; null for any other path.
-    FileArrays* fileOf(tooling::SourceRange const& range) {
+    std::size_t size() const { return m_keys.size(); }
+
+    /// The rank of an allowed file's path, or NONE.
+    std::uint32_t rankOf(std::u16string const& path) const {
+        auto const found = m_rankOf.find(path);
+        return found == m_rankOf.end() ? NONE : found->second;
+    }
+
+    /// The key as a JSON string, made when it is first written.
+    std::u16string const& quoted(std::uint32_t rank) {
+        std::u16string& quoted = m_quoted[rank];
+        if (quoted.empty()) {
+            std::string text;
+            json::appendString(text, m_keys[rank]);
+            quoted = br::i18n::utf8_to_ustring(text);
+        }
+        return quoted;
+    }
+
+    /// The length of the UTF-8 key, about that of its JSON string.
+    std::size_t keySize(std::uint32_t rank) const { return m_keys[rank].size(); }
+
+    static constexpr std::uint32_t NONE = ~std::uint32_t(0);
+
+private:
+    std::vector<std::string> m_keys;
+    std::vector<std::u16string> m_quoted;
+    std::unordered_map<std::u16string, std::uint32_t> m_rankOf;
+};
+
+/// The file key of a range's start path: looked up once per path text (the locations of
+/// one file share it), and the last one remembered for the next entry of the same file.
+class AllowedFiles {
+public:
+    explicit AllowedFiles(FileKeys const& keys) : m_keys(keys) {}
+
+    /// The rank of the start path's key when the path is allowed; FileKeys::NONE otherwise.
+    std::uint32_t fileOf(tooling::SourceRange const& range) {
         std::u16string const& path = range.getStart().getPath();
-        // The locations of one file mostly share its path's text.
-        if (m_lastPath && (&path == m_lastSeen || *m_lastPath == path)) {
+        if (&path != m_lastSeen) {
+            auto [known, added] = m_byText.try_emplace(&path, FileKeys::NONE);
+            if (added)
+                known->second = m_keys.rankOf(path);
             m_lastSeen = &path;
-            return m_lastFile;
+            m_lastFile = known->second;
         }
-        auto known = m_known.find(path);
-        if (known == m_known.end()) {
-            FileArrays* file = nullptr;
-            if (m_allowed.count(tooling::Path(path)) != 0)
-                file = &m_maps[ustring_to_utf8(path)];
-            known = m_known.emplace(path, file).first;
-        }
-        m_lastPath = &known->first;
-        m_lastSeen = &path;
-        m_lastFile = known->second;
         return m_lastFile;
     }
 
 private:
-    FileMaps& m_maps;
-    tooling::PathSet m_allowed;
-    std::unordered_map<std::u16string, FileArrays*> m_known;
-    std::u16string const* m_lastPath = nullptr;
-    /// The text the last path was read from.
+    FileKeys const& m_keys;
+    /// Keyed by the address of the path text.
+    std::unordered_map<std::u16string const*, std::uint32_t> m_byText;
     std::u16string const* m_lastSeen = nullptr;
-    FileArrays* m_lastFile = nullptr;
+    std::uint32_t m_lastFile = FileKeys::NONE;
+};
+
+/// The entries of one map, by file: those of file f are entries[starts[f], starts[f + 1]),
+/// in the order they were met.
+struct FileMap {
+    std::vector<Entry> entries;
+    std::vector<std::size_t> starts;
+
+    /// Orders the entries by file, stably (a counting sort).
+    void orderByFile(std::size_t fileCount) {
+        starts.assign(fileCount + 1, 0);
+        for (Entry const& entry : entries)
+            ++starts[entry.file + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        std::vector<Entry> ordered(entries.size());
+        for (Entry const& entry : entries)
+            ordered[next[entry.file]++] = entry;
+        entries = std::move(ordered);
+    }
 };
 
 /// The entries of the allowed files, numbered, and the number of references among them.
 struct Collected {
-    FileMaps maps;
+    std::array<FileMap, KIND_COUNT> maps;
     std::uint64_t referenceCount = 0;
-    std::size_t entryCount = 0;
+    /// The units of the entries' texts and script names.
+    std::size_t textSize = 0;
 };
 
-void collect(tooling::LinksAnalysis::Output const& result,
-             std::vector<std::u16string> const& allowedFiles, bool withTraces, Collected& out) {
-    makeFileMap(allowedFiles, out.maps);
-    AllowedFiles allowed(allowedFiles, out.maps);
+void collect(tooling::LinksAnalysis::Output const& result, FileKeys const& keys, bool withTraces,
+             Collected& out) {
+    AllowedFiles allowed(keys);
+    auto add = [&out](LinkKind kind, Entry const& entry) {
+        out.maps[kind].entries.push_back(entry);
+        out.textSize += entry.range->getText().size();
+    };
 
     tooling::NavLinks const& nav = result.links.getNavLinks();
+    out.maps[ANCHOR].entries.reserve(nav.getAllSinks().size());
     std::uint64_t linkNumber = 0;
     for (tooling::SourceRange const& anchor : nav.getAllSinks()) {
-        FileArrays* const anchorFile = allowed.fileOf(anchor);
-        if (!anchorFile)
+        std::uint32_t const anchorFile = allowed.fileOf(anchor);
+        if (anchorFile == FileKeys::NONE)
             continue;
-        appendToFileArray(*anchorFile, ANCHOR, {&anchor, linkNumber, nullptr});
-        ++out.entryCount;
+        add(ANCHOR, {&anchor, linkNumber, nullptr, anchorFile});
         for (tooling::SourceRange const& reference : nav.getSources(anchor)) {
-            if (FileArrays* const file = allowed.fileOf(reference)) {
-                appendToFileArray(*file, REFERENCE, {&reference, linkNumber, nullptr});
-                ++out.referenceCount;
-                ++out.entryCount;
-            }
+            std::uint32_t const file = allowed.fileOf(reference);
+            if (file != FileKeys::NONE)
+                add(REFERENCE, {&reference, linkNumber, nullptr, file});
         }
         ++linkNumber;
     }
+    out.referenceCount = out.maps[REFERENCE].entries.size();
 
     if (withTraces) {
         for (tooling::TraceLink const& link : result.traceLinks.getLinks()) {
-            if (FileArrays* const file = allowed.fileOf(link.getSource())) {
-                appendToFileArray(*file, TRACE, {&link.getSource(), 0, &link});
-                ++out.entryCount;
+            std::uint32_t const file = allowed.fileOf(link.getSource());
+            if (file != FileKeys::NONE) {
+                add(TRACE, {&link.getSource(), 0, &link, file});
+                out.textSize += link.getScriptName().size();
             }
         }
     }
+
+    for (FileMap& map : out.maps)
+        map.orderByFile(keys.size());
 }
 
-/// The inclusive end becomes an exclusive one.
-void writeInterval(std::u16string& out, tooling::SourceRange const& range) {
-    std::uint64_t const start = range.getStart().getOffset();
-    std::uint64_t const end = range.getEnd().getOffset() + 1;
-    out += u"\"Interval\":{\"TextEnd\":"sv;
-    json::appendUnsigned(out, end);
-    out += u",\"TextLength\":"sv;
-    json::appendUnsigned(out, end - start);
-    out += u",\"TextStart\":"sv;
-    json::appendUnsigned(out, start);
-    out += u"},"sv;
-}
+/// ASCII pieces and numbers gathered on the stack and appended at once.
+class AsciiRun {
+public:
+    AsciiRun& operator<<(std::u16string_view piece) {
+        assert(m_size + piece.size() <= CAPACITY);
+        std::copy(piece.begin(), piece.end(), m_units + m_size);
+        m_size += piece.size();
+        return *this;
+    }
+    AsciiRun& operator<<(char16_t unit) { return *this << std::u16string_view(&unit, 1); }
+    AsciiRun& operator<<(std::uint64_t value) {
+        char digits[20];
+        char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        assert(m_size + static_cast<std::size_t>(end - digits) <= CAPACITY);
+        m_size = static_cast<std::size_t>(std::copy(digits, end, m_units + m_size) - m_units);
+        return *this;
+    }
 
-void writeLinkNumber(std::u16string& out, std::u16string_view member, std::uint64_t linkNumber) {
-    out += member;
-    out += u":\""sv;
-    json::appendUnsigned(out, linkNumber);
-    out += u"\","sv;
-}
+    /// Appends the run to `out` and starts a new one.
+    void flushTo(std::u16string& out) {
+        out.append(m_units, m_size);
+        m_size = 0;
+    }
 
-/// One entry, its members in key order.
+private:
+    /// Enough for the members of an entry that hold no text.
+    static constexpr std::size_t CAPACITY = 256;
+    char16_t m_units[CAPACITY];
+    std::size_t m_size = 0;
+};
+
+/// One entry, its members in key order. The inclusive end becomes an exclusive one.
 void writeEntry(std::u16string& out, LinkKind kind, Entry const& entry,
                 std::u16string const& quotedKey) {
-    out.push_back('{');
+    std::uint64_t const start = entry.range->getStart().getOffset();
+    std::uint64_t const end = entry.range->getEnd().getOffset() + 1;
+    AsciiRun run;
+    run << u'{';
     if (kind == ANCHOR)
-        writeLinkNumber(out, u"\"Identifier\"", entry.linkNumber);
-    writeInterval(out, *entry.range);
-    if (kind == TRACE) {
-        out += u"\"LineNumber\":"sv;
-        json::appendUnsigned(out, entry.trace->getScriptLine());
-        out.push_back(',');
-    }
-    out += u"\"Owner\":{\"Path\":"sv;
+        run << u"\"Identifier\":\""sv << entry.linkNumber << u"\","sv;
+    run << u"\"Interval\":{\"TextEnd\":"sv << end << u",\"TextLength\":"sv << end - start
+        << u",\"TextStart\":"sv << start << u"},"sv;
+    if (kind == TRACE)
+        run << u"\"LineNumber\":"sv << entry.trace->getScriptLine() << u',';
+    run << u"\"Owner\":{\"Path\":"sv;
+    run.flushTo(out);
     out += quotedKey;
-    out += u"},"sv;
+    run << u"},"sv;
     if (kind == REFERENCE)
-        writeLinkNumber(out, u"\"ReferentIdentifier\"", entry.linkNumber);
+        run << u"\"ReferentIdentifier\":\""sv << entry.linkNumber << u"\","sv;
     if (kind == TRACE) {
-        out += u"\"ScriptInstance\":"sv;
-        json::appendUnsigned(out, entry.trace->getScriptInstance());
-        out += u",\"ScriptName\":"sv;
+        run << u"\"ScriptInstance\":"sv << entry.trace->getScriptInstance()
+            << u",\"ScriptName\":"sv;
+        run.flushTo(out);
         json::appendString(out, entry.trace->getScriptName());
-        out.push_back(',');
+        run << u',';
     }
-    out += u"\"Text\":"sv;
+    run << u"\"Text\":"sv;
+    run.flushTo(out);
     json::appendString(out, entry.range->getText());
-    out += u",\"Type\":\""sv;
-    out += typeText(kind);
-    out += u"\"}"sv;
+    run << u",\"Type\":\""sv << typeText(kind) << u"\"}"sv;
+    run.flushTo(out);
 }
 
-/// Null when the map has no key.
-void writeFileMap(std::u16string& out, FileMaps& maps, LinkKind kind) {
-    bool first = true;
-    for (auto& [key, file] : maps) {
-        if (!file.present[kind])
-            continue;
-        out.push_back(first ? '{' : ',');
-        first = false;
-        if (file.quotedKey.empty()) {
-            std::string quoted;
-            json::appendString(quoted, key);
-            file.quotedKey = br::i18n::utf8_to_ustring(quoted);
-        }
-        out += file.quotedKey;
+/// Null when there is no key.
+void writeFileMap(std::u16string& out, FileKeys& keys, FileMap const& map, LinkKind kind) {
+    if (keys.size() == 0) {
+        out += u"null"sv;
+        return;
+    }
+    for (std::uint32_t file = 0; file < keys.size(); ++file) {
+        out.push_back(file == 0 ? '{' : ',');
+        std::u16string const& quotedKey = keys.quoted(file);
+        out += quotedKey;
         out += u":["sv;
-        std::vector<Entry> const& entries = file.entries[kind];
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i != 0)
+        for (std::size_t i = map.starts[file]; i < map.starts[file + 1]; ++i) {
+            if (i != map.starts[file])
                 out.push_back(',');
-            writeEntry(out, kind, entries[i], file.quotedKey);
+            writeEntry(out, kind, map.entries[i], quotedKey);
         }
         out.push_back(']');
     }
-    out += first ? u"null"sv : u"}"sv;
+    out.push_back('}');
+}
+
+/// About the size of the document: each entry's members with numbers of up to seven
+/// digits, its key and its texts. An escaped text makes the string grow.
+std::size_t sizeEstimate(FileKeys const& keys, Collected const& collected) {
+    constexpr std::size_t ENTRY_UNITS = 160;
+    std::size_t size = 64 + collected.textSize;
+    for (FileMap const& map : collected.maps) {
+        for (std::uint32_t file = 0; file < keys.size(); ++file) {
+            std::size_t const count = map.starts[file + 1] - map.starts[file];
+            size += (count + 1) * (keys.keySize(file) + 4) + count * ENTRY_UNITS;
+        }
+    }
+    return size;
 }
 
 /// The document of the allowed files' anchors, references and (when asked for) trace
@@ -240,20 +309,19 @@ void writeFileMap(std::u16string& out, FileMaps& maps, LinkKind kind) {
 std::u16string linksDocument(tooling::LinksAnalysis::Output const& result,
                              std::vector<std::u16string> const& allowedFiles, bool withTraces,
                              std::uint64_t& referenceCount) {
+    FileKeys keys(allowedFiles);
     Collected collected;
-    collect(result, allowedFiles, withTraces, collected);
+    collect(result, keys, withTraces, collected);
     referenceCount = collected.referenceCount;
 
-    // About the size of an entry with short texts.
-    constexpr std::size_t ENTRY_UNITS = 160;
     std::u16string text;
-    text.reserve(64 + collected.entryCount * ENTRY_UNITS);
+    text.reserve(sizeEstimate(keys, collected));
     text += u"{\"Anchors\":"sv;
-    writeFileMap(text, collected.maps, ANCHOR);
+    writeFileMap(text, keys, collected.maps[ANCHOR], ANCHOR);
     text += u",\"References\":"sv;
-    writeFileMap(text, collected.maps, REFERENCE);
+    writeFileMap(text, keys, collected.maps[REFERENCE], REFERENCE);
     text += u",\"Traces\":"sv;
-    writeFileMap(text, collected.maps, TRACE);
+    writeFileMap(text, keys, collected.maps[TRACE], TRACE);
     text.push_back('}');
     return text;
 }
