@@ -75,7 +75,7 @@ LinksOutput::Impl::Impl(lattix::Model const& model, boost::uuids::uuid const& id
     : lattix::ModelElement::Impl(model, id) {}
 
 LinksOutput::Impl::Impl(BuilderImpl& builder, boost::uuids::uuid const& id)
-    : lattix::ModelElement::Impl(builder.builder(), id), m_Links(builder.getLinks()),
+    : lattix::ModelElement::Impl(builder.builder(), id), m_Links(builder.takeLinks()),
       m_Diags(builder.getDiags()), m_NumLinks(builder.getNumLinks()),
       m_NumDiags(builder.getNumDiags()) {}
 
@@ -216,6 +216,13 @@ std::u16string LinksOutput::Impl::BuilderImpl::getLinks() const {
     return isSet(LINKS) ? m_Links : std::u16string();
 }
 
+std::u16string LinksOutput::Impl::BuilderImpl::takeLinks() {
+    if (!m_handOverLinks || !isSet(LINKS))
+        return getLinks();
+    m_handOverLinks = false;
+    return std::move(m_Links);
+}
+
 std::u16string LinksOutput::Impl::BuilderImpl::getDiags() const {
     return isSet(DIAGS) ? m_Diags : std::u16string();
 }
@@ -256,6 +263,11 @@ LinksOutput::Builder& LinksOutput::Builder::setLinks(std::u16string const& links
 LinksOutput::Builder& LinksOutput::Builder::setLinks(std::u16string&& links) {
     markSet(Impl::LINKS);
     doSetLinks(std::move(links));
+    return *this;
+}
+
+LinksOutput::Builder& LinksOutput::Builder::handOverLinks() {
+    doHandOverLinks();
     return *this;
 }
 

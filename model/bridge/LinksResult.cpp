@@ -353,7 +353,9 @@ void LinksAnalysis::Impl::fromVariantOutput(tooling::VariantAnalysisOutput const
     std::u16string links = linksDocument(result, allowedFiles, withTraces, referenceCount);
 
     LinksOutput::Builder builder;
+    // The builder makes this one element: the document is moved into it, not copied.
     builder.setLinks(std::move(links))
+        .handOverLinks()
         .setDiags(result.diagnostics.getDiagnosticsAsString())
         .setNumLinks(referenceCount)
         .setNumDiags(countReportedDiagnostics(result.diagnostics));

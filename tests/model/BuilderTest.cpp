@@ -1,6 +1,7 @@
 // Creation: create, the builders with their pending values and child builders, and the
 // createInto operation of Defines.
 
+#include "tavro/internal/clang/LinksOutput.hpp"
 #include "tests/model/Support.hpp"
 
 #include <lattix/Builder.hpp>
@@ -166,6 +167,29 @@ TEST_F(BuilderTest, ABuilderYieldsOneElementPerCreation) {
     EXPECT_EQ(builder.doCreate(false, boost::uuids::uuid()), cc);
     EXPECT_EQ(changes(), Lines{});
     orchestrator.commit();
+}
+
+TEST_F(BuilderTest, ALinksBuilderCopiesItsDocumentUnlessItHandsItOver) {
+    std::u16string const text(4096, u'x');
+    LinksOutput::Builder keeping(model);
+    keeping.setLinks(text);
+    LinksOutput const first(keeping.create(boost::uuids::uuid()));
+    LinksOutput const second(keeping.create(boost::uuids::uuid()));
+    EXPECT_EQ(first->getLinks(), text);
+    EXPECT_EQ(second->getLinks(), text);
+
+    std::u16string document = text;
+    char16_t const* const units = document.data();
+    LinksOutput::Builder once(model);
+    once.setLinks(std::move(document)).handOverLinks().setNumLinks(3);
+    LinksOutput const taken(once.create(boost::uuids::uuid()));
+    EXPECT_EQ(taken->getLinks(), text);
+    EXPECT_EQ(taken->getLinks().data(), units);
+    EXPECT_EQ(taken->getNumLinks(), 3u);
+    // Only that creation took it; the builder keeps the rest.
+    LinksOutput const after(once.create(boost::uuids::uuid()));
+    EXPECT_EQ(after->getLinks(), u"");
+    EXPECT_EQ(after->getNumLinks(), 3u);
 }
 
 TEST_F(BuilderTest, TheFlagMakesTheElementWithoutAnnouncementOrChildren) {

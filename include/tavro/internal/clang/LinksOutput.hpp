@@ -159,6 +159,10 @@ public:
     void doSetLinks(std::u16string const& links) { m_Links = links; }
     void doSetLinks(std::u16string&& links) { m_Links = std::move(links); }
     std::u16string getLinks() const;
+    /// The next creation moves the pending document out instead of copying it.
+    void doHandOverLinks() { m_handOverLinks = true; }
+    /// What a creation takes: getLinks(), moved out once after doHandOverLinks().
+    std::u16string takeLinks();
     void doSetDiags(std::u16string const& diags) { m_Diags = diags; }
     std::u16string getDiags() const;
     void doSetNumLinks(unsigned long numLinks) { m_NumLinks = numLinks; }
@@ -177,6 +181,7 @@ private:
     std::u16string m_Diags;
     unsigned long m_NumLinks = 0;
     unsigned long m_NumDiags = 0;
+    bool m_handOverLinks = false;
 };
 
 class TAVRO_CLANG_API LinksOutput::Builder
@@ -192,6 +197,9 @@ public:
     Builder& setLinks(std::u16string const& links);
     /// The document is taken over, not copied.
     Builder& setLinks(std::u16string&& links);
+    /// The next creation takes the pending document over instead of copying it, and
+    /// leaves the builder with an empty one: for a builder that makes one element.
+    Builder& handOverLinks();
     Builder& setDiags(std::u16string const& diags);
     Builder& setNumLinks(unsigned long numLinks);
     Builder& setNumDiags(unsigned long numDiags);
