@@ -162,8 +162,6 @@ struct FileMap {
 struct Collected {
     std::array<FileMap, KIND_COUNT> maps;
     std::uint64_t referenceCount = 0;
-    /// The units of the entries' texts and script names.
-    std::size_t textSize = 0;
 };
 
 void collect(tooling::LinksAnalysis::Output const& result, FileKeys const& keys, bool withTraces,
@@ -171,7 +169,6 @@ void collect(tooling::LinksAnalysis::Output const& result, FileKeys const& keys,
     AllowedFiles allowed(keys);
     auto add = [&out](LinkKind kind, Entry const& entry) {
         out.maps[kind].entries.push_back(entry);
-        out.textSize += entry.range->getText().size();
     };
 
     tooling::NavLinks const& nav = result.links.getNavLinks();
@@ -194,10 +191,8 @@ void collect(tooling::LinksAnalysis::Output const& result, FileKeys const& keys,
     if (withTraces) {
         for (tooling::TraceLink const& link : result.traceLinks.getLinks()) {
             std::uint32_t const file = allowed.fileOf(link.getSource());
-            if (file != FileKeys::NONE) {
+            if (file != FileKeys::NONE)
                 add(TRACE, {&link.getSource(), 0, &link, file});
-                out.textSize += link.getScriptName().size();
-            }
         }
     }
 
@@ -290,11 +285,12 @@ void writeFileMap(std::u16string& out, FileKeys& keys, FileMap const& map, LinkK
     out.push_back('}');
 }
 
-/// About the size of the document: each entry's members with numbers of up to seven
-/// digits, its key and its texts. An escaped text makes the string grow.
+/// Room for the document: each entry's members and its key, with room for numbers of
+/// seven digits and short texts. Room left unwritten costs no memory; a longer or escaped
+/// text makes the string grow.
 std::size_t sizeEstimate(FileKeys const& keys, Collected const& collected) {
-    constexpr std::size_t ENTRY_UNITS = 160;
-    std::size_t size = 64 + collected.textSize;
+    constexpr std::size_t ENTRY_UNITS = 192;
+    std::size_t size = 64;
     for (FileMap const& map : collected.maps) {
         for (std::uint32_t file = 0; file < keys.size(); ++file) {
             std::size_t const count = map.starts[file + 1] - map.starts[file];
