@@ -264,6 +264,8 @@ void writeEntry(std::u16string& out, LinkKind kind, Entry const& entry,
     run.flushTo(out);
 }
 
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
 /// Null when there is no key.
 void writeFileMap(std::u16string& out, FileKeys& keys, FileMap const& map, LinkKind kind) {
     if (keys.size() == 0) {
@@ -278,6 +280,9 @@ void writeFileMap(std::u16string& out, FileKeys& keys, FileMap const& map, LinkK
         for (std::size_t i = map.starts[file]; i < map.starts[file + 1]; ++i) {
             if (i != map.starts[file])
                 out.push_back(',');
+            // The ranges lie scattered in memory: each is fetched a few entries ahead.
+            if (i + PREFETCH_AHEAD < map.entries.size())
+                __builtin_prefetch(map.entries[i + PREFETCH_AHEAD].range);
             writeEntry(out, kind, map.entries[i], quotedKey);
         }
         out.push_back(']');
