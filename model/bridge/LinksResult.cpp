@@ -121,7 +121,7 @@ public:
     std::uint32_t fileOf(tooling::SourceRange const& range) {
         std::u16string const& path = range.getStart().getPath();
         if (&path != m_lastSeen) {
-            auto [known, added] = m_byText.try_emplace(&path, FileKeys::NONE);
+            auto [known, added] = m_byAddress.try_emplace(&path, FileKeys::NONE);
             if (added)
                 known->second = m_keys.rankOf(path);
             m_lastSeen = &path;
@@ -133,7 +133,7 @@ public:
 private:
     FileKeys const& m_keys;
     /// Keyed by the address of the path text.
-    std::unordered_map<std::u16string const*, std::uint32_t> m_byText;
+    std::unordered_map<std::u16string const*, std::uint32_t> m_byAddress;
     std::u16string const* m_lastSeen = nullptr;
     std::uint32_t m_lastFile = FileKeys::NONE;
 };
@@ -167,32 +167,31 @@ struct Collected {
 void collect(tooling::LinksAnalysis::Output const& result, FileKeys const& keys, bool withTraces,
              Collected& out) {
     AllowedFiles allowed(keys);
-    auto add = [&out](LinkKind kind, Entry const& entry) {
-        out.maps[kind].entries.push_back(entry);
-    };
+    std::vector<Entry>& anchors = out.maps[ANCHOR].entries;
+    std::vector<Entry>& references = out.maps[REFERENCE].entries;
 
     tooling::NavLinks const& nav = result.links.getNavLinks();
-    out.maps[ANCHOR].entries.reserve(nav.getAllSinks().size());
+    anchors.reserve(nav.getAllSinks().size());
     std::uint64_t linkNumber = 0;
     for (tooling::SourceRange const& anchor : nav.getAllSinks()) {
         std::uint32_t const anchorFile = allowed.fileOf(anchor);
         if (anchorFile == FileKeys::NONE)
             continue;
-        add(ANCHOR, {&anchor, linkNumber, nullptr, anchorFile});
+        anchors.push_back({&anchor, linkNumber, nullptr, anchorFile});
         for (tooling::SourceRange const& reference : nav.getSources(anchor)) {
             std::uint32_t const file = allowed.fileOf(reference);
             if (file != FileKeys::NONE)
-                add(REFERENCE, {&reference, linkNumber, nullptr, file});
+                references.push_back({&reference, linkNumber, nullptr, file});
         }
         ++linkNumber;
     }
-    out.referenceCount = out.maps[REFERENCE].entries.size();
+    out.referenceCount = references.size();
 
     if (withTraces) {
         for (tooling::TraceLink const& link : result.traceLinks.getLinks()) {
             std::uint32_t const file = allowed.fileOf(link.getSource());
             if (file != FileKeys::NONE)
-                add(TRACE, {&link.getSource(), 0, &link, file});
+                out.maps[TRACE].entries.push_back({&link.getSource(), 0, &link, file});
         }
     }
 
