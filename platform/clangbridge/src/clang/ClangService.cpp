@@ -139,8 +139,8 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     return order;
 }
 
-/// Converts the merged results to tooling records, each interned path and text once;
-/// the locations of one path share its text.
+/// Converts the merged results to tooling records, each interned path and text once:
+/// the locations of one path share its text, the ranges of one text share it.
 class Records {
 public:
     SourceRange range(Range const& r, std::uint32_t discriminator = 0) {
@@ -156,15 +156,15 @@ private:
             it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
         return it->second;
     }
-    std::u16string const& text(TextRef interned) {
+    SourceRange::SharedText const& text(TextRef interned) {
         auto [it, fresh] = m_texts.try_emplace(interned);
-        if (fresh)
-            it->second = toUtf16(*interned);
+        if (fresh && !interned->empty())
+            it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
         return it->second;
     }
 
     std::unordered_map<PathRef, SourceLocation::SharedPath> m_paths;
-    std::unordered_map<TextRef, std::u16string> m_texts;
+    std::unordered_map<TextRef, SourceRange::SharedText> m_texts;
 };
 
 /// Frees a vector's memory now.
