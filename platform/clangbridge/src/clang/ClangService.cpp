@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -172,6 +173,92 @@ template <class T> void release(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
+/// Folds the occurrences of each unit into the anchors on a thread of its own as the
+/// unit's result arrives, freeing them, so that little is left once the last worker is
+/// done. Without that thread, `finish` folds them all.
+class BackgroundFold {
+public:
+    explicit BackgroundFold(std::vector<UnitResult>& units)
+        : m_units(units), m_folded(units.size(), false) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (std::system_error const&) {
+            // no thread: folded by finish
+        }
+    }
+    BackgroundFold(BackgroundFold const&) = delete;
+    BackgroundFold& operator=(BackgroundFold const&) = delete;
+    ~BackgroundFold() { stop(); }
+
+    /// The result of unit `i` is stored and no longer changes its occurrences.
+    void arrived(std::size_t i) {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(i);
+        }
+        m_wake.notify_one();
+    }
+
+    /// Once every unit has arrived: the anchors of all units.
+    std::vector<Anchor> finish() {
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        for (std::size_t i = 0; i < m_units.size(); ++i)
+            if (!m_folded[i])
+                fold(i);
+        return m_fold.finish();
+    }
+
+private:
+    void fold(std::size_t i) {
+        m_fold.add(i, m_units[i].occurrences);
+        m_folded[i] = true;
+        std::vector<Occurrence>().swap(m_units[i].occurrences);
+    }
+    void run() {
+        std::vector<std::size_t> batch;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_closed || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            batch.clear();
+            batch.swap(m_queue);
+            lock.unlock();
+            try {
+                for (std::size_t i : batch)
+                    if (!m_error)
+                        fold(i);
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            lock.lock();
+        }
+    }
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::vector<UnitResult>& m_units;
+    AnchorFold m_fold;
+    std::vector<bool> m_folded; // by the fold's thread until it is joined
+    std::exception_ptr m_error;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::size_t> m_queue;
+    bool m_closed = false;
+    std::thread m_thread; // last: started once the rest is built
+};
+
 /// Runs `step`; memory running out in it becomes `LLVMException(text)`.
 template <class Step> auto outOfMemoryAs(char const* text, Step&& step) -> decltype(step()) {
     try {
@@ -268,6 +355,9 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         if (units[i].diagnostics.empty())
             order.push_back(i);
     }
+    std::optional<BackgroundFold> anchors; // before the units go
+    if (options.links)
+        anchors.emplace(units);
     outOfMemoryAs("out of memory while collecting the analysis results", [&] {
         runWorkers(
             m_worker, order, poolSize(order.size()),
@@ -277,6 +367,8 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             },
             [&](std::size_t i, std::string&& payload) {
                 units[i] = wire::decodeUnit(payload, paths);
+                if (anchors)
+                    anchors->arrived(i);
             },
             [&](std::size_t i, std::string const& what) {
                 units[i].diagnostics.push_back(
@@ -292,9 +384,6 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         std::vector<UnitResult const*> ordered;
         for (std::size_t unit : unitOf)
             ordered.push_back(&units[unit]);
-        std::vector<UnitResult const*> distinct;
-        for (UnitResult const& unit : units)
-            distinct.push_back(&unit);
         Records records;
 
         DiagnosticResults diagnostics;
@@ -336,10 +425,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            std::vector<Anchor> anchors = mergeAnchors(distinct);
-            for (UnitResult& unit : units)
-                release(unit.occurrences);
-            for (Anchor& anchor : anchors) {
+            for (Anchor& anchor : anchors->finish()) {
                 SourceRange const sink = records.range(anchor.sink, anchor.discriminator);
                 SourceRangeSet* sources = nullptr;
                 for (Range const& source : anchor.sources) {
@@ -354,6 +440,9 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                     nav.addSink(sink);
                 release(anchor.sources);
             }
+            std::vector<UnitResult const*> distinct;
+            for (UnitResult const& unit : units)
+                distinct.push_back(&unit);
             for (TraceRegion const& region : mergeTraceRegions(distinct))
                 links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
                                                region.instance, region.line));
