@@ -141,31 +141,32 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
 }
 
 /// Converts the merged results to tooling records, each interned path and text once:
-/// the locations of one path share its text, the ranges of one text share it.
+/// the locations of one path share its text, the ranges of one text share it. Every
+/// range is added before it is converted; converting changes nothing, so threads may
+/// convert at once.
 class Records {
 public:
-    SourceRange range(Range const& r, std::uint32_t discriminator = 0) {
-        SourceLocation::SharedPath const& path = this->path(r.path);
-        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end), text(r.text),
-                           discriminator);
+    void add(Range const& r) {
+        if (r.path != m_lastPath) {
+            auto [it, fresh] = m_paths.try_emplace(r.path);
+            if (fresh)
+                it->second = std::make_shared<std::u16string const>(toUtf16(*r.path));
+            m_lastPath = r.path;
+        }
+        auto [it, fresh] = m_texts.try_emplace(r.text);
+        if (fresh && !r.text->empty())
+            it->second = std::make_shared<std::u16string const>(toUtf16(*r.text));
+    }
+    SourceRange range(Range const& r, std::uint32_t discriminator = 0) const {
+        SourceLocation::SharedPath const& path = m_paths.at(r.path);
+        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
+                           m_texts.at(r.text), discriminator);
     }
 
 private:
-    SourceLocation::SharedPath const& path(PathRef interned) {
-        auto [it, fresh] = m_paths.try_emplace(interned);
-        if (fresh)
-            it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
-        return it->second;
-    }
-    SourceRange::SharedText const& text(TextRef interned) {
-        auto [it, fresh] = m_texts.try_emplace(interned);
-        if (fresh && !interned->empty())
-            it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
-        return it->second;
-    }
-
     std::unordered_map<PathRef, SourceLocation::SharedPath> m_paths;
     std::unordered_map<TextRef, SourceRange::SharedText> m_texts;
+    PathRef m_lastPath = nullptr;
 };
 
 /// Frees a vector's memory now.
@@ -201,7 +202,8 @@ public:
         m_wake.notify_one();
     }
 
-    /// Once every unit has arrived: the anchors of all units.
+    /// Once every unit has arrived: the anchors of all units; `records()` has every
+    /// range of their occurrences and trace regions.
     std::vector<Anchor> finish() {
         stop();
         if (m_error)
@@ -211,12 +213,18 @@ public:
                 fold(i);
         return m_fold.finish();
     }
+    Records const& records() const { return m_records; }
 
 private:
     void fold(std::size_t i) {
-        m_fold.add(i, m_units[i].occurrences);
+        UnitResult& unit = m_units[i];
+        m_fold.add(i, unit.occurrences);
+        for (Occurrence const& occurrence : unit.occurrences)
+            m_records.add(occurrence.range);
+        for (TraceRegion const& region : unit.traceRegions)
+            m_records.add(region.source);
         m_folded[i] = true;
-        std::vector<Occurrence>().swap(m_units[i].occurrences);
+        std::vector<Occurrence>().swap(unit.occurrences);
     }
     void run() {
         std::vector<std::size_t> batch;
@@ -250,6 +258,7 @@ private:
 
     std::vector<UnitResult>& m_units;
     AnchorFold m_fold;
+    Records m_records;
     std::vector<bool> m_folded; // by the fold's thread until it is joined
     std::exception_ptr m_error;
     std::mutex m_mutex;
@@ -355,9 +364,9 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         if (units[i].diagnostics.empty())
             order.push_back(i);
     }
-    std::optional<BackgroundFold> anchors; // before the units go
+    std::optional<BackgroundFold> fold; // before the units go
     if (options.links)
-        anchors.emplace(units);
+        fold.emplace(units);
     outOfMemoryAs("out of memory while collecting the analysis results", [&] {
         runWorkers(
             m_worker, order, poolSize(order.size()),
@@ -367,8 +376,8 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             },
             [&](std::size_t i, std::string&& payload) {
                 units[i] = wire::decodeUnit(payload, paths);
-                if (anchors)
-                    anchors->arrived(i);
+                if (fold)
+                    fold->arrived(i);
             },
             [&](std::size_t i, std::string const& what) {
                 units[i].diagnostics.push_back(
@@ -384,7 +393,6 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         std::vector<UnitResult const*> ordered;
         for (std::size_t unit : unitOf)
             ordered.push_back(&units[unit]);
-        Records records;
 
         DiagnosticResults diagnostics;
         for (MergedDiag const& d : mergeDiagnostics(ordered))
@@ -425,21 +433,61 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            for (Anchor& anchor : anchors->finish()) {
-                SourceRange const sink = records.range(anchor.sink, anchor.discriminator);
-                SourceRangeSet* sources = nullptr;
-                for (Range const& source : anchor.sources) {
-                    SourceRange converted = records.range(source);
-                    if (converted == sink)
-                        continue;
-                    if (!sources)
-                        sources = &nav.sourcesOf(sink);
-                    sources->insert(std::move(converted));
+            std::vector<Anchor> anchors = fold->finish();
+            Records const& records = fold->records();
+            // Each anchor's set of sources is filled beside the sinks, the sink then takes
+            // it: the sets and the sinks see the inserts they always did, in their order.
+            std::vector<SourceRangeSet> sources(anchors.size());
+            std::atomic<std::size_t> filled{0};
+            std::atomic<bool> stopped{false};
+            auto fill = [&] {
+                try {
+                    for (std::size_t i = 0; i < anchors.size() && !stopped; ++i) {
+                        SourceRange const sink =
+                            records.range(anchors[i].sink, anchors[i].discriminator);
+                        for (Range const& source : anchors[i].sources) {
+                            SourceRange converted = records.range(source);
+                            if (converted != sink)
+                                sources[i].insert(std::move(converted));
+                        }
+                        release(anchors[i].sources);
+                        filled.store(i + 1, std::memory_order_release);
+                    }
+                } catch (...) {
+                    stopped = true;
+                    throw;
                 }
-                if (!sources)
-                    nav.addSink(sink);
-                release(anchor.sources);
+            };
+            std::future<void> filling;
+            try {
+                filling = std::async(std::launch::async, fill);
+            } catch (std::system_error const&) {
+                fill(); // no thread: the sets first
             }
+            // Waited for before `sources` and `anchors` go.
+            struct Join {
+                std::future<void>& f;
+                std::atomic<bool>& stopped;
+                ~Join() {
+                    stopped = true;
+                    if (f.valid())
+                        f.wait();
+                }
+            } const join{filling, stopped};
+            for (std::size_t i = 0; i < anchors.size(); ++i) {
+                SourceRange const sink = records.range(anchors[i].sink, anchors[i].discriminator);
+                while (filled.load(std::memory_order_acquire) <= i) {
+                    if (stopped)
+                        filling.get(); // rethrows what ended the filling
+                    std::this_thread::yield();
+                }
+                if (sources[i].empty())
+                    nav.addSink(sink);
+                else
+                    nav.sourcesOf(sink) = std::move(sources[i]);
+            }
+            if (filling.valid())
+                filling.get();
             std::vector<UnitResult const*> distinct;
             for (UnitResult const& unit : units)
                 distinct.push_back(&unit);
