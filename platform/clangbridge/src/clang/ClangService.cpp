@@ -435,15 +435,17 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             NavLinks& nav = links.links.getNavLinks();
             std::vector<Anchor> anchors = fold->finish();
             Records const& records = fold->records();
-            // Each anchor's set of sources is filled beside the sinks, the sink then takes
-            // it: the sets and the sinks see the inserts they always did, in their order.
+            // Each anchor's sink and set of sources are made beside the adding of the
+            // sinks, the sink then takes its set: the sets and the sinks see the inserts
+            // they always did, in their order.
+            std::vector<SourceRange> sinks(anchors.size());
             std::vector<SourceRangeSet> sources(anchors.size());
             std::atomic<std::size_t> filled{0};
             std::atomic<bool> stopped{false};
             auto fill = [&] {
                 try {
                     for (std::size_t i = 0; i < anchors.size() && !stopped; ++i) {
-                        SourceRange const sink =
+                        SourceRange const& sink = sinks[i] =
                             records.range(anchors[i].sink, anchors[i].discriminator);
                         for (Range const& source : anchors[i].sources) {
                             SourceRange converted = records.range(source);
@@ -464,7 +466,7 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             } catch (std::system_error const&) {
                 fill(); // no thread: the sets first
             }
-            // Waited for before `sources` and `anchors` go.
+            // Waited for before the anchors, sinks and sets go.
             struct Join {
                 std::future<void>& f;
                 std::atomic<bool>& stopped;
@@ -475,16 +477,15 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                 }
             } const join{filling, stopped};
             for (std::size_t i = 0; i < anchors.size(); ++i) {
-                SourceRange const sink = records.range(anchors[i].sink, anchors[i].discriminator);
                 while (filled.load(std::memory_order_acquire) <= i) {
                     if (stopped)
                         filling.get(); // rethrows what ended the filling
                     std::this_thread::yield();
                 }
                 if (sources[i].empty())
-                    nav.addSink(sink);
+                    nav.addSink(sinks[i]);
                 else
-                    nav.sourcesOf(sink) = std::move(sources[i]);
+                    nav.sourcesOf(sinks[i]) = std::move(sources[i]);
             }
             if (filling.valid())
                 filling.get();
