@@ -214,6 +214,8 @@ public:
         return m_fold.finish();
     }
     Records const& records() const { return m_records; }
+    /// Frees the records: no range is converted any more.
+    void releaseRecords() { m_records = Records(); }
 
 private:
     void fold(std::size_t i) {
@@ -437,7 +439,8 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             Records const& records = fold->records();
             // Each anchor's sink and set of sources are made beside the adding of the
             // sinks, the sink then takes its set: the sets and the sinks see the inserts
-            // they always did, in their order.
+            // they always did, in their order. Then the trace links are made there, and
+            // the tables of texts freed.
             std::vector<SourceRange> sinks(anchors.size());
             std::vector<SourceRangeSet> sources(anchors.size());
             std::atomic<std::size_t> filled{0};
@@ -455,6 +458,16 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                         release(anchors[i].sources);
                         filled.store(i + 1, std::memory_order_release);
                     }
+                    std::vector<UnitResult const*> distinct;
+                    for (UnitResult const& unit : units)
+                        distinct.push_back(&unit);
+                    for (TraceRegion const& region : mergeTraceRegions(distinct))
+                        links.traceLinks.add(TraceLink(records.range(region.source),
+                                                       toUtf16(region.script), region.instance,
+                                                       region.line));
+                    // Nothing refers to the texts of the results any more.
+                    fold->releaseRecords();
+                    paths.clear();
                 } catch (...) {
                     stopped = true;
                     throw;
@@ -489,12 +502,6 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             }
             if (filling.valid())
                 filling.get();
-            std::vector<UnitResult const*> distinct;
-            for (UnitResult const& unit : units)
-                distinct.push_back(&unit);
-            for (TraceRegion const& region : mergeTraceRegions(distinct))
-                links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
-                                               region.instance, region.line));
             links.diagnostics = diagnostics;
         }
 
