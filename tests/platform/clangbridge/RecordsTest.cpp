@@ -55,6 +55,25 @@ TEST(ToolingRecords, LocationsSharingAPathEqualThoseHoldingTheirOwn) {
     EXPECT_EQ(SourceLocation().getPath(), u"");
 }
 
+TEST(ToolingRecords, RangesSharingATextEqualThoseHoldingTheirOwn) {
+    SourceLocation const start(u"a.c", 1), end(u"a.c", 3);
+    auto const shared = std::make_shared<std::u16string const>(u"abc");
+    SourceRange const own(start, end, u"abc");
+    SourceRange const viaShared(start, end, shared);
+    SourceRange::Hasher const hash;
+    EXPECT_EQ(viaShared, own);
+    EXPECT_EQ(hash(viaShared), hash(own));
+    EXPECT_EQ(viaShared.getText().data(), shared->data()) << "the text is not copied";
+    EXPECT_EQ(SourceRange(viaShared).getText().data(), shared->data());
+    EXPECT_NE(SourceRange(start, end, std::make_shared<std::u16string const>(u"abd")), own);
+    EXPECT_NE(SourceRange(start, end, shared, 1), own);
+    // No text at all reads as the empty one.
+    SourceRange const none(start, end, SourceRange::SharedText());
+    EXPECT_EQ(none, SourceRange(start, end, std::u16string()));
+    EXPECT_EQ(hash(none), hash(SourceRange(start, end, std::u16string())));
+    EXPECT_EQ(SourceRange().getText(), u"");
+}
+
 TEST(ToolingRecords, NavLinksMapEachAnchorToItsReferences) {
     NavLinks nav;
     SourceRange const anchor = range(u"a.h", 10, 14);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -139,38 +140,135 @@ std::vector<std::size_t> largestFirst(std::vector<Command> const& commands) {
     return order;
 }
 
-/// Converts the merged results to tooling records, each interned path and text once;
-/// the locations of one path share its text.
+/// Converts the merged results to tooling records, each interned path and text once:
+/// the locations of one path share its text, the ranges of one text share it. Every
+/// range is added before it is converted; converting changes nothing, so threads may
+/// convert at once.
 class Records {
 public:
-    SourceRange range(Range const& r, std::uint32_t discriminator = 0) {
-        SourceLocation::SharedPath const& path = this->path(r.path);
-        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end), text(r.text),
-                           discriminator);
+    void add(Range const& r) {
+        if (r.path != m_lastPath) {
+            auto [it, fresh] = m_paths.try_emplace(r.path);
+            if (fresh)
+                it->second = std::make_shared<std::u16string const>(toUtf16(*r.path));
+            m_lastPath = r.path;
+        }
+        auto [it, fresh] = m_texts.try_emplace(r.text);
+        if (fresh && !r.text->empty())
+            it->second = std::make_shared<std::u16string const>(toUtf16(*r.text));
+    }
+    SourceRange range(Range const& r, std::uint32_t discriminator = 0) const {
+        SourceLocation::SharedPath const& path = m_paths.at(r.path);
+        return SourceRange(SourceLocation(path, r.start), SourceLocation(path, r.end),
+                           m_texts.at(r.text), discriminator);
     }
 
 private:
-    SourceLocation::SharedPath const& path(PathRef interned) {
-        auto [it, fresh] = m_paths.try_emplace(interned);
-        if (fresh)
-            it->second = std::make_shared<std::u16string const>(toUtf16(*interned));
-        return it->second;
-    }
-    std::u16string const& text(TextRef interned) {
-        auto [it, fresh] = m_texts.try_emplace(interned);
-        if (fresh)
-            it->second = toUtf16(*interned);
-        return it->second;
-    }
-
     std::unordered_map<PathRef, SourceLocation::SharedPath> m_paths;
-    std::unordered_map<TextRef, std::u16string> m_texts;
+    std::unordered_map<TextRef, SourceRange::SharedText> m_texts;
+    PathRef m_lastPath = nullptr;
 };
 
 /// Frees a vector's memory now.
 template <class T> void release(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
+
+/// Folds the occurrences of each unit into the anchors on a thread of its own as the
+/// unit's result arrives, freeing them, so that little is left once the last worker is
+/// done. Without that thread, `finish` folds them all.
+class BackgroundFold {
+public:
+    explicit BackgroundFold(std::vector<UnitResult>& units)
+        : m_units(units), m_folded(units.size(), false) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (std::system_error const&) {
+            // no thread: folded by finish
+        }
+    }
+    BackgroundFold(BackgroundFold const&) = delete;
+    BackgroundFold& operator=(BackgroundFold const&) = delete;
+    ~BackgroundFold() { stop(); }
+
+    /// The result of unit `i` is stored and no longer changes its occurrences.
+    void arrived(std::size_t i) {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(i);
+        }
+        m_wake.notify_one();
+    }
+
+    /// Once every unit has arrived: the anchors of all units; `records()` has every
+    /// range of their occurrences and trace regions.
+    std::vector<Anchor> finish() {
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        for (std::size_t i = 0; i < m_units.size(); ++i)
+            if (!m_folded[i])
+                fold(i);
+        return m_fold.finish();
+    }
+    Records const& records() const { return m_records; }
+    /// Frees the records: no range is converted any more.
+    void releaseRecords() { m_records = Records(); }
+
+private:
+    void fold(std::size_t i) {
+        UnitResult& unit = m_units[i];
+        m_fold.add(i, unit.occurrences);
+        for (Occurrence const& occurrence : unit.occurrences)
+            m_records.add(occurrence.range);
+        for (TraceRegion const& region : unit.traceRegions)
+            m_records.add(region.source);
+        m_folded[i] = true;
+        std::vector<Occurrence>().swap(unit.occurrences);
+    }
+    void run() {
+        std::vector<std::size_t> batch;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_closed || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            batch.clear();
+            batch.swap(m_queue);
+            lock.unlock();
+            try {
+                for (std::size_t i : batch)
+                    if (!m_error)
+                        fold(i);
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            lock.lock();
+        }
+    }
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::vector<UnitResult>& m_units;
+    AnchorFold m_fold;
+    Records m_records;
+    std::vector<bool> m_folded; // by the fold's thread until it is joined
+    std::exception_ptr m_error;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::size_t> m_queue;
+    bool m_closed = false;
+    std::thread m_thread; // last: started once the rest is built
+};
 
 /// Runs `step`; memory running out in it becomes `LLVMException(text)`.
 template <class Step> auto outOfMemoryAs(char const* text, Step&& step) -> decltype(step()) {
@@ -268,6 +366,9 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         if (units[i].diagnostics.empty())
             order.push_back(i);
     }
+    std::optional<BackgroundFold> fold; // before the units go
+    if (options.links)
+        fold.emplace(units);
     outOfMemoryAs("out of memory while collecting the analysis results", [&] {
         runWorkers(
             m_worker, order, poolSize(order.size()),
@@ -277,6 +378,8 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
             },
             [&](std::size_t i, std::string&& payload) {
                 units[i] = wire::decodeUnit(payload, paths);
+                if (fold)
+                    fold->arrived(i);
             },
             [&](std::size_t i, std::string const& what) {
                 units[i].diagnostics.push_back(
@@ -292,10 +395,6 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         std::vector<UnitResult const*> ordered;
         for (std::size_t unit : unitOf)
             ordered.push_back(&units[unit]);
-        std::vector<UnitResult const*> distinct;
-        for (UnitResult const& unit : units)
-            distinct.push_back(&unit);
-        Records records;
 
         DiagnosticResults diagnostics;
         for (MergedDiag const& d : mergeDiagnostics(ordered))
@@ -336,27 +435,73 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
         LinksAnalysis::Output links;
         if (options.links) {
             NavLinks& nav = links.links.getNavLinks();
-            std::vector<Anchor> anchors = mergeAnchors(distinct);
-            for (UnitResult& unit : units)
-                release(unit.occurrences);
-            for (Anchor& anchor : anchors) {
-                SourceRange const sink = records.range(anchor.sink, anchor.discriminator);
-                SourceRangeSet* sources = nullptr;
-                for (Range const& source : anchor.sources) {
-                    SourceRange converted = records.range(source);
-                    if (converted == sink)
-                        continue;
-                    if (!sources)
-                        sources = &nav.sourcesOf(sink);
-                    sources->insert(std::move(converted));
+            std::vector<Anchor> anchors = fold->finish();
+            Records const& records = fold->records();
+            // Each anchor's sink and set of sources are made beside the adding of the
+            // sinks, the sink then takes its set: the sets and the sinks see the inserts
+            // they always did, in their order. Then the trace links are made there, and
+            // the tables of texts freed.
+            std::vector<SourceRange> sinks(anchors.size());
+            std::vector<SourceRangeSet> sources(anchors.size());
+            std::atomic<std::size_t> filled{0};
+            std::atomic<bool> stopped{false};
+            auto fill = [&] {
+                try {
+                    for (std::size_t i = 0; i < anchors.size() && !stopped; ++i) {
+                        SourceRange const& sink = sinks[i] =
+                            records.range(anchors[i].sink, anchors[i].discriminator);
+                        for (Range const& source : anchors[i].sources) {
+                            SourceRange converted = records.range(source);
+                            if (converted != sink)
+                                sources[i].insert(std::move(converted));
+                        }
+                        release(anchors[i].sources);
+                        filled.store(i + 1, std::memory_order_release);
+                    }
+                    std::vector<UnitResult const*> distinct;
+                    for (UnitResult const& unit : units)
+                        distinct.push_back(&unit);
+                    for (TraceRegion const& region : mergeTraceRegions(distinct))
+                        links.traceLinks.add(TraceLink(records.range(region.source),
+                                                       toUtf16(region.script), region.instance,
+                                                       region.line));
+                    // Nothing refers to the texts of the results any more.
+                    fold->releaseRecords();
+                    paths.clear();
+                } catch (...) {
+                    stopped = true;
+                    throw;
                 }
-                if (!sources)
-                    nav.addSink(sink);
-                release(anchor.sources);
+            };
+            std::future<void> filling;
+            try {
+                filling = std::async(std::launch::async, fill);
+            } catch (std::system_error const&) {
+                fill(); // no thread: the sets first
             }
-            for (TraceRegion const& region : mergeTraceRegions(distinct))
-                links.traceLinks.add(TraceLink(records.range(region.source), toUtf16(region.script),
-                                               region.instance, region.line));
+            // Waited for before the anchors, sinks and sets go.
+            struct Join {
+                std::future<void>& f;
+                std::atomic<bool>& stopped;
+                ~Join() {
+                    stopped = true;
+                    if (f.valid())
+                        f.wait();
+                }
+            } const join{filling, stopped};
+            for (std::size_t i = 0; i < anchors.size(); ++i) {
+                while (filled.load(std::memory_order_acquire) <= i) {
+                    if (stopped)
+                        filling.get(); // rethrows what ended the filling
+                    std::this_thread::yield();
+                }
+                if (sources[i].empty())
+                    nav.addSink(sinks[i]);
+                else
+                    nav.sourcesOf(sinks[i]) = std::move(sources[i]);
+            }
+            if (filling.valid())
+                filling.get();
             links.diagnostics = diagnostics;
         }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// The one sequential step after the pool: the results of all commands, in command
-// order, become anchors with their references, trace links and diagnostics.
+// The merge of the results of all commands, in command order: anchors with their
+// references, trace links and diagnostics. The anchors may be folded as units arrive.
 
 #include "Unit.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace tavro::tooling::compiler {
@@ -24,6 +25,43 @@ struct Anchor {
 /// source. Entities with references only have no anchor. Sorted by sink, then by
 /// discriminator.
 std::vector<Anchor> mergeAnchors(std::vector<UnitResult const*> const& units);
+
+/// `mergeAnchors` one unit at a time, as the units arrive: unit i is the i-th of
+/// `mergeAnchors`' list, and the anchors do not depend on the order of the calls.
+/// Not thread-safe: one thread adds, then finishes.
+class AnchorFold {
+public:
+    /// Takes the occurrences of unit `index`, which is added once.
+    void add(std::size_t index, std::vector<Occurrence> const& occurrences);
+    /// The anchors of the units added; the fold is left empty.
+    std::vector<Anchor> finish();
+
+private:
+    /// Unit index in the upper 32 bits, place in the unit in the lower ones.
+    using Place = std::uint64_t;
+    static constexpr Place kNowhere = ~Place(0);
+    /// An entity's first definition or declaration; the path by its number in m_paths.
+    struct Candidate {
+        Place place = kNowhere;
+        std::uint32_t path = 0;
+        Range range;
+    };
+    struct Entity {
+        Place first = kNowhere;
+        Candidate definition, declaration;
+        /// Every occurrence's range, duplicates included.
+        std::vector<Range> ranges;
+    };
+    std::uint32_t pathNumber(PathRef path);
+    Entity& entity(std::uint64_t symbol);
+
+    /// Open addressing by the symbol's low bits (symbols are hashes already): per slot
+    /// the symbol and 1 + its entity's index, 0 for a free slot.
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_slots;
+    std::vector<Entity> m_entities;
+    std::unordered_map<PathRef, std::uint32_t> m_pathNumbers;
+    std::vector<PathRef> m_paths;
+};
 
 /// The trace regions of all units, sorted, equal ones once.
 std::vector<TraceRegion> mergeTraceRegions(std::vector<UnitResult const*> const& units);

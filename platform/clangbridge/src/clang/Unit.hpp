@@ -52,6 +52,11 @@ public:
             refs.push_back(&*m_texts.insert(std::move(text)).first);
         return refs;
     }
+    /// Frees every text: the references to them are no longer used.
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unordered_set<std::string>().swap(m_texts);
+    }
 
 private:
     std::mutex m_mutex;

@@ -149,22 +149,30 @@ private:
 /// ends at the same offset.
 class SourceRange {
 public:
+    using SharedText = std::shared_ptr<std::u16string const>;
+
     SourceRange() = default;
     SourceRange(SourceLocation start, SourceLocation end, std::u16string text,
+                std::uint32_t discriminator = 0)
+        : m_start(std::move(start)), m_end(std::move(end)),
+          m_text(text.empty() ? nullptr : std::make_shared<std::u16string const>(std::move(text))),
+          m_discriminator(discriminator) {}
+    /// Shares `text` (null: the empty text) with the other ranges made from it.
+    SourceRange(SourceLocation start, SourceLocation end, SharedText text,
                 std::uint32_t discriminator = 0)
         : m_start(std::move(start)), m_end(std::move(end)), m_text(std::move(text)),
           m_discriminator(discriminator) {}
     SourceLocation const& getStart() const { return m_start; }
     SourceLocation const& getEnd() const { return m_end; }
     /// The source text the range covers.
-    std::u16string const& getText() const { return m_text; }
+    std::u16string const& getText() const { return m_text ? *m_text : noText(); }
     /// Tells apart anchors of several entities at one range (the members that one macro
     /// expansion declares): 0 for the first, 1, 2, ... for the others; 0 for every other
     /// range.
     std::uint32_t getDiscriminator() const { return m_discriminator; }
     bool operator==(SourceRange const& o) const {
-        return m_start == o.m_start && m_end == o.m_end && m_text == o.m_text &&
-               m_discriminator == o.m_discriminator;
+        return m_start == o.m_start && m_end == o.m_end && m_discriminator == o.m_discriminator &&
+               (m_text == o.m_text || getText() == o.getText());
     }
     bool operator!=(SourceRange const& o) const { return !(*this == o); }
     struct Hasher {
@@ -172,16 +180,21 @@ public:
             SourceLocation::Hasher location;
             std::size_t seed = location(r.m_start);
             seed = detail::hashCombine(seed, location(r.m_end));
-            seed = detail::hashCombine(seed, std::hash<std::u16string>()(r.m_text));
+            seed = detail::hashCombine(seed, std::hash<std::u16string>()(r.getText()));
             // A range without a discriminator hashes as the three fields alone.
             return r.m_discriminator == 0 ? seed : detail::hashCombine(seed, r.m_discriminator);
         }
     };
 
 private:
+    static std::u16string const& noText() {
+        static std::u16string const empty;
+        return empty;
+    }
+
     SourceLocation m_start;
     SourceLocation m_end;
-    std::u16string m_text;
+    SharedText m_text;
     std::uint32_t m_discriminator = 0;
 };
 
