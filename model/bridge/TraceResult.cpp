@@ -57,6 +57,9 @@ void sortByPosition(std::vector<CodeLocationPair>& pairs, std::vector<CodeLocati
                  });
 }
 
+/// The fewest positions of a file that are sorted before they are inserted.
+constexpr std::size_t SORTED_FROM = 1024;
+
 } // namespace
 
 void TraceAnalysis::Impl::fromVariantOutput(tooling::VariantAnalysisOutput const& output) {
@@ -68,8 +71,9 @@ void TraceAnalysis::Impl::fromVariantOutput(tooling::VariantAnalysisOutput const
     TraceOutput const stored =
         createIntoOutput(TraceOutput::BuilderWrapper(outputBuilder), boost::uuids::nil_uuid());
 
-    // Each file's positions are inserted in key order, so that every insert lands at the
-    // end of the map.
+    // A large file's positions are inserted in key order, so that every insert lands at the
+    // end of the map instead of searching a tree too large for the cache; a small map's
+    // search is cheaper than the sorting.
     std::vector<CodeLocationPair> pairs;
     std::vector<CodeLocationPair> spare;
     std::vector<std::size_t> starts;
@@ -78,12 +82,17 @@ void TraceAnalysis::Impl::fromVariantOutput(tooling::VariantAnalysisOutput const
         mapBuilder.setFile(file);
         LocationMap const map = stored->createIntoLocationMapByFile(
             LocationMap::BuilderWrapper(mapBuilder), boost::uuids::nil_uuid());
+        LocationMap::Impl::LocationMapCollection& values = map->getLocationMapMutable();
+        if (positions.size() < SORTED_FROM) {
+            for (auto const& [unaligned, aligned] : positions)
+                values.insert(toLattixCodeLocationPair(unaligned, aligned), lattix::COLLISION_KEEP);
+            continue;
+        }
         pairs.clear();
         pairs.reserve(positions.size());
         for (auto const& [unaligned, aligned] : positions)
             pairs.push_back(toLattixCodeLocationPair(unaligned, aligned));
         sortByPosition(pairs, spare, starts);
-        LocationMap::Impl::LocationMapCollection& values = map->getLocationMapMutable();
         for (CodeLocationPair const& pair : pairs)
             values.insert(pair, lattix::COLLISION_KEEP);
     }
