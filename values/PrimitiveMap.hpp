@@ -96,8 +96,11 @@ public:
     /// it, COLLISION_REPLACE overwrites it in place. A free key gets a new entry.
     void insert(V const& value, CollisionResolution resolution) {
         K const key = this->m_key(value);
-        // One search: the place of the key, which is also where a new entry goes.
-        auto const found = this->m_values.lower_bound(key);
+        // One search: the place of the key, which is also where a new entry goes. A key
+        // past the last one (values inserted in key order) needs no search.
+        auto const found = this->m_values.empty() || this->m_values.rbegin()->first < key
+                               ? this->m_values.end()
+                               : this->m_values.lower_bound(key);
         if (found != this->m_values.end() && !(key < found->first)) {
             if (found->second == value)
                 return;

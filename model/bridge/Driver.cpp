@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace tavro::internal::clang {
 
@@ -70,6 +71,8 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
         aAnalyses[i]->fromVariantOutput(outputs[i]);
         if (scope)
             scope->commit();
+        // Released once stored: the next analysis's store reuses its memory.
+        tooling::VariantAnalysisOutput const spent = std::move(outputs[i]);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "tests/model/bridge/BridgeSupport.hpp"
 
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <variant>
 
 namespace bridgetest {
@@ -42,6 +45,45 @@ TEST_F(TraceResultTest, OneMapPerFileTextWithPairsInPositionOrder) {
     TraceOutput const o = t->getOutput();
     EXPECT_EQ(o->getDiags(), u"warn\n");
     EXPECT_EQ(stored(o), (Lines{"a.c: 1:9@19 1:10@110 2:1@21", "empty.c:", "src/a.c: 1:1@11"}));
+}
+
+TEST_F(TraceResultTest, EveryPositionKeepsItsRangeWhateverTheSpreadOfLinesAndColumns) {
+    // A file's many positions on few lines and columns, and ones far beyond them.
+    struct Case {
+        char const* name;
+        std::uint64_t farLine;
+        std::uint64_t farColumn;
+    } const cases[] = {
+        {"dense", 0, 0},
+        {"a far line", std::uint64_t(1) << 40, 1},
+        {"a far column", 3, ~std::uint64_t(0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        tooling::TraceAnalysis::Output out;
+        auto& positions = out.locations[u"a.c"];
+        for (std::uint64_t i = 0; i < 3000; ++i)
+            positions[{1 + (i * 7919) % 300, (i * 31) % 10}] =
+                tooling::CodeLocation{i, 0, 0, 0, 0, 0};
+        if (c.farLine)
+            positions[{c.farLine, c.farColumn}] = tooling::CodeLocation{9, 9, 0, 0, 0, 0};
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> expected;
+        for (auto const& [position, range] : positions)
+            expected[{position.Line, position.Column}] = range.StartOffset + range.EndOffset;
+
+        TraceAnalysis const t = traceAnalysis();
+        t->fromVariantOutput(traceOutput(out));
+
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> got;
+        for (auto const& entry :
+             t->getOutput()->getLocationMapByFile()[u"a.c"]->getLocationMap().values()) {
+            UnalignedCodeLocation const& key = entry.second.getUnalignedLocation();
+            EXPECT_EQ(entry.first, key);
+            CodeLocation const& range = entry.second.getAlignedLocation();
+            got[{key.getLine(), key.getColumn()}] = range.getStartOffset() + range.getEndOffset();
+        }
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST_F(TraceResultTest, EmptyResultHoldsOnlyDiagsASecondRunReplaces) {
