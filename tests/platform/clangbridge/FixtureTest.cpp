@@ -119,6 +119,24 @@ int $f[[f]](struct $O.r[[O]] *$o[[o]], struct $S.r[[S]] *$s[[s]]) {
     return $o.r[[o]]->$refO.r[[refcount]] + $o.r[[o]]->$len.r[[len]];
 }
 )"},
+        // Macros named in the bodies and arguments of other macros, nested, also in the
+        // argument of a system header's macro; tested, undefined and defined again.
+        {"nested.c", 7, R"(#include <assert.h>
+#define $ONE[[ONE]] 1
+#define $TWO[[TWO]] ($ONE.r[[ONE]] + $ONE.r[[ONE]])
+#define $TWICE[[TWICE]](x) ($TWO.r[[TWO]] * (x))
+#define $QUAD[[QUAD]](x) $TWICE.r[[TWICE]]($TWICE.r[[TWICE]](x))
+int $f[[f]](int $n[[n]]) {
+    assert($QUAD.r[[QUAD]]($ONE.r[[ONE]]) > $n.r[[n]]);
+    return $QUAD.r[[QUAD]]($TWO.r[[TWO]]) + $TWICE.r[[TWICE]]($n.r[[n]]);
+}
+#ifndef $TWO.r[[TWO]]
+#elif defined($ONE.r[[ONE]])
+#undef $ONE.r[[ONE]]
+#define $ONE2[[ONE]] 2
+int $g[[g]] = $ONE2.r[[ONE]];
+#endif
+)"},
         // An unqualified call in a template, its name brought in by a using-declaration
         // (also a member's): a reference to every function the name stands for.
         {"shadow.cpp", 11, R"(namespace $n[[n]] {
