@@ -173,18 +173,19 @@ void collect(tooling::LinksAnalysis::Output const& result, FileKeys const& keys,
     tooling::NavLinks const& nav = result.links.getNavLinks();
     anchors.reserve(nav.getAllSinks().size());
     std::uint64_t linkNumber = 0;
-    for (tooling::SourceRange const& anchor : nav.getAllSinks()) {
-        std::uint32_t const anchorFile = allowed.fileOf(anchor);
-        if (anchorFile == FileKeys::NONE)
-            continue;
-        anchors.push_back({&anchor, linkNumber, nullptr, anchorFile});
-        for (tooling::SourceRange const& reference : nav.getSources(anchor)) {
-            std::uint32_t const file = allowed.fileOf(reference);
-            if (file != FileKeys::NONE)
-                references.push_back({&reference, linkNumber, nullptr, file});
-        }
-        ++linkNumber;
-    }
+    nav.forEachAnchor(
+        [&](tooling::SourceRange const& anchor, tooling::SourceRangeSet const& sources) {
+            std::uint32_t const anchorFile = allowed.fileOf(anchor);
+            if (anchorFile == FileKeys::NONE)
+                return;
+            anchors.push_back({&anchor, linkNumber, nullptr, anchorFile});
+            for (tooling::SourceRange const& reference : sources) {
+                std::uint32_t const file = allowed.fileOf(reference);
+                if (file != FileKeys::NONE)
+                    references.push_back({&reference, linkNumber, nullptr, file});
+            }
+            ++linkNumber;
+        });
     out.referenceCount = references.size();
 
     if (withTraces) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace tavro::tooling;
@@ -103,6 +105,14 @@ TEST(ToolingRecords, NavLinksMapEachAnchorToItsReferences) {
         EXPECT_EQ(n->getSources(anchor),
                   (SourceRangeSet{range(u"a.c", 1, 5), range(u"b.c", 7, 11)}));
         EXPECT_TRUE(n->getSources(lonely).empty());
+        // Every anchor in the order of getAllSinks, with the sources getSources gives.
+        std::vector<SourceRange> visited;
+        n->forEachAnchor([&](SourceRange const& sink, SourceRangeSet const& sources) {
+            visited.push_back(sink);
+            EXPECT_EQ(sources, n->getSources(sink));
+        });
+        EXPECT_EQ(visited,
+                  std::vector<SourceRange>(n->getAllSinks().begin(), n->getAllSinks().end()));
     }
 }
 

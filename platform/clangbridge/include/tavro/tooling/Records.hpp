@@ -224,15 +224,26 @@ public:
     SourceRangeSet const& getAllSinks() const { return m_sinks; }
     /// Empty for a range that is no anchor, or one nothing refers to.
     SourceRangeSet const& getSources(SourceRange const& sink) const {
-        static SourceRangeSet const none;
         auto const anchor = m_sinks.find(sink);
-        if (anchor == m_sinks.end())
-            return none;
-        auto const sources = m_sources.find(&*anchor);
-        return sources == m_sources.end() ? none : sources->second;
+        return anchor == m_sinks.end() ? noSources() : sourcesOfNode(*anchor);
+    }
+    /// Calls `f(sink, sources)` for every anchor, in the order of getAllSinks().
+    template <class F> void forEachAnchor(F&& f) const {
+        for (SourceRange const& sink : m_sinks)
+            f(sink, sourcesOfNode(sink));
     }
 
 private:
+    static SourceRangeSet const& noSources() {
+        static SourceRangeSet const none;
+        return none;
+    }
+    /// The sources of a node of m_sinks: found by the node's address, the range unhashed.
+    SourceRangeSet const& sourcesOfNode(SourceRange const& node) const {
+        auto const sources = m_sources.find(&node);
+        return sources == m_sources.end() ? noSources() : sources->second;
+    }
+
     SourceRangeSet m_sinks;
     /// Keyed by the node of the sink in m_sinks.
     std::unordered_map<SourceRange const*, SourceRangeSet> m_sources;
