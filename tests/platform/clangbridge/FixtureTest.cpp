@@ -286,6 +286,33 @@ TEST_F(FixtureTest, TraceMapTakesEachTokenToTheConstructItDesignates) {
     EXPECT_EQ(texts(out.diagnostics), std::vector<std::string>{});
 }
 
+TEST_F(FixtureTest, TraceMapOfAFileOfTwoUnitsHoldsThePositionsOfBoth) {
+    write("two.c", R"(#ifdef WIDE
+#define T long
+long w;
+#else
+#define T int
+#endif
+T v = (T)1;
+)");
+    tooling::CompileCommand const wide = command("two.c", 7, {}, {Define(u"WIDE")});
+    tooling::CompileCommand const narrow = command("two.c");
+    tooling::PositionMap const wideAlone = trace({wide}).locations.at(upath("two.c"));
+    tooling::PositionMap const narrowAlone = trace({narrow}).locations.at(upath("two.c"));
+    for (bool const wideFirst : {true, false}) {
+        SCOPED_TRACE(wideFirst ? "wide first" : "narrow first");
+        tooling::PositionMap const& first = wideFirst ? wideAlone : narrowAlone;
+        tooling::PositionMap const& second = wideFirst ? narrowAlone : wideAlone;
+        auto const out = trace(wideFirst ? std::vector<CompileCommand>{wide, narrow}
+                                         : std::vector<CompileCommand>{narrow, wide});
+        ASSERT_EQ(out.locations.size(), 1u);
+        tooling::PositionMap expected = first;
+        for (auto const& [at, aligned] : second)
+            expected.try_emplace(at, aligned);
+        EXPECT_EQ(out.locations.at(upath("two.c")), expected);
+    }
+}
+
 char const D_C[] = R"(#include "bad.h"
 #define DIV(a, b) ((a) / (b))
 long redecl(int);

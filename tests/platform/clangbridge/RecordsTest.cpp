@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +153,52 @@ TEST(ToolingRecords, PositionMapsKeyOnLineAndColumn) {
     map[{1, 2}].EndOffset = 4;
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.at({1, 2}), (CodeLocation{0, 4, 1, 2, 1, 5}));
+    EXPECT_EQ(map.count({2, 1}), 1u);
+    EXPECT_EQ(map.count({2, 2}), 0u);
+    EXPECT_EQ(map.find({3, 1}), map.end());
+    EXPECT_THROW(map.at({3, 1}), std::out_of_range);
+    EXPECT_FALSE(map.try_emplace({2, 1}, CodeLocation{9, 9, 9, 9, 9, 9}).second);
+    EXPECT_EQ(map.at({2, 1}), CodeLocation{});
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> keysOf(PositionMap const& map) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> keys;
+    for (auto const& [key, range] : map)
+        keys.emplace_back(key.Line, key.Column);
+    return keys;
+}
+
+TEST(ToolingRecords, PositionMapIteratesInLineThenColumnOrderHoweverFilled) {
+    std::uint64_t const far = ~std::uint64_t(0);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> const sorted = {
+        {1, 0}, {1, 9}, {1, 10}, {2, 1}, {2, far}, {far, 0}};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> const shuffled = {
+        {2, far}, {1, 10}, {far, 0}, {1, 0}, {2, 1}, {1, 9}};
+    for (auto const* order : {&sorted, &shuffled}) {
+        PositionMap inserted;
+        std::vector<PositionMap::value_type> pairs;
+        for (auto const& [line, column] : *order) {
+            inserted.emplace({line, column}, CodeLocation{line, column, 0, 0, 0, 0});
+            pairs.push_back({{line, column}, CodeLocation{line, column, 0, 0, 0, 0}});
+        }
+        PositionMap const built(std::move(pairs));
+        EXPECT_EQ(keysOf(inserted), sorted);
+        EXPECT_EQ(built, inserted);
+        EXPECT_EQ(built.at({2, far}).StartOffset, 2u);
+    }
+}
+
+TEST(ToolingRecords, PositionMapBuiltFromPairsKeepsTheFirstOfEqualKeys) {
+    std::vector<PositionMap::value_type> pairs = {
+        {{3, 1}, CodeLocation{1, 0, 0, 0, 0, 0}}, {{1, 1}, CodeLocation{2, 0, 0, 0, 0, 0}},
+        {{3, 1}, CodeLocation{3, 0, 0, 0, 0, 0}}, {{1, 1}, CodeLocation{4, 0, 0, 0, 0, 0}},
+        {{2, 5}, CodeLocation{5, 0, 0, 0, 0, 0}}, {{3, 1}, CodeLocation{6, 0, 0, 0, 0, 0}}};
+    PositionMap const map(std::move(pairs));
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.at({1, 1}).StartOffset, 2u);
+    EXPECT_EQ(map.at({2, 5}).StartOffset, 5u);
+    EXPECT_EQ(map.at({3, 1}).StartOffset, 1u);
+    EXPECT_NE(map, PositionMap());
 }
 
 } // namespace

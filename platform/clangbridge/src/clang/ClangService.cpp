@@ -270,6 +270,27 @@ private:
     std::thread m_thread; // last: started once the rest is built
 };
 
+/// A unit's map entries as positions, the first of equal keys kept; frees the entries.
+PositionMap positionsOf(std::vector<MapEntry>& entries) {
+    std::vector<PositionMap::value_type> pairs;
+    pairs.reserve(entries.size());
+    for (MapEntry const& entry : entries) {
+        Extent const& a = entry.aligned;
+        pairs.emplace_back(UnalignedCodeLocation{entry.line, entry.column},
+                           CodeLocation{a.startOffset, a.endOffset, a.startLine, a.startColumn,
+                                        a.endLine, a.endColumn});
+    }
+    release(entries);
+    return PositionMap(std::move(pairs));
+}
+
+/// Both maps' positions; a key of both keeps the range of `first`.
+PositionMap mergedPositions(PositionMap const& first, PositionMap const& second) {
+    std::vector<PositionMap::value_type> pairs(first.begin(), first.end());
+    pairs.insert(pairs.end(), second.begin(), second.end());
+    return PositionMap(std::move(pairs));
+}
+
 /// Runs `step`; memory running out in it becomes `LLVMException(text)`.
 template <class Step> auto outOfMemoryAs(char const* text, Step&& step) -> decltype(step()) {
     try {
@@ -412,15 +433,11 @@ ClangService::analyzeAll(std::vector<CompileCommand> const& commands,
                     continue;
                 ++firstNew;
                 auto& map = trace.locations[commands[i].getSrcFile()];
-                std::vector<MapEntry>& entries = units[unitOf[i]].map;
-                map.reserve(map.size() + entries.size());
-                for (MapEntry const& entry : entries) {
-                    Extent const& a = entry.aligned;
-                    map.try_emplace(UnalignedCodeLocation{entry.line, entry.column},
-                                    CodeLocation{a.startOffset, a.endOffset, a.startLine,
-                                                 a.startColumn, a.endLine, a.endColumn});
-                }
-                release(entries);
+                PositionMap unit = positionsOf(units[unitOf[i]].map);
+                if (map.empty())
+                    map = std::move(unit);
+                else
+                    map = mergedPositions(map, unit);
             }
         };
         std::future<void> pendingMaps; // waited for before `trace` goes

@@ -4,11 +4,14 @@
 // texts are UTF-16 unless noted; sets and maps are hashed and enumerate in no
 // promised order.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -384,11 +387,103 @@ struct LinksAnalysis {
     };
 };
 
+/// Positions to aligned ranges: pairs in a vector sorted by (Line, Column), each key once.
+/// Appending past the last key is O(1); an insert elsewhere shifts the pairs after it.
+/// A key is not changed through an iterator.
+class PositionMap {
+public:
+    using key_type = UnalignedCodeLocation;
+    using mapped_type = CodeLocation;
+    using value_type = std::pair<UnalignedCodeLocation, CodeLocation>;
+    using size_type = std::size_t;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    PositionMap() = default;
+    /// Takes `pairs` in any order; of equal keys the first stays.
+    explicit PositionMap(std::vector<value_type> pairs) : m_pairs(std::move(pairs)) {
+        auto const byKey = [](value_type const& a, value_type const& b) {
+            return less(a.first, b.first);
+        };
+        if (!std::is_sorted(m_pairs.begin(), m_pairs.end(), byKey))
+            std::stable_sort(m_pairs.begin(), m_pairs.end(), byKey);
+        m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
+                                  [](value_type const& a, value_type const& b) {
+                                      return a.first == b.first;
+                                  }),
+                      m_pairs.end());
+    }
+
+    iterator begin() noexcept { return m_pairs.begin(); }
+    iterator end() noexcept { return m_pairs.end(); }
+    const_iterator begin() const noexcept { return m_pairs.begin(); }
+    const_iterator end() const noexcept { return m_pairs.end(); }
+    const_iterator cbegin() const noexcept { return m_pairs.begin(); }
+    const_iterator cend() const noexcept { return m_pairs.end(); }
+
+    size_type size() const noexcept { return m_pairs.size(); }
+    bool empty() const noexcept { return m_pairs.empty(); }
+    void reserve(size_type n) { m_pairs.reserve(n); }
+    void clear() noexcept { m_pairs.clear(); }
+
+    iterator find(key_type const& key) {
+        iterator const it = lowerBound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    const_iterator find(key_type const& key) const {
+        return const_cast<PositionMap&>(*this).find(key);
+    }
+    size_type count(key_type const& key) const { return find(key) != end() ? 1 : 0; }
+    mapped_type& at(key_type const& key) {
+        iterator const it = find(key);
+        if (it == end())
+            throw std::out_of_range("PositionMap::at: no such position");
+        return it->second;
+    }
+    mapped_type const& at(key_type const& key) const {
+        return const_cast<PositionMap&>(*this).at(key);
+    }
+    mapped_type& operator[](key_type const& key) { return try_emplace(key).first->second; }
+
+    /// Adds (key, mapped_type(args...)) unless the key is there.
+    template <class... Args>
+    std::pair<iterator, bool> try_emplace(key_type const& key, Args&&... args) {
+        iterator const it = lowerBound(key);
+        if (it != end() && it->first == key)
+            return {it, false};
+        return {m_pairs.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+                                std::forward_as_tuple(std::forward<Args>(args)...)),
+                true};
+    }
+    std::pair<iterator, bool> emplace(key_type const& key, mapped_type const& value) {
+        return try_emplace(key, value);
+    }
+    std::pair<iterator, bool> insert(value_type const& pair) {
+        return try_emplace(pair.first, pair.second);
+    }
+
+    bool operator==(PositionMap const& o) const { return m_pairs == o.m_pairs; }
+    bool operator!=(PositionMap const& o) const { return !(*this == o); }
+
+private:
+    static bool less(key_type const& a, key_type const& b) {
+        return a.Line < b.Line || (a.Line == b.Line && a.Column < b.Column);
+    }
+    iterator lowerBound(key_type const& key) {
+        if (m_pairs.empty() || less(m_pairs.back().first, key))
+            return end();
+        return std::lower_bound(begin(), end(), key, [](value_type const& p, key_type const& k) {
+            return less(p.first, k);
+        });
+    }
+
+    std::vector<value_type> m_pairs;
+};
+
 struct TraceAnalysis {
     struct Input {};
     struct Output {
-        using LocationMap =
-            std::unordered_map<UnalignedCodeLocation, CodeLocation, UnalignedCodeLocation::Hasher>;
+        using LocationMap = PositionMap;
         /// Per file name, as the compile command gave it: position to aligned range.
         std::unordered_map<std::u16string, LocationMap> locations;
         DiagnosticResults diagnostics;
