@@ -14,6 +14,7 @@ namespace {
 
 using namespace clangbridgetest;
 using tavro::tooling::compiler::cpuQuota;
+using tavro::tooling::compiler::poolSize;
 using tavro::tooling::compiler::usableCpus;
 using tavro::tooling::compiler::workersFor;
 
@@ -65,6 +66,27 @@ class PoolServiceTest : public ServiceFixture {};
 
 // As `taskset -c 0-1` would: the pool follows the thread's mask, and so many workers
 // are started, each counted by a wrapper of the worker program.
+TEST(PoolTest, JobsCapOnlyWhenTheWholeTextIsAPositiveNumber) {
+    unsigned uncapped = 0;
+    {
+        ScopedEnv jobs("CLANGBRIDGE_JOBS", nullptr);
+        uncapped = poolSize(1000);
+    }
+    struct Case {
+        char const* text;
+        unsigned workers;
+    } const cases[] = {
+        {"1", 1},         {"01", 1},        {" 1", 1},         {"99999999999999999999", uncapped},
+        {"1x", uncapped}, {"1 ", uncapped}, {"", uncapped},    {"x", uncapped},
+        {"0", uncapped},  {"-1", uncapped}, {"1.5", uncapped},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScopedEnv jobs("CLANGBRIDGE_JOBS", c.text);
+        EXPECT_EQ(poolSize(1000), c.workers);
+    }
+}
+
 TEST_F(PoolServiceTest, WorkersFollowTheAffinityMask) {
     cpu_set_t const two = firstCpus(2);
     unsigned const allowed = static_cast<unsigned>(CPU_COUNT(&two));

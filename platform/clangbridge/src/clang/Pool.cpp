@@ -139,8 +139,9 @@ unsigned workersFor(std::size_t tasks, unsigned cpus, unsigned jobs) {
 unsigned poolSize(std::size_t tasks) {
     unsigned jobs = 0;
     if (char const* text = std::getenv("CLANGBRIDGE_JOBS")) {
-        long const n = std::strtol(text, nullptr, 10);
-        if (n > 0)
+        char* end = nullptr;
+        long const n = std::strtol(text, &end, 10); // LONG_MAX when out of range
+        if (end != text && *end == '\0' && n > 0)
             jobs = static_cast<unsigned>(std::min<long>(n, 1 << 20));
     }
     return workersFor(tasks, usableCpus(), jobs);

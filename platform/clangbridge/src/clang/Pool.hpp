@@ -21,7 +21,7 @@ unsigned usableCpus();
 unsigned workersFor(std::size_t tasks, unsigned cpus, unsigned jobs);
 
 /// `workersFor` with this process's CPUs and `CLANGBRIDGE_JOBS` when that is a positive
-/// number.
+/// number and nothing else (other texts are no cap).
 unsigned poolSize(std::size_t tasks);
 
 } // namespace tavro::tooling::compiler
