@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace tavro::internal::clang {
@@ -71,7 +72,9 @@ void Analysis::runAnalyses(std::vector<CompileCommand> const& aCommands,
         aAnalyses[i]->fromVariantOutput(outputs[i]);
         if (scope)
             scope->commit();
-        // Released once stored: the next analysis's store reuses its memory.
+        // Released once stored: the next analysis's store reuses its memory. The move
+        // cannot throw, so a committed store is never followed by a failure.
+        static_assert(std::is_nothrow_move_constructible_v<tooling::VariantAnalysisOutput>);
         tooling::VariantAnalysisOutput const spent = std::move(outputs[i]);
     }
 }
